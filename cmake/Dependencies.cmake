@@ -1,0 +1,30 @@
+# Everything comes from Debian packages installed by scripts/setup.
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(glm REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(PkgConfig REQUIRED)
+# Debian's libbullet-dev is the single-precision build; its pkg-config file keeps the
+# headers and libraries of that one build together.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+
+# fl_library(NAME SOURCES... DEPS ...)
+function(fl_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+# fl_test(NAME SOURCES... DEPS ...): a GoogleTest binary registered with CTest.
+function(fl_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    PROPERTIES ENVIRONMENT "FL_ASSETS=${PROJECT_SOURCE_DIR}/assets;FL_BINARY=${PROJECT_BINARY_DIR}/firelane"
+    LABELS "${A_LABELS}" DISCOVERY_TIMEOUT 60)
+endfunction()
