@@ -1,0 +1,42 @@
+#include "platform/core/Component.h"
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/Schema.h"
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <map>
+#include <memory>
+#include <typeindex>
+
+namespace fl {
+
+World& Component::world() const {
+    return object_->world();
+}
+
+const std::string& Component::className() const {
+    if (classInfo_) return classInfo_->name;
+    static std::map<std::type_index, std::string> names;
+    auto [it, fresh] = names.try_emplace(typeid(*this));
+    if (fresh) {
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> d(
+            abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status), std::free);
+        it->second = status == 0 && d ? d.get() : typeid(*this).name();
+        if (auto p = it->second.rfind("::"); p != std::string::npos)
+            it->second = it->second.substr(p + 2);
+    }
+    return it->second;
+}
+
+void throwMissingReference(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> d(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && d ? d.get() : type.name();
+    if (auto p = name.rfind("::"); p != std::string::npos) name = name.substr(p + 2);
+    throw EngineError("missing reference: the " + name + " is not set or no longer exists");
+}
+
+} // namespace fl

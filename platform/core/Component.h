@@ -1,0 +1,33 @@
+#pragma once
+#include "platform/core/Object.h"
+
+#include <string>
+
+namespace fl {
+
+class SceneObject;
+class World;
+struct ClassInfo;
+
+// Anything attached to a scene object: behaviours, UI elements, colliders, audio sources.
+class Component : public Object {
+  public:
+    ~Component() override = default;
+
+    SceneObject& object() const { return *object_; }
+    World& world() const;
+    // The registered class name ("LoadingManager", "Image"); the C++ name when unregistered.
+    const std::string& className() const;
+    const ClassInfo* classInfo() const { return classInfo_; }
+
+    // Called when the component is attached, before any hook; fields may not be set yet.
+    virtual void onAttached() {}
+
+  private:
+    friend class SceneObject;
+    friend class World;
+    SceneObject* object_ = nullptr;
+    const ClassInfo* classInfo_ = nullptr;
+};
+
+} // namespace fl

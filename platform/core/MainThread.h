@@ -1,0 +1,23 @@
+#pragma once
+#include <functional>
+
+namespace fl {
+
+// Game logic runs on the main thread only. Other threads (the ad network's callbacks) hand work
+// over with post(); the engine runs it on the main loop once per frame.
+class MainThread {
+  public:
+    static void claim(); // the calling thread becomes the main thread
+    static bool isMain();
+    static void post(std::function<void()> work); // any thread
+    static void runPosted();                      // main thread: runs what was posted, in order
+
+    // Debug builds refuse engine access from another thread.
+#ifdef FL_THREAD_CHECKS
+    static void check(const char* what);
+#else
+    static void check(const char*) {}
+#endif
+};
+
+} // namespace fl

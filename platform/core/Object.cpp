@@ -1,0 +1,53 @@
+#include "platform/core/Object.h"
+
+#include "platform/core/MainThread.h"
+
+#include <vector>
+
+namespace fl {
+namespace {
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+struct HandleTable {
+    std::vector<Slot> slots{Slot{}}; // slot 0 stays empty: index 0 is the empty handle
+    std::vector<uint32_t> free;
+};
+HandleTable& table() {
+    static HandleTable t;
+    return t;
+}
+} // namespace
+
+Object::Object() {
+    MainThread::check("creating an engine object");
+    auto& t = table();
+    if (t.free.empty()) {
+        index_ = static_cast<uint32_t>(t.slots.size());
+        t.slots.push_back(Slot{});
+    } else {
+        index_ = t.free.back();
+        t.free.pop_back();
+    }
+    t.slots[index_].object = this;
+    generation_ = t.slots[index_].generation;
+}
+
+Object::~Object() {
+    auto& t = table();
+    t.slots[index_].object = nullptr;
+    ++t.slots[index_].generation;
+    t.free.push_back(index_);
+}
+
+Object* Object::resolve(uint32_t index, uint32_t generation) {
+    if (index == 0) return nullptr;
+    MainThread::check("using an engine handle");
+    const auto& t = table();
+    if (index >= t.slots.size()) return nullptr;
+    const Slot& s = t.slots[index];
+    return s.generation == generation ? s.object : nullptr;
+}
+
+} // namespace fl

@@ -1,0 +1,137 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/EngineError.h"
+#include "platform/core/Ref.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace fl {
+
+class Behaviour;
+
+// An object of a scene: name, tag, active flag, transform, children and components.
+class SceneObject : public Object {
+  public:
+    SceneObject(World& world, std::string name);
+    ~SceneObject() override;
+
+    World& world() const { return *world_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool compareTag(const std::string& t) const { return tag_ == t; }
+
+    // Active flags: self, and in hierarchy (itself and every parent active).
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+
+    bool isTemplate() const { return template_; }
+    bool persistent() const { return persistent_; }
+    void setPersistent(bool p) { persistent_ = p; }
+    bool destroying() const { return destroying_; }
+
+    // Hierarchy.
+    SceneObject* parent() const { return parent_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    SceneObject& child(int index) const; // throws when out of range
+    const std::vector<SceneObject*>& children() const { return children_; }
+    // keepWorldPose: the object stays where it is in the world; otherwise its local pose is kept.
+    void setParent(SceneObject* parent, bool keepWorldPose = true);
+    SceneObject* findChild(const std::string& name) const; // direct children, by name
+    bool isDescendantOf(const SceneObject& ancestor) const;
+
+    // Transform, local.
+    glm::vec3 localPosition() const { return localPosition_; }
+    glm::quat localRotation() const { return localRotation_; }
+    glm::vec3 localScale() const { return localScale_; }
+    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
+    void setLocalRotation(glm::quat r) { localRotation_ = glm::normalize(r); }
+    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+    glm::vec3 localEulerAngles() const; // degrees, each in [0, 360)
+    void setLocalEulerAngles(glm::vec3 degrees);
+
+    // Transform, world.
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    glm::vec3 lossyScale() const;
+    void setPosition(glm::vec3 p);
+    void setRotation(glm::quat r);
+    glm::vec3 eulerAngles() const; // degrees, each in [0, 360)
+    void setEulerAngles(glm::vec3 degrees);
+    void setPose(glm::vec3 position, glm::quat rotation);
+    glm::mat4 localToWorld() const;
+    glm::vec3 forward() const; // +Z
+    glm::vec3 right() const;   // +X
+    glm::vec3 up() const;      // +Y
+    void translate(glm::vec3 worldDelta) { setPosition(position() + worldDelta); }
+    void rotateAround(glm::vec3 point, glm::vec3 axis, float degrees);
+    void rotate(glm::vec3 axis, float degrees); // about a local axis
+    void lookAt(glm::vec3 target, glm::vec3 up = {0, 1, 0});
+
+    // Components.
+    template <class T, class... A> T& add(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    Component& attach(std::unique_ptr<Component> c);
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    template <class T> T* find() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T> T& get() const {
+        if (T* t = find<T>()) return *t;
+        throw EngineError("object \"" + name_ + "\" has no " + typeid(T).name() + " component");
+    }
+    // On this object or the nearest parent that has one.
+    template <class T> T* findInParents() const {
+        for (const SceneObject* o = this; o; o = o->parent_)
+            if (T* t = o->find<T>()) return t;
+        return nullptr;
+    }
+    template <class T> T* findInChildren(bool includeInactive = false) const {
+        if (T* t = find<T>()) return t;
+        for (auto* c : children_)
+            if (includeInactive || c->activeSelf_)
+                if (T* t = c->findInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+
+  private:
+    friend class World;
+    void updateActiveInHierarchy(std::vector<SceneObject*>& turnedOn,
+                                 std::vector<SceneObject*>& turnedOff);
+
+    World* world_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false; // set when the world adopts the object
+    bool template_ = false;
+    bool persistent_ = false;
+    bool destroying_ = false;
+    bool adopted_ = false;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    glm::vec3 localPosition_{0};
+    glm::quat localRotation_{1, 0, 0, 0};
+    glm::vec3 localScale_{1};
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Euler angles in degrees (yaw about Y applied last, then pitch about X, then roll about Z),
+// each read back in [0, 360).
+glm::quat quatFromEuler(glm::vec3 degrees);
+glm::vec3 eulerFromQuat(glm::quat q);
+
+} // namespace fl

@@ -1,0 +1,64 @@
+#include "platform/core/Sequence.h"
+
+#include "platform/core/Time.h"
+
+namespace fl {
+
+void Sequence::begin(const Time& clock) {
+    if (!h_) return;
+    h_.promise().clock = &clock;
+    h_.promise().waitFrame = 0;
+    h_.resume();
+    if (h_.done() && h_.promise().error) std::rethrow_exception(h_.promise().error);
+    // A child awaited in the first step may already have failed.
+    if (!h_.done() && h_.promise().child && h_.promise().child.done() &&
+        h_.promise().child.promise().error)
+        stepIfReady(h_);
+}
+
+bool Sequence::resumeIfReady() {
+    if (!h_ || h_.done()) return true;
+    return stepIfReady(h_);
+}
+
+bool Sequence::stepIfReady(Handle h) {
+    auto& p = h.promise();
+    if (p.child) {
+        if (!p.child.done()) stepIfReady(p.child);
+        if (!p.child.done()) return false;
+        // The child's end wakes the parent in the same frame.
+    } else {
+        const Time& t = *p.clock;
+        if (t.frameCount <= p.waitFrame || t.time < p.waitUntil || t.unscaledTime < p.waitUntilReal)
+            return false;
+    }
+    h.resume();
+    if (h.done() && p.error) std::rethrow_exception(p.error);
+    return h.done();
+}
+
+void Sequence::Awaiter::await_resume() {
+    if (!child) return;
+    auto& cp = child.promise();
+    // The awaiting promise clears its child link when it resumes; the child frame itself belongs
+    // to the Sequence temporary that the co_await expression keeps alive.
+    if (cp.error) std::rethrow_exception(cp.error);
+}
+
+void WaitSeconds::await_suspend(Sequence::Handle h) const {
+    auto& p = h.promise();
+    p.child = {};
+    p.waitFrame = p.clock->frameCount;
+    p.waitUntil = realtime ? 0 : p.clock->time + seconds;
+    p.waitUntilReal = realtime ? p.clock->unscaledTime + seconds : 0;
+}
+
+void WaitFrame::await_suspend(Sequence::Handle h) const {
+    auto& p = h.promise();
+    p.child = {};
+    p.waitFrame = p.clock->frameCount;
+    p.waitUntil = 0;
+    p.waitUntilReal = 0;
+}
+
+} // namespace fl

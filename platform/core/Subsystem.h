@@ -1,0 +1,20 @@
+#pragma once
+
+namespace fl {
+
+class World;
+
+// A platform layer that takes part in the frame (input, scenes, physics, tweens, rendering,
+// preferences). Each step is called at its fixed place in World::frame.
+class Subsystem {
+  public:
+    virtual ~Subsystem() = default;
+    virtual void pollInput(World&) {}        // 1: before anything else
+    virtual void switchScene(World&) {}      // 2: a switch asked for last frame happens
+    virtual void fixedStep(World&, float) {} // 4: after every onFixedStep of the step
+    virtual void update(World&) {}           // 6: after delayed calls and sequences
+    virtual void render(World&) {}           // 8: before the overlay pass
+    virtual void endFrame(World&) {}         // 9: after destruction
+};
+
+} // namespace fl

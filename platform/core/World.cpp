@@ -1,0 +1,405 @@
+#include "platform/core/World.h"
+
+#include "platform/core/MainThread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace fl {
+
+World::World() {
+    MainThread::claim();
+}
+
+World::~World() {
+    // Everything goes, persistent objects too; hooks are not called on the way out.
+    scheduler_ = Scheduler{};
+    behaviours_.clear();
+    objects_.clear();
+    subsystems_.clear();
+}
+
+void World::logError(const Component* c, std::string_view op, std::string_view what) {
+    std::string who = c ? c->className() : std::string("engine");
+    Log::error(who + "." + std::string(op) + ": " + std::string(what));
+}
+
+SceneObject& World::adopt(std::unique_ptr<SceneObject> obj, SceneObject* parent) {
+    MainThread::check("creating an object");
+    SceneObject& ref = *obj;
+    objects_.push_back(std::move(obj));
+    if (parent) {
+        ref.parent_ = parent;
+        parent->children_.push_back(&ref);
+        ref.template_ = parent->template_;
+    }
+    ref.adopted_ = true;
+    ref.activeInHierarchy_ =
+        ref.activeSelf_ && !ref.template_ && (!parent || parent->activeInHierarchy_);
+    return ref;
+}
+
+SceneObject& World::createObject(std::string name, SceneObject* parent) {
+    SceneObject& o = adopt(std::make_unique<SceneObject>(*this, std::move(name)), parent);
+    if (batchDepth_ > 0) batch_.push_back(&o);
+    return o;
+}
+
+SceneObject& World::createTemplate(std::string name, SceneObject* parent) {
+    auto obj = std::make_unique<SceneObject>(*this, std::move(name));
+    obj->template_ = true;
+    return adopt(std::move(obj), parent);
+}
+
+void World::componentAttached(SceneObject& obj, Component& c) {
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (!b) return;
+    b->slot_ = behaviours_.size();
+    behaviours_.push_back(b);
+    if (batchDepth_ > 0 || !obj.activeInHierarchy_) return;
+    // Added to a live, active object: it wakes at once.
+    b->created_ = true;
+    guard(b, "onCreate", [&] { b->onCreate(); });
+    behaviourEnabledChanged(*b);
+}
+
+void World::beginBatch() {
+    ++batchDepth_;
+}
+
+void World::endBatch() {
+    if (--batchDepth_ > 0) return;
+    std::vector<SceneObject*> batch;
+    batch.swap(batch_);
+    std::vector<Ref<SceneObject>> refs(batch.begin(), batch.end());
+    for (auto& r : refs)
+        if (SceneObject* o = r.tryGet()) wake(*o);
+}
+
+// onCreate for every behaviour of the object (disabled ones too), then onEnabled for the
+// enabled ones, then each is queued to start.
+void World::wake(SceneObject& obj) {
+    if (!obj.activeInHierarchy_ || obj.destroying_) return;
+    for (size_t i = 0; i < obj.components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get());
+        if (!b || b->created_) continue;
+        b->created_ = true;
+        guard(b, "onCreate", [&] { b->onCreate(); });
+        if (!obj.activeInHierarchy_) return;
+    }
+    for (size_t i = 0; i < obj.components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get());
+        if (b && b->created_) behaviourEnabledChanged(*b);
+        if (!obj.activeInHierarchy_) return;
+    }
+}
+
+void World::behaviourEnabledChanged(Behaviour& b) {
+    SceneObject& o = b.object();
+    bool live = b.enabled_ && o.activeInHierarchy_ && !o.destroying_ && b.created_;
+    if (live && !b.enabledNotified_) {
+        b.enabledNotified_ = true;
+        guard(&b, "onEnabled", [&] { b.onEnabled(); });
+        if (!b.started_) queueStart(b);
+    } else if (!live && b.enabledNotified_) {
+        b.enabledNotified_ = false;
+        guard(&b, "onDisabled", [&] { b.onDisabled(); });
+    }
+}
+
+void World::queueStart(Behaviour& b) {
+    if (b.startQueued_ || b.started_) return;
+    b.startQueued_ = true;
+    startQueue_.push_back(Ref<Behaviour>(b));
+}
+
+void World::activated(const std::vector<SceneObject*>& turnedOn) {
+    if (batchDepth_ > 0) return; // the batch wakes them
+    std::vector<Ref<SceneObject>> refs(turnedOn.begin(), turnedOn.end());
+    for (auto& r : refs)
+        if (SceneObject* o = r.tryGet()) wake(*o);
+}
+
+void World::deactivated(const std::vector<SceneObject*>& turnedOff) {
+    std::vector<Ref<SceneObject>> refs(turnedOff.begin(), turnedOff.end());
+    for (auto& r : refs) {
+        SceneObject* o = r.tryGet();
+        if (!o) continue;
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());
+            if (!b) continue;
+            scheduler_.stopAllOf(*b);
+            behaviourEnabledChanged(*b);
+        }
+    }
+}
+
+void World::runStarts() {
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Behaviour* b = startQueue_[i].tryGet();
+        if (!b) continue;
+        b->startQueued_ = false;
+        if (b->started_ || !b->isActiveAndEnabled()) continue;
+        b->started_ = true;
+        guard(b, "onStart", [&] { b->onStart(); });
+    }
+    startQueue_.clear();
+}
+
+template <class F> void World::eachLive(const char* op, F&& f) {
+    // Behaviours added during the pass have not started, so they wait for the next frame.
+    const size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || !b->started_ || !b->enabled_) continue;
+        const SceneObject& o = *b->object_;
+        if (!o.activeInHierarchy_ || o.destroying_) continue;
+        guard(b, op, [&] { f(*b); });
+    }
+}
+
+void World::frame(float realDelta) {
+    MainThread::check("running a frame");
+    if (!(realDelta >= 0)) realDelta = 0;
+    time_.unscaledDeltaTime = realDelta;
+    time_.deltaTime = std::min(realDelta, Time::kMaxDelta) * time_.timeScale;
+    time_.unscaledTime += realDelta;
+    time_.time += time_.deltaTime;
+    ++time_.frameCount;
+
+    for (auto& s : subsystems_) s->pollInput(*this);   // 1
+    for (auto& s : subsystems_) s->switchScene(*this); // 2
+    runStarts();                                       // 3
+    fixedAccumulator_ += time_.deltaTime;              // 4
+    const double step = Time::kFixedStep;
+    while (fixedAccumulator_ + 1e-9 >= step) {
+        fixedAccumulator_ -= step;
+        eachLive("onFixedStep", [](Behaviour& b) { b.onFixedStep(); });
+        for (auto& s : subsystems_) s->fixedStep(*this, Time::kFixedStep);
+    }
+    eachLive("onFrame", [](Behaviour& b) { b.onFrame(); }); // 5
+    MainThread::runPosted();                                // 6
+    scheduler_.run(time_, *this);
+    for (auto& s : subsystems_) s->update(*this);
+    eachLive("onLateFrame", [](Behaviour& b) { b.onLateFrame(); }); // 7
+    if (windowed_) {                                                // 8
+        for (auto& s : subsystems_) s->render(*this);
+        overlayPass();
+    }
+    flushDestroyed(); // 9
+    for (auto& s : subsystems_) s->endFrame(*this);
+}
+
+void World::overlayPass() {
+    eachLive("onOverlay", [](Behaviour& b) { b.onOverlay(); });
+}
+
+void World::dispatchAppPause(bool paused) {
+    eachLive("onAppPause", [paused](Behaviour& b) { b.onAppPause(paused); });
+}
+
+void World::dispatchZoneEntered(SceneObject& self, SceneObject& other) {
+    Ref<SceneObject> otherRef(other), selfRef(self);
+    for (size_t i = 0; i < self.components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(self.components_[i].get());
+        if (!b || !b->isActiveAndEnabled() || !b->started_) continue;
+        if (!otherRef.alive() || !selfRef.alive()) return;
+        guard(b, "onZoneEntered", [&] { b->onZoneEntered(other); });
+    }
+}
+
+void World::dispatchContact(SceneObject& self, SceneObject& other) {
+    Ref<SceneObject> otherRef(other), selfRef(self);
+    for (size_t i = 0; i < self.components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(self.components_[i].get());
+        if (!b || !b->isActiveAndEnabled() || !b->started_) continue;
+        if (!otherRef.alive() || !selfRef.alive()) return;
+        guard(b, "onContact", [&] { b->onContact(other); });
+    }
+}
+
+bool World::callOp(Component& c, std::string_view op, const OpArg& arg) {
+    const OpInfo* info = c.classInfo() ? c.classInfo()->op(op) : nullptr;
+    if (!info) return false;
+    if (info->kind == OpKind::Sequence) {
+        auto* b = dynamic_cast<Behaviour*>(&c);
+        if (!b) return false;
+        guard(&c, op, [&] { b->startSequence(info->name); });
+        return true;
+    }
+    OpArg a = arg;
+    // A control may carry an int for an operation that takes a float, and vice versa.
+    if (info->kind == OpKind::Float && std::holds_alternative<int>(a))
+        a = static_cast<float>(std::get<int>(a));
+    if (info->kind == OpKind::Int && std::holds_alternative<float>(a))
+        a = static_cast<int>(std::lround(std::get<float>(a)));
+    bool fits = (info->kind == OpKind::None) ||
+                (info->kind == OpKind::Int && std::holds_alternative<int>(a)) ||
+                (info->kind == OpKind::Float && std::holds_alternative<float>(a)) ||
+                (info->kind == OpKind::String && std::holds_alternative<std::string>(a));
+    if (!fits) {
+        logError(&c, op, "called with the wrong kind of argument");
+        return true;
+    }
+    guard(&c, op, [&] { info->call(c, a); });
+    return true;
+}
+
+SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent) {
+    return instantiate(original, original.position(), original.rotation(), parent);
+}
+
+SceneObject& World::instantiate(const SceneObject& original, glm::vec3 position, glm::quat rotation,
+                                SceneObject* parent) {
+    MainThread::check("instantiating");
+    // Copy the subtree first, then its fields (references inside the subtree point at the
+    // copies), then wake it.
+    std::unordered_map<const Object*, Object*> map;
+    std::vector<std::pair<const SceneObject*, SceneObject*>> pairs;
+    beginBatch();
+    std::function<SceneObject&(const SceneObject&, SceneObject*)> copy =
+        [&](const SceneObject& src, SceneObject* dstParent) -> SceneObject& {
+        SceneObject& dst = createObject(src.name_, dstParent);
+        dst.tag_ = src.tag_;
+        dst.activeSelf_ = src.activeSelf_;
+        dst.localPosition_ = src.localPosition_;
+        dst.localRotation_ = src.localRotation_;
+        dst.localScale_ = src.localScale_;
+        if (dstParent)
+            dst.activeInHierarchy_ = dst.activeSelf_ && dstParent->activeInHierarchy_;
+        else
+            dst.activeInHierarchy_ = dst.activeSelf_;
+        map[&src] = &dst;
+        pairs.emplace_back(&src, &dst);
+        for (auto& c : src.components_) {
+            if (!c->classInfo_) continue; // only registered classes can be copied
+            Component& nc = dst.attach(c->classInfo_->create());
+            map[c.get()] = &nc;
+        }
+        for (auto* ch : src.children_) copy(*ch, &dst);
+        return dst;
+    };
+    SceneObject& root = copy(original, parent);
+    root.activeSelf_ = original.activeSelf_;
+    root.setPose(position, rotation);
+    auto remap = [&](Object* o) -> Object* {
+        auto it = map.find(o);
+        return it == map.end() ? o : it->second;
+    };
+    for (auto& [src, dst] : pairs) {
+        for (size_t i = 0; i < src->components_.size(); ++i) {
+            const Component& sc = *src->components_[i];
+            if (!sc.classInfo_) continue;
+            Component* dc = static_cast<Component*>(map[&sc]);
+            for (auto& f : sc.classInfo_->fields) {
+                FieldValue v = f.get(const_cast<Component&>(sc));
+                if (auto* p = std::get_if<Object*>(&v)) *p = remap(*p);
+                if (auto* l = std::get_if<std::vector<Object*>>(&v))
+                    for (auto& o : *l) o = remap(o);
+                if (auto* l = std::get_if<std::vector<Binding>>(&v))
+                    for (auto& b : *l)
+                        b.target =
+                            Ref<Component>(static_cast<Component*>(remap(b.target.tryGet())));
+                f.set(*dc, v);
+            }
+        }
+    }
+    endBatch();
+    return root;
+}
+
+void World::destroy(SceneObject& object, float delay) {
+    if (object.destroying_) return;
+    if (delay > 0) {
+        pendingDestroy_.push_back({Ref<SceneObject>(object), time_.time + delay});
+        return;
+    }
+    pendingDestroy_.push_back({Ref<SceneObject>(object), -1});
+}
+
+void World::destroy(const Ref<SceneObject>& object, float delay) {
+    if (SceneObject* o = object.tryGet()) destroy(*o, delay);
+}
+
+SceneObject* World::findWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (o->activeInHierarchy_ && !o->destroying_ && o->tag_ == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (o->activeInHierarchy_ && !o->destroying_ && o->tag_ == tag) out.push_back(o.get());
+    return out;
+}
+
+SceneObject* World::find(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o->activeInHierarchy_ && !o->destroying_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+void World::flushDestroyed() {
+    if (pendingDestroy_.empty()) return;
+    std::vector<SceneObject*> roots;
+    std::vector<PendingDestroy> later;
+    for (auto& p : pendingDestroy_) {
+        SceneObject* o = p.object.tryGet();
+        if (!o || o->destroying_) continue;
+        if (p.at >= 0 && p.at > time_.time) {
+            later.push_back(p);
+            continue;
+        }
+        roots.push_back(o);
+    }
+    pendingDestroy_ = std::move(later);
+    destroyNow(std::move(roots));
+}
+
+void World::destroyNow(std::vector<SceneObject*> roots) {
+    std::vector<SceneObject*> all;
+    std::function<void(SceneObject*)> collect = [&](SceneObject* o) {
+        if (o->destroying_) return;
+        o->destroying_ = true;
+        all.push_back(o);
+        for (auto* c : o->children_) collect(c);
+    };
+    for (auto* r : roots) collect(r);
+    if (all.empty()) return;
+    for (auto* o : all)
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());
+            if (!b) continue;
+            scheduler_.stopAllOf(*b);
+            scheduler_.cancelInvoke(*b, {});
+            if (b->created_) guard(b, "onDestroyed", [&] { b->onDestroyed(); });
+        }
+    for (auto* o : all) {
+        if (o->parent_ && !o->parent_->destroying_) std::erase(o->parent_->children_, o);
+        for (auto& c : o->components_)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours_[b->slot_] = nullptr;
+    }
+    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroying_; });
+    std::erase(behaviours_, nullptr);
+    for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
+}
+
+void World::replaceScene(const std::string& name, const std::function<void()>& build) {
+    std::vector<SceneObject*> roots;
+    for (auto& o : objects_)
+        if (!o->parent_ && !o->persistent_) roots.push_back(o.get());
+    destroyNow(roots);
+    sceneName_ = name;
+    beginBatch();
+    try {
+        build();
+    } catch (...) {
+        endBatch();
+        throw;
+    }
+    endBatch();
+}
+
+} // namespace fl

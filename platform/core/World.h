@@ -1,0 +1,155 @@
+#pragma once
+#include "platform/core/Behaviour.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/Subsystem.h"
+#include "platform/core/Time.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace fl {
+
+// The running game: every scene object, the clock, the scheduler and the platform layers, and
+// the frame that drives them.
+class World {
+  public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Objects.
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // A template is never active and never found; instantiate() copies it.
+    SceneObject& createTemplate(std::string name, SceneObject* parent = nullptr);
+    SceneObject& instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+    SceneObject& instantiate(const SceneObject& original, glm::vec3 position, glm::quat rotation,
+                             SceneObject* parent = nullptr);
+    // Destruction happens at the end of the frame (or after `delay` scaled seconds); destroying
+    // twice is harmless.
+    void destroy(SceneObject& object, float delay = 0);
+    void destroy(const Ref<SceneObject>& object, float delay = 0);
+
+    // Active objects only, in creation order.
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    SceneObject* find(std::string_view name) const;
+    template <class T> T* findComponent() const {
+        for (auto& o : objects_)
+            if (o->activeInHierarchy_ && !o->destroying_)
+                if (T* t = o->find<T>()) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> findComponents(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_) {
+            if (o->template_ || o->destroying_ || (!includeInactive && !o->activeInHierarchy_))
+                continue;
+            for (auto& c : o->components_)
+                if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        return out;
+    }
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+
+    // Scenes: every non-persistent object goes (onDestroyed), then `build` creates the new
+    // scene's objects; they wake up together, in creation order, once it returns.
+    void replaceScene(const std::string& name, const std::function<void()>& build);
+    const std::string& sceneName() const { return sceneName_; }
+    // Objects created inside a batch wake up together when the outermost batch ends.
+    void beginBatch();
+    void endBatch();
+
+    // Time.
+    const Time& time() const { return time_; }
+    void setTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+
+    // One frame of `realDelta` seconds (see the order in World.cpp).
+    void frame(float realDelta);
+
+    // The dispatch guard: runs `f`; an error is logged as "error: Class.op: what" and swallowed.
+    template <class F> bool guard(const Component* c, std::string_view op, F&& f) {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            logError(c, op, e.what());
+            return false;
+        }
+    }
+    static void logError(const Component* c, std::string_view op, std::string_view what);
+
+    // Operations by name (controls, delayed calls, play scripts). False when there is none.
+    bool callOp(Component& c, std::string_view op, const OpArg& arg = {});
+
+    // Event delivery from the platform layers.
+    void dispatchZoneEntered(SceneObject& self, SceneObject& other);
+    void dispatchContact(SceneObject& self, SceneObject& other);
+    void dispatchAppPause(bool paused);
+    void overlayPass();
+
+    Scheduler& scheduler() { return scheduler_; }
+
+    // Platform layers, one per type, called in the order they were added.
+    template <class T> T& add(std::unique_ptr<T> s) {
+        T& ref = *s;
+        services_[typeid(T)] = s.get();
+        subsystems_.push_back(std::move(s));
+        return ref;
+    }
+    template <class T> T* service() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    template <class T> T& get() const {
+        if (T* t = service<T>()) return *t;
+        throw EngineError(std::string("no ") + typeid(T).name() + " in this world");
+    }
+
+    bool windowed() const { return windowed_; }
+    void setWindowed(bool w) { windowed_ = w; }
+
+  private:
+    friend class SceneObject;
+    friend class Behaviour;
+
+    SceneObject& adopt(std::unique_ptr<SceneObject> obj, SceneObject* parent);
+    void componentAttached(SceneObject& obj, Component& c);
+    void activated(const std::vector<SceneObject*>& turnedOn);
+    void deactivated(const std::vector<SceneObject*>& turnedOff);
+    void wake(SceneObject& obj);
+    void behaviourEnabledChanged(Behaviour& b);
+    void queueStart(Behaviour& b);
+    void runStarts();
+    void flushDestroyed();
+    void destroyNow(std::vector<SceneObject*> roots);
+    template <class F> void eachLive(const char* op, F&& f);
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<Behaviour*> behaviours_; // creation order; nullptr where one went
+    std::vector<Ref<Behaviour>> startQueue_;
+    std::vector<SceneObject*> batch_;
+    int batchDepth_ = 0;
+    struct PendingDestroy {
+        Ref<SceneObject> object;
+        double at;
+    };
+    std::vector<PendingDestroy> pendingDestroy_;
+    Scheduler scheduler_;
+    Time time_;
+    double fixedAccumulator_ = 0;
+    std::string sceneName_;
+    bool windowed_ = false;
+    std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    std::unordered_map<std::type_index, void*> services_;
+};
+
+} // namespace fl
