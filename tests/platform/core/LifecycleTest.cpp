@@ -1,0 +1,211 @@
+#include "Probe.h"
+
+#include <gtest/gtest.h>
+
+namespace fl::test {
+namespace {
+
+class Lifecycle : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        registerProbe();
+        Probe::journal = &journal;
+        Log::setQuiet(true);
+        Log::clear();
+    }
+    void TearDown() override { Probe::journal = nullptr; }
+
+    Probe& make(const std::string& id, SceneObject* parent = nullptr, bool active = true,
+                bool enabled = true) {
+        SceneObject& o = world.createObject(id, parent);
+        o.setActive(active);
+        Probe& p = o.add<Probe>();
+        p.id = id;
+        p.setEnabled(enabled);
+        return p;
+    }
+    // The journal so far, without fixed steps (their count depends on the frame's delta).
+    std::vector<std::string> take() {
+        auto j = std::exchange(journal, {});
+        std::erase_if(j, [](const std::string& s) { return s.ends_with(".fixed"); });
+        return j;
+    }
+
+    std::vector<std::string> journal;
+    World world;
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(Lifecycle, SceneBuildWakesObjectsInOrderThenStartsBeforeFirstFrame) {
+    world.replaceScene("test", [&] {
+        make("a");
+        make("b", nullptr, true, false); // disabled: created, not enabled
+        make("c", nullptr, false);       // inactive: nothing yet
+    });
+    EXPECT_EQ(take(), (V{"a.create", "a.enabled", "b.create"}));
+    world.frame(1 / 60.f);
+    EXPECT_EQ(take(), (V{"a.start", "a.frame", "a.late"}));
+}
+
+TEST_F(Lifecycle, DisabledBehaviourStartsWhenFirstEnabled) {
+    Probe* b = nullptr;
+    world.replaceScene("test", [&] { b = &make("b", nullptr, true, false); });
+    world.frame(1 / 60.f);
+    take();
+    b->setEnabled(true);
+    EXPECT_EQ(take(), (V{"b.enabled"}));
+    world.frame(1 / 60.f);
+    EXPECT_EQ(take(), (V{"b.start", "b.frame", "b.late"}));
+}
+
+TEST_F(Lifecycle, ActivatingMidFrameCreatesAtOnceAndStartsBeforeItsFirstFrame) {
+    struct Activator : Behaviour {
+        SceneObject* target = nullptr;
+        void onFrame() override {
+            if (target) target->setActive(true);
+            target = nullptr;
+        }
+    };
+    Probe* late = nullptr;
+    world.replaceScene("test", [&] {
+        auto& o = world.createObject("activator");
+        late = &make("late", nullptr, false);
+        o.add<Activator>().target = &late->object();
+    });
+    world.frame(1 / 60.f);
+    EXPECT_EQ(take(), (V{"late.create", "late.enabled"}));
+    world.frame(1 / 60.f);
+    EXPECT_EQ(take(), (V{"late.start", "late.frame", "late.late"}));
+}
+
+TEST_F(Lifecycle, InstantiatedTemplateWakesAtOnceWithOwnCopies) {
+    SceneObject* tmpl = nullptr;
+    world.replaceScene("test", [&] {
+        tmpl = &world.createTemplate("tmpl");
+        tmpl->add<Probe>().id = "copy";
+    });
+    EXPECT_TRUE(take().empty()); // a template never wakes
+    EXPECT_EQ(world.find("tmpl"), nullptr);
+    SceneObject& copy = world.instantiate(*tmpl, {1, 2, 3}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(take(), (V{"copy.create", "copy.enabled"}));
+    EXPECT_TRUE(copy.activeInHierarchy());
+    EXPECT_EQ(copy.position(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(copy.get<Probe>().id, "copy"); // fields copied through the schema
+    world.frame(1 / 60.f);
+    EXPECT_EQ(take(), (V{"copy.start", "copy.frame", "copy.late"}));
+}
+
+TEST_F(Lifecycle, DeactivationStopsHooksAndChildrenFollowParent) {
+    Probe* parent = nullptr;
+    Probe* child = nullptr;
+    world.replaceScene("test", [&] {
+        parent = &make("p");
+        child = &make("c", &parent->object());
+    });
+    world.frame(1 / 60.f);
+    take();
+    parent->object().setActive(false);
+    EXPECT_EQ(take(), (V{"p.disabled", "c.disabled"}));
+    EXPECT_FALSE(child->object().activeInHierarchy());
+    EXPECT_TRUE(child->object().activeSelf());
+    world.frame(1 / 60.f);
+    EXPECT_TRUE(take().empty());
+    parent->object().setActive(true);
+    EXPECT_EQ(take(), (V{"p.enabled", "c.enabled"})); // created once only
+}
+
+TEST_F(Lifecycle, DestroyIsDeferredToEndOfFrameAndHarmlessTwice) {
+    Probe* a = nullptr;
+    world.replaceScene("test", [&] { a = &make("a"); });
+    world.frame(1 / 60.f);
+    take();
+    Ref<SceneObject> ref(a->object());
+    world.destroy(a->object());
+    world.destroy(a->object());
+    EXPECT_TRUE(ref.alive());
+    world.frame(1 / 60.f); // it still takes part in the frame, then goes at its end
+    EXPECT_EQ(take(), (V{"a.frame", "a.late", "a.destroyed"}));
+    EXPECT_FALSE(ref.alive());
+    world.frame(1 / 60.f);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(Lifecycle, ReplaceSceneKeepsPersistentObjects) {
+    Probe* keep = nullptr;
+    world.replaceScene("one", [&] {
+        keep = &make("keep");
+        keep->object().setPersistent(true);
+        make("gone");
+    });
+    world.frame(1 / 60.f);
+    take();
+    Ref<Probe> keepRef(keep);
+    world.replaceScene("two", [&] { make("new"); });
+    EXPECT_EQ(take(), (V{"gone.destroyed", "new.create", "new.enabled"}));
+    EXPECT_TRUE(keepRef.alive());
+    EXPECT_EQ(world.sceneName(), "two");
+}
+
+TEST_F(Lifecycle, GuardLogsNamedErrorAndGoesOn) {
+    Probe* bad = nullptr;
+    world.replaceScene("test", [&] {
+        bad = &make("bad");
+        make("good");
+    });
+    bad->throwIn = 2;
+    world.frame(1 / 60.f);
+    EXPECT_TRUE(Log::contains("error: Probe.onFrame: boom"));
+    V j = take();
+    EXPECT_NE(std::find(j.begin(), j.end(), "good.frame"), j.end());
+    world.frame(1 / 60.f); // and again the next frame: nothing is switched off
+    j = take();
+    EXPECT_NE(std::find(j.begin(), j.end(), "bad.frame"), j.end());
+}
+
+TEST_F(Lifecycle, FindByTagSeesActiveObjectsOnly) {
+    world.replaceScene("test", [&] {
+        auto& a = world.createObject("inactive");
+        a.setTag("Level");
+        a.setActive(false);
+        world.createObject("active").setTag("Level");
+    });
+    ASSERT_NE(world.findWithTag("Level"), nullptr);
+    EXPECT_EQ(world.findWithTag("Level")->name(), "active");
+    EXPECT_EQ(world.findAllWithTag("Level").size(), 1u);
+}
+
+TEST_F(Lifecycle, FixedStepsFollowScaledTime) {
+    struct Case {
+        float scale;
+        int frames;
+        int expectedSteps;
+    } cases[] = {{1.0f, 60, 50}, {0.5f, 60, 25}, {0.0f, 60, 0}, {2.0f, 30, 50}};
+    for (auto c : cases) {
+        World w;
+        auto& o = w.createObject("p");
+        auto& p = o.add<Probe>();
+        p.id = "p";
+        w.frame(0); // start
+        take();
+        w.setTimeScale(c.scale);
+        for (int i = 0; i < c.frames; ++i) w.frame(1 / 60.f);
+        V j = std::exchange(journal, {});
+        EXPECT_EQ(std::count(j.begin(), j.end(), "p.fixed"), c.expectedSteps)
+            << "scale " << c.scale;
+    }
+}
+
+TEST_F(Lifecycle, TimeIsScaledClampedAndUnscaled) {
+    world.setTimeScale(0.5f);
+    world.frame(0.1f);
+    EXPECT_FLOAT_EQ(world.time().deltaTime, 0.05f);
+    EXPECT_FLOAT_EQ(world.time().unscaledDeltaTime, 0.1f);
+    world.frame(2.0f); // a stall is clamped to a third of a second before scaling
+    EXPECT_FLOAT_EQ(world.time().deltaTime, 0.5f / 3.0f);
+    EXPECT_NEAR(world.time().time, 0.05 + 0.5 / 3.0, 1e-6);
+    EXPECT_NEAR(world.time().unscaledTime, 2.1, 1e-6);
+}
+
+} // namespace
+} // namespace fl::test
