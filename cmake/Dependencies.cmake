@@ -24,7 +24,9 @@ function(fl_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Tests find the shipped assets and the game binary through these.
+  target_compile_definitions(${name} PRIVATE
+    FL_TEST_ASSETS="${PROJECT_SOURCE_DIR}/assets" FL_TEST_BINARY="${PROJECT_BINARY_DIR}/firelane")
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "FL_ASSETS=${PROJECT_SOURCE_DIR}/assets;FL_BINARY=${PROJECT_BINARY_DIR}/firelane"
-    LABELS "${A_LABELS}" DISCOVERY_TIMEOUT 60)
+    PROPERTIES LABELS "${A_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()

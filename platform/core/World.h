@@ -105,6 +105,8 @@ class World {
         subsystems_.push_back(std::move(s));
         return ref;
     }
+    // A service that takes no part in the frame (the preference store, the device); not owned.
+    template <class T> void provide(T* service) { services_[typeid(T)] = service; }
     template <class T> T* service() const {
         auto it = services_.find(typeid(T));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);

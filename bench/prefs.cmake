@@ -1,0 +1,1 @@
+fl_bench(bench_prefs SOURCES PrefsBench.cpp DEPS fl_prefs)

@@ -1,0 +1,86 @@
+#pragma once
+#include "platform/prefs/SqlStatement.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace fl {
+
+// Everything the game remembers: typed values (32-bit int, 32-bit float, string) by key.
+//
+// Reads come from memory. Writes change memory at once and are saved by flush(), which the engine
+// calls at the end of every frame: all of the frame's changes go to SQLite in one transaction, so
+// a crash of the process loses at most the frame in progress and never leaves half a frame.
+// Main thread only.
+class PrefStore {
+  public:
+    using Value = std::variant<int, float, std::string>;
+
+    // Opens (or creates) the store in dbFile, creating its folder. A file that is not a readable
+    // store is logged, renamed to "<name>.broken-YYYYmmdd-HHMMSS" (never deleted) and replaced by
+    // an empty store. When the file cannot be used at all (busy, no permission), the session runs
+    // on an in-memory store and the file is left alone. Never returns null.
+    static std::unique_ptr<PrefStore> open(const std::filesystem::path& dbFile);
+    // A store with no file, for tests of game code; flush() does nothing.
+    static std::unique_ptr<PrefStore> inMemory();
+
+    ~PrefStore(); // flushes what is pending
+    PrefStore(const PrefStore&) = delete;
+    PrefStore& operator=(const PrefStore&) = delete;
+
+    // A key that is absent, or holds another kind, reads as the default. Reads never create keys.
+    int getInt(const std::string& key, int def = 0) const;
+    float getFloat(const std::string& key, float def = 0.f) const;
+    std::string getString(const std::string& key, std::string def = "") const;
+    bool hasKey(const std::string& key) const;
+
+    // A write replaces the key's value and kind.
+    void setInt(const std::string& key, int value);
+    void setFloat(const std::string& key, float value);
+    void setString(const std::string& key, std::string value);
+
+    // Saves the changes made since the last flush in one transaction. Nothing to save: no I/O.
+    // A failed save is logged once and retried by the next flush.
+    void flush();
+
+    // Every key with its value, sorted by key.
+    std::vector<std::pair<std::string, Value>> entries() const;
+    // Every key as one JSON object sorted by key; floats keep a decimal point or an exponent and
+    // read back as the same 32-bit float (NaN and infinities have no JSON form: null).
+    std::string toJson() const;
+
+    const std::filesystem::path& file() const { return file_; } // empty for an in-memory store
+
+  private:
+    struct Entry {
+        Value value;
+        bool dirty = false;
+    };
+    using Entries = std::map<std::string, Entry, std::less<>>;
+    enum class OpenProblem { None, BadFile, Unavailable };
+
+    PrefStore() = default;
+    static std::unique_ptr<PrefStore> tryOpen(const std::filesystem::path& dbFile,
+                                              OpenProblem& problem, std::string& reason);
+    int prepare(std::string& reason); // SQLite result codes
+    int load(sqlite3* db, std::string& reason);
+    template <class T> void write(const std::string& key, T&& value);
+
+    std::filesystem::path file_;
+    Entries entries_;
+    std::vector<Entries::value_type*> dirty_; // map nodes never move; no key is ever erased
+    bool saveFailing_ = false;
+
+    // Declared after db_ so that they are finalized before it closes.
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db_{nullptr, nullptr};
+    SqlStatement begin_, commit_, rollback_, upsert_;
+};
+
+} // namespace fl
