@@ -1,0 +1,28 @@
+#include "platform/ui/ScrollBar.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fl {
+
+void ScrollBar::setValue(float v) {
+    if (std::isnan(v)) return;
+    v = std::clamp(v, 0.0f, 1.0f);
+    if (v == value) return;
+    value = v;
+    for (size_t i = 0; i < onValueChanged.size(); ++i) {
+        Binding b = onValueChanged[i];
+        b.fire(OpArg(v));
+    }
+}
+
+void ScrollBar::describe(Schema<ScrollBar>& s) {
+    describeControl(s);
+    s.field("value", &ScrollBar::value);
+    s.field("size", &ScrollBar::size);
+    s.field("vertical", &ScrollBar::vertical);
+    s.field("onValueChanged", &ScrollBar::onValueChanged);
+    s.op("setValue", &ScrollBar::setValue);
+}
+
+} // namespace fl
