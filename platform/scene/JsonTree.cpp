@@ -1,0 +1,138 @@
+#include "platform/scene/JsonTree.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace fl {
+
+// Receives the parser's events and appends nodes; members of an open container wait in
+// `pending_` and move to the tree, contiguous, when it closes.
+class JsonTreeBuilder : public nlohmann::json_sax<nlohmann::json> {
+  public:
+    explicit JsonTreeBuilder(JsonTree& t) : t_(t) {}
+
+    bool null() override { return add({}); }
+    bool boolean(bool v) override {
+        JsonTree::Node n;
+        n.kind = JsonTree::Kind::Bool;
+        n.boolean = v;
+        return add(n);
+    }
+    bool number_integer(number_integer_t v) override {
+        JsonTree::Node n;
+        n.kind = JsonTree::Kind::Int;
+        n.number.i = v;
+        return add(n);
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        JsonTree::Node n;
+        n.kind = JsonTree::Kind::Unsigned;
+        n.number.u = v;
+        return add(n);
+    }
+    bool number_float(number_float_t v, const string_t&) override {
+        JsonTree::Node n;
+        n.kind = JsonTree::Kind::Float;
+        n.number.f = v;
+        return add(n);
+    }
+    bool string(string_t& v) override {
+        JsonTree::Node n;
+        n.kind = JsonTree::Kind::String;
+        n.first = static_cast<uint32_t>(t_.chars_.size());
+        n.count = static_cast<uint32_t>(v.size());
+        t_.chars_ += v;
+        return add(n);
+    }
+    bool binary(binary_t&) override { return false; } // never raised for JSON text
+    bool key(string_t& k) override {
+        keyOffset_ = static_cast<uint32_t>(t_.chars_.size());
+        keyLength_ = static_cast<uint32_t>(k.size());
+        t_.chars_ += k;
+        return true;
+    }
+    bool start_object(std::size_t) override { return open(JsonTree::Kind::Object); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(JsonTree::Kind::Array); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& e) override {
+        error_ = e.what();
+        // "[json.exception.parse_error.101] parse error at ...": the prefix says nothing to a user.
+        if (auto p = error_.find("] ");
+            error_.rfind("[json.exception", 0) == 0 && p != std::string::npos)
+            error_ = error_.substr(p + 2);
+        return false;
+    }
+
+    const std::string& error() const { return error_; }
+
+  private:
+    bool add(const JsonTree::Node& n) {
+        const auto index = static_cast<uint32_t>(t_.nodes_.size());
+        if (t_.nodes_.size() >= std::numeric_limits<uint32_t>::max() - 1) return false;
+        t_.nodes_.push_back(n);
+        if (open_.empty())
+            t_.root_ = index;
+        else
+            pending_.push_back({keyOffset_, keyLength_, index});
+        keyOffset_ = keyLength_ = 0;
+        return true;
+    }
+    bool open(JsonTree::Kind kind) {
+        JsonTree::Node n;
+        n.kind = kind;
+        if (!add(n)) return false; // as a member of its parent, so before its own members
+        t_.nodes_.back().first = static_cast<uint32_t>(pending_.size()); // until it closes
+        open_.push_back(static_cast<uint32_t>(t_.nodes_.size() - 1));
+        return true;
+    }
+    bool close() {
+        JsonTree::Node& n = t_.nodes_[open_.back()];
+        open_.pop_back();
+        const size_t start = n.first;
+        n.first = static_cast<uint32_t>(t_.members_.size());
+        n.count = static_cast<uint32_t>(pending_.size() - start);
+        t_.members_.insert(t_.members_.end(), pending_.begin() + static_cast<std::ptrdiff_t>(start),
+                           pending_.end());
+        pending_.resize(start);
+        return true;
+    }
+
+    JsonTree& t_;
+    std::vector<uint32_t> open_;
+    std::vector<JsonTree::Member> pending_;
+    uint32_t keyOffset_ = 0;
+    uint32_t keyLength_ = 0;
+    std::string error_;
+};
+
+std::optional<JsonTree> JsonTree::parse(std::string_view text, std::string& error) {
+    if (text.size() >= std::numeric_limits<uint32_t>::max()) {
+        error = "too large (4 GB or more)";
+        return std::nullopt;
+    }
+    JsonTree tree;
+    tree.nodes_.reserve(text.size() / 8);
+    tree.members_.reserve(text.size() / 8);
+    tree.chars_.reserve(text.size() / 2);
+    JsonTreeBuilder builder(tree);
+    bool ok = false;
+    try {
+        ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return std::nullopt;
+    }
+    if (!ok) {
+        error = builder.error().empty() ? std::string("not a JSON document") : builder.error();
+        return std::nullopt;
+    }
+    return tree;
+}
+
+JsonTree::Value JsonTree::root() const {
+    return nodes_.empty() ? Value() : Value(this, root_);
+}
+
+} // namespace fl

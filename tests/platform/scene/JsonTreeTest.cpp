@@ -1,0 +1,59 @@
+#include "platform/scene/JsonTree.h"
+
+#include <gtest/gtest.h>
+
+namespace fl {
+namespace {
+
+TEST(JsonTreeTest, KeepsValuesMembersAndTheirOrder) {
+    std::string error;
+    auto tree = JsonTree::parse(
+        R"({"b": [1, -2, 18446744073709551615, 2.5, "s\u00e9", true, null, {"x": []}],
+            "a": {"k": {"deep": [[7]]}}, "b": 0})",
+        error);
+    ASSERT_TRUE(tree) << error;
+    auto root = tree->root();
+    ASSERT_TRUE(root.isObject());
+    ASSERT_EQ(root.size(), 3u);
+    EXPECT_EQ(root.key(0), "b");
+    EXPECT_EQ(root.key(1), "a");
+    EXPECT_EQ(root.key(2), "b"); // a repeated key is kept; find() gives the first
+    auto list = root.find("b");
+    ASSERT_TRUE(list.isArray());
+    ASSERT_EQ(list.size(), 8u);
+    int64_t i = 0;
+    EXPECT_TRUE(list[1].integer(i));
+    EXPECT_EQ(i, -2);
+    EXPECT_TRUE(list[2].isInteger());
+    EXPECT_FALSE(list[2].integer(i)); // does not fit 64 signed bits
+    EXPECT_FALSE(list[3].isInteger());
+    EXPECT_DOUBLE_EQ(list[3].number(), 2.5);
+    EXPECT_EQ(list[4].string(), "s\xc3\xa9");
+    EXPECT_TRUE(list[5].isBool() && list[5].boolean());
+    EXPECT_TRUE(list[6].isNull());
+    EXPECT_TRUE(list[7].find("x").isArray());
+    EXPECT_EQ(list[7].find("x").size(), 0u);
+    int64_t seven = 0;
+    EXPECT_TRUE(root.find("a").find("k").find("deep")[0][0].integer(seven));
+    EXPECT_EQ(seven, 7);
+    // Missing things are absent, never a crash.
+    EXPECT_FALSE(root.find("zz").present());
+    EXPECT_FALSE(list[99].present());
+    EXPECT_FALSE(list.find("b").present());
+    EXPECT_EQ(root.find("zz").size(), 0u);
+}
+
+TEST(JsonTreeTest, RefusesWhatIsNotOneDocument) {
+    for (std::string text : {"", "{", "[1,]", "{} {}", "nul", "1e400", "\"\\ud800\"", "\xff"}) {
+        std::string error;
+        EXPECT_FALSE(JsonTree::parse(text, error)) << text;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find("[json.exception"), std::string::npos) << error;
+    }
+    std::string error;
+    std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    EXPECT_TRUE(JsonTree::parse(deep, error)) << error;
+}
+
+} // namespace
+} // namespace fl
