@@ -7,24 +7,45 @@ const std::vector<PrefKey>& PrefKeys::all() {
         using K = PrefKind;
         std::vector<PrefKey> k = {
             // mission, progress and money
-            {"CurrentLevel", K::Int}, {"UnLockLevel", K::Int}, {"Vehicle", K::Int},
-            {"activecheck", K::Int}, {"TotalEarning", K::Int}, {"repeatcom", K::Int},
-            {"ShowStartCutScene", K::Int}, {"Props", K::Int},
+            {"CurrentLevel", K::Int},
+            {"UnLockLevel", K::Int},
+            {"Vehicle", K::Int},
+            {"activecheck", K::Int},
+            {"TotalEarning", K::Int},
+            {"repeatcom", K::Int},
+            {"ShowStartCutScene", K::Int},
+            {"Props", K::Int},
             // outcome of the last mission
-            {"GameOver", K::String}, {"HitOver", K::String}, {"Earning", K::Int},
-            {"Time", K::Int}, {"Stars", K::Int},
+            {"GameOver", K::String},
+            {"HitOver", K::String},
+            {"Earning", K::Int},
+            {"Time", K::Int},
+            {"Stars", K::Int},
             // rewarded videos
-            {"R", K::String}, {"FreeCash", K::Int}, {"dailyRewardD", K::Int},
+            {"R", K::String},
+            {"FreeCash", K::Int},
+            {"dailyRewardD", K::Int},
             // first run, profile
-            {"FirstStart", K::Int}, {"FirstTime", K::Int}, {"Privacy", K::Int},
-            {"GamePlayHandPref", K::Int}, {"PrivacyHandPref", K::Int}, {"login", K::Int},
-            {"playerName", K::String}, {"userAvatar", K::Int},
+            {"FirstStart", K::Int},
+            {"FirstTime", K::Int},
+            {"Privacy", K::Int},
+            {"GamePlayHandPref", K::Int},
+            {"PrivacyHandPref", K::Int},
+            {"login", K::Int},
+            {"playerName", K::String},
+            {"userAvatar", K::Int},
             // settings
-            {"Controls", K::Int}, {"ControlLeftRight", K::Int}, {"Sound", K::Float},
-            {"Music", K::Float}, {"Senstivity", K::Float}, {"Quality", K::Int},
+            {"Controls", K::Int},
+            {"ControlLeftRight", K::Int},
+            {"Sound", K::Float},
+            {"Music", K::Float},
+            {"Senstivity", K::Float},
+            {"Quality", K::Int},
             {"Shadow", K::Int},
             // read, never written
-            {"RateUs", K::Int}, {"DayNight", K::Int}, {"Particels", K::Int},
+            {"RateUs", K::Int},
+            {"DayNight", K::Int},
+            {"Particels", K::Int},
         };
         for (int n = 1; n <= kVehicles; ++n) k.push_back({vehicle(n), K::Int});
         for (int i = 0; i < kLevelStars; ++i) k.push_back({levelStar(i), K::Int});
@@ -41,9 +62,12 @@ std::optional<PrefKind> PrefKeys::kindOf(std::string_view key) {
 
 const char* prefKindName(PrefKind k) {
     switch (k) {
-    case PrefKind::Int: return "int";
-    case PrefKind::Float: return "float";
-    case PrefKind::String: return "string";
+    case PrefKind::Int:
+        return "int";
+    case PrefKind::Float:
+        return "float";
+    case PrefKind::String:
+        return "string";
     }
     return "?";
 }

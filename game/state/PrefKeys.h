@@ -16,7 +16,7 @@ struct PrefKey {
 };
 
 class PrefKeys {
-public:
+  public:
     // Every fixed key, including "Vehicle1".."Vehicle10" and "LevelStar0".."LevelStar29".
     static const std::vector<PrefKey>& all();
     static std::optional<PrefKind> kindOf(std::string_view key);

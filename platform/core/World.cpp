@@ -201,20 +201,20 @@ void World::dispatchAppPause(bool paused) {
 
 void World::dispatchZoneEntered(SceneObject& self, SceneObject& other) {
     Ref<SceneObject> otherRef(other), selfRef(self);
-    for (size_t i = 0; i < self.components_.size(); ++i) {
+    // Liveness first: a hook may have destroyed either object (a scene replaced at once).
+    for (size_t i = 0; selfRef.alive() && otherRef.alive() && i < self.components_.size(); ++i) {
         auto* b = dynamic_cast<Behaviour*>(self.components_[i].get());
         if (!b || !b->isActiveAndEnabled() || !b->started_) continue;
-        if (!otherRef.alive() || !selfRef.alive()) return;
         guard(b, "onZoneEntered", [&] { b->onZoneEntered(other); });
     }
 }
 
 void World::dispatchContact(SceneObject& self, SceneObject& other) {
     Ref<SceneObject> otherRef(other), selfRef(self);
-    for (size_t i = 0; i < self.components_.size(); ++i) {
+    // Liveness first: a hook may have destroyed either object (a scene replaced at once).
+    for (size_t i = 0; selfRef.alive() && otherRef.alive() && i < self.components_.size(); ++i) {
         auto* b = dynamic_cast<Behaviour*>(self.components_[i].get());
         if (!b || !b->isActiveAndEnabled() || !b->started_) continue;
-        if (!otherRef.alive() || !selfRef.alive()) return;
         guard(b, "onContact", [&] { b->onContact(other); });
     }
 }

@@ -1,0 +1,86 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace fl {
+
+const char* CommandLine::usage() {
+    return "usage: firelane [--headless | --window] [--data-dir DIR] [--assets DIR] [--scene "
+           "NAME]\n"
+           "                [--seconds S] [--script FILE] [--seed N] [--log FILE]\n"
+           "                [--remote-config on|off]\n"
+           "       firelane prefs [--data-dir DIR]\n"
+           "       firelane prefs set KEY int|float|string VALUE [--data-dir DIR]\n"
+           "       firelane check-scenes [--assets DIR]\n";
+}
+
+CommandLine CommandLine::parse(const std::vector<std::string>& args) {
+    CommandLine c;
+    size_t i = 0;
+    auto value = [&](const std::string& flag) -> std::string {
+        if (i + 1 >= args.size()) throw std::runtime_error(flag + " needs a value");
+        return args[++i];
+    };
+    if (!args.empty() && args[0] == "prefs") {
+        c.command = Command::Prefs;
+        i = 1;
+        if (args.size() > 1 && args[1] == "set") {
+            if (args.size() < 5) throw std::runtime_error("prefs set needs KEY KIND VALUE");
+            c.command = Command::PrefsSet;
+            c.key = args[2];
+            c.kind = args[3];
+            c.value = args[4];
+            if (c.kind != "int" && c.kind != "float" && c.kind != "string")
+                throw std::runtime_error("prefs set: kind must be int, float or string");
+            i = 5;
+        }
+    } else if (!args.empty() && args[0] == "check-scenes") {
+        c.command = Command::CheckScenes;
+        i = 1;
+    }
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h")
+            c.command = Command::Help;
+        else if (a == "--headless")
+            c.headless = true;
+        else if (a == "--window")
+            c.window = true;
+        else if (a == "--data-dir")
+            c.dataDir = value(a);
+        else if (a == "--assets")
+            c.assetsDir = value(a);
+        else if (a == "--scene" && c.command == Command::Run)
+            c.scene = value(a);
+        else if (a == "--script" && c.command == Command::Run)
+            c.script = value(a);
+        else if (a == "--log")
+            c.logFile = value(a);
+        else if (a == "--seconds" && c.command == Command::Run) {
+            std::string v = value(a);
+            double s = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+            if (ec != std::errc() || p != v.data() + v.size() || s < 0)
+                throw std::runtime_error("--seconds needs a number of seconds, got " + v);
+            c.seconds = s;
+        } else if (a == "--seed" && c.command == Command::Run) {
+            std::string v = value(a);
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), c.seed);
+            if (ec != std::errc() || p != v.data() + v.size())
+                throw std::runtime_error("--seed needs a whole number, got " + v);
+        } else if (a == "--remote-config" && c.command == Command::Run) {
+            std::string v = value(a);
+            if (v != "on" && v != "off")
+                throw std::runtime_error("--remote-config takes on or off");
+            c.remoteConfig = v == "on";
+        } else {
+            throw std::runtime_error("unknown argument \"" + a + "\"");
+        }
+    }
+    if (c.headless && c.window)
+        throw std::runtime_error("--headless and --window exclude each other");
+    return c;
+}
+
+} // namespace fl

@@ -1,0 +1,47 @@
+#pragma once
+#include "app/PlayScript.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace fl {
+
+class World;
+class PrefStore;
+class Device;
+
+struct GameOptions {
+    std::filesystem::path dataDir;
+    std::filesystem::path assetsDir;
+    std::string firstScene; // empty: the splash scene
+    unsigned seed = 1;
+    bool windowed = false;
+    bool remoteConfig = true;
+    std::optional<PlayScript> script;
+};
+
+// The whole game: the world with every platform layer in frame order, the save data, and the
+// first scene.
+class Game {
+  public:
+    explicit Game(GameOptions options);
+    ~Game();
+
+    // Every component class the scene files may name.
+    static void registerTypes();
+
+    void frame(float realDelta);
+    bool quitRequested() const;
+    World& world() { return *world_; }
+    PrefStore& prefs() { return *prefs_; }
+
+  private:
+    GameOptions options_;
+    std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<World> world_;
+};
+
+} // namespace fl

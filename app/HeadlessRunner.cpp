@@ -1,0 +1,37 @@
+#include "app/HeadlessRunner.h"
+
+#include "app/Game.h"
+#include "app/Paths.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+#include <iostream>
+
+namespace fl {
+
+int HeadlessRunner::run(const CommandLine& c) {
+    GameOptions o;
+    o.dataDir = Paths::dataDir(c.dataDir);
+    o.assetsDir = Paths::assetsDir(c.assetsDir);
+    o.firstScene = c.scene;
+    o.seed = c.seed;
+    o.remoteConfig = c.remoteConfig;
+    if (!c.script.empty()) {
+        try {
+            o.script = PlayScript::load(c.script);
+        } catch (const std::exception& e) {
+            std::cerr << "error: " << c.script << ":" << e.what() << "\n";
+            return 2;
+        }
+    }
+    Game game(std::move(o));
+    World& world = game.world();
+    for (;;) {
+        if (c.seconds && world.time().unscaledTime + 1e-9 >= *c.seconds) break;
+        game.frame(kFrame);
+        if (game.quitRequested()) break;
+    }
+    return 0;
+}
+
+} // namespace fl

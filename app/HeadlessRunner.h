@@ -1,0 +1,14 @@
+#pragma once
+#include "app/CommandLine.h"
+
+namespace fl {
+
+// Runs the game without a window at frames of exactly 1/60 s, as fast as the machine allows,
+// until the game quits or --seconds have passed. Returns the process exit status.
+class HeadlessRunner {
+  public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+    static int run(const CommandLine& options);
+};
+
+} // namespace fl

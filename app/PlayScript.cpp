@@ -1,0 +1,100 @@
+#include "app/PlayScript.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fl {
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return "";
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+// "3" is an int, "0.5" a float, "\"a b\"" or anything else a string.
+OpArg parseArg(const std::string& raw) {
+    std::string s = trim(raw);
+    if (s.empty()) return std::monostate{};
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+    int i = 0;
+    auto [pi, ei] = std::from_chars(s.data(), s.data() + s.size(), i);
+    if (ei == std::errc() && pi == s.data() + s.size()) return i;
+    float f = 0;
+    auto [pf, ef] = std::from_chars(s.data(), s.data() + s.size(), f);
+    if (ef == std::errc() && pf == s.data() + s.size()) return f;
+    return s;
+}
+
+[[noreturn]] void fail(int line, const std::string& what) {
+    throw std::runtime_error(std::to_string(line) + ": " + what);
+}
+
+} // namespace
+
+PlayScript PlayScript::parse(const std::string& text) {
+    PlayScript script;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    double last = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string at, time, verb;
+        words >> at >> time >> verb;
+        if (at != "at") fail(lineNo, "expected \"at SECONDS ACTION\", got \"" + line + "\"");
+        ScriptAction a;
+        a.line = lineNo;
+        a.text = line;
+        auto [p, ec] = std::from_chars(time.data(), time.data() + time.size(), a.at);
+        if (ec != std::errc() || p != time.data() + time.size() || a.at < 0)
+            fail(lineNo, "\"" + time + "\" is not a time in seconds");
+        if (a.at < last) fail(lineNo, "times must not go backwards");
+        last = a.at;
+        std::string rest;
+        std::getline(words, rest);
+        rest = trim(rest);
+        if (verb == "click") {
+            std::string target = rest.substr(0, rest.find_first_of(" \t"));
+            size_t dot = target.find('.');
+            if (dot == std::string::npos || dot == 0 || dot + 1 == target.size())
+                fail(lineNo, "click needs Class.Operation, got \"" + target + "\"");
+            a.kind = ScriptAction::Kind::Click;
+            a.className = target.substr(0, dot);
+            a.op = target.substr(dot + 1);
+            a.arg = parseArg(rest.substr(target.size()));
+        } else if (verb == "key") {
+            if (rest != "escape") fail(lineNo, "unknown key \"" + rest + "\" (known: escape)");
+            a.kind = ScriptAction::Kind::Key;
+            a.key = rest;
+        } else if (verb == "quit" && rest.empty()) {
+            a.kind = ScriptAction::Kind::Quit;
+        } else if (verb == "close-ad" && rest.empty()) {
+            a.kind = ScriptAction::Kind::CloseAd;
+        } else if (verb == "drive" && (rest == "on" || rest == "off")) {
+            a.kind = ScriptAction::Kind::Drive;
+            a.on = rest == "on";
+        } else {
+            fail(lineNo, "unknown action \"" + trim(verb + " " + rest) +
+                             "\" (known: click, key escape, drive on|off, close-ad, quit)");
+        }
+        script.actions.push_back(std::move(a));
+    }
+    return script;
+}
+
+PlayScript PlayScript::load(const std::string& path) {
+    std::ifstream f(path);
+    if (!f) throw std::runtime_error("0: cannot read " + path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return parse(ss.str());
+}
+
+} // namespace fl

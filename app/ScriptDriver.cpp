@@ -1,0 +1,41 @@
+#include "app/ScriptDriver.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/device/Device.h"
+#include "platform/input/Input.h"
+#include "platform/ui/UiSystem.h"
+
+namespace fl {
+
+void ScriptDriver::pollInput(World& world) {
+    const double now = world.time().unscaledTime;
+    while (next_ < script_.actions.size() && script_.actions[next_].at <= now + 1e-9)
+        perform(world, script_.actions[next_++]);
+}
+
+void ScriptDriver::perform(World& world, const ScriptAction& a) {
+    Log::info("script: " + a.text);
+    switch (a.kind) {
+    case ScriptAction::Kind::Click: {
+        std::string refused = world.get<UiSystem>().click(a.className, a.op, a.arg);
+        if (!refused.empty())
+            Log::error("click " + a.className + "." + a.op + " refused: " + refused);
+        break;
+    }
+    case ScriptAction::Kind::Key:
+        world.get<Input>().tapKey(Key::Escape);
+        break;
+    case ScriptAction::Kind::Quit:
+        world.get<Device>().quit();
+        break;
+    case ScriptAction::Kind::Drive:
+        if (!drive || !drive(world, a.on)) Log::error("drive: there is no vehicle to drive here");
+        break;
+    case ScriptAction::Kind::CloseAd:
+        if (!closeAd || !closeAd(world)) Log::error("close-ad: no advert is on screen");
+        break;
+    }
+}
+
+} // namespace fl

@@ -1,0 +1,86 @@
+#include "app/CommandLine.h"
+#include "app/Game.h"
+#include "app/HeadlessRunner.h"
+#include "app/Paths.h"
+#include "game/state/PrefKeys.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/scene/SceneFile.h"
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+
+using namespace fl;
+
+namespace {
+
+int printPrefs(const CommandLine& c) {
+    auto store = PrefStore::open(Paths::dataDir(c.dataDir) / "prefs.db");
+    std::cout << store->toJson() << "\n";
+    return 0;
+}
+
+int setPref(const CommandLine& c) {
+    auto store = PrefStore::open(Paths::dataDir(c.dataDir) / "prefs.db");
+    if (auto known = PrefKeys::kindOf(c.key); known && prefKindName(*known) != c.kind)
+        std::cerr << "warning: the game reads \"" << c.key << "\" as " << prefKindName(*known)
+                  << "\n";
+    if (c.kind == "string") {
+        store->setString(c.key, c.value);
+    } else if (c.kind == "int") {
+        int v = 0;
+        auto [p, ec] = std::from_chars(c.value.data(), c.value.data() + c.value.size(), v);
+        if (ec != std::errc() || p != c.value.data() + c.value.size()) {
+            std::cerr << "error: \"" << c.value << "\" is not a 32-bit integer\n";
+            return 2;
+        }
+        store->setInt(c.key, v);
+    } else {
+        float v = 0;
+        auto [p, ec] = std::from_chars(c.value.data(), c.value.data() + c.value.size(), v);
+        if (ec != std::errc() || p != c.value.data() + c.value.size()) {
+            std::cerr << "error: \"" << c.value << "\" is not a number\n";
+            return 2;
+        }
+        store->setFloat(c.key, v);
+    }
+    store->flush();
+    return 0;
+}
+
+int runCheckScenes(const CommandLine& c) {
+    Game::registerTypes();
+    auto problems = fl::checkScenes(Paths::assetsDir(c.assetsDir));
+    for (auto& p : problems) std::cerr << "error: " << p << "\n";
+    if (problems.empty()) std::cout << "all scenes are good\n";
+    return problems.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CommandLine c;
+    try {
+        c = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << "\n" << CommandLine::usage();
+        return 2;
+    }
+    if (!c.logFile.empty()) Log::toFile(c.logFile);
+    switch (c.command) {
+    case CommandLine::Command::Help:
+        std::cout << CommandLine::usage();
+        return 0;
+    case CommandLine::Command::Prefs:
+        return printPrefs(c);
+    case CommandLine::Command::PrefsSet:
+        return setPref(c);
+    case CommandLine::Command::CheckScenes:
+        return runCheckScenes(c);
+    case CommandLine::Command::Run:
+        break;
+    }
+    // Until the windowed frontend exists every run is headless.
+    return HeadlessRunner::run(c);
+}

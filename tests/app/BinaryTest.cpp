@@ -1,0 +1,106 @@
+// Runs the game binary as a user would: exit statuses, the prefs command, check-scenes.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out;
+};
+
+Result run(const std::string& args) {
+    std::string cmd = std::string(FL_TEST_BINARY) + " " + args + " 2>&1";
+    Result r{-1, ""};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class Binary : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("fl-bin-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+    fs::path dir;
+};
+
+TEST_F(Binary, HeadlessRunWritesFirstStartAndPrefsPrintsJson) {
+    auto data = dir / "data";
+    auto r = run("--headless --data-dir " + q(data) + " --seconds 3");
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto p = run("prefs --data-dir " + q(data));
+    ASSERT_EQ(p.status, 0) << p.out;
+    auto json = nlohmann::json::parse(
+        p.out.substr(p.out.find('{'), p.out.rfind('}') + 1 - p.out.find('{')));
+    EXPECT_EQ(json["FirstStart"], 1);
+}
+
+TEST_F(Binary, PrefsSetWritesEachKindAndPrintsThemSorted) {
+    auto data = q(dir / "data");
+    ASSERT_EQ(run("prefs set Time int 37 --data-dir " + data).status, 0);
+    ASSERT_EQ(run("prefs set Sound float -20 --data-dir " + data).status, 0);
+    ASSERT_EQ(run("prefs set GameOver string LevelCompleted --data-dir " + data).status, 0);
+    EXPECT_EQ(run("prefs set Time int 3.5 --data-dir " + data).status, 2);
+    auto p = run("prefs --data-dir " + data);
+    EXPECT_NE(p.out.find("\"GameOver\": \"LevelCompleted\",\n  \"Sound\": -20.0,\n  \"Time\": 37"),
+              std::string::npos)
+        << p.out;
+}
+
+TEST_F(Binary, UnreadableScriptLineStopsTheRunWithStatusTwo) {
+    std::ofstream(dir / "bad.txt") << "at 1 quit\nat 2 fly away\n";
+    auto r = run("--headless --data-dir " + q(dir / "data") + " --script " + q(dir / "bad.txt"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find(":2: unknown action"), std::string::npos) << r.out;
+}
+
+TEST_F(Binary, QuitInAScriptEndsTheRunWithStatusZero) {
+    std::ofstream(dir / "quit.txt") << "at 0.5 quit\n";
+    auto r = run("--headless --data-dir " + q(dir / "data") + " --script " + q(dir / "quit.txt"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("script: at 0.5 quit"), std::string::npos);
+}
+
+TEST_F(Binary, CheckScenesPassesShippedAssetsAndNamesTheBrokenReference) {
+    auto good = run(std::string("check-scenes --assets ") + FL_TEST_ASSETS);
+    EXPECT_EQ(good.status, 0) << good.out;
+
+    fs::copy(FL_TEST_ASSETS, dir / "assets", fs::copy_options::recursive);
+    auto file = dir / "assets" / "scenes" / "splash.json";
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const std::string link = "\"privacyPanal\": \"privacy\"";
+    auto at = text.find(link);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, link.size(), "\"privacyPanal\": \"nowhere\"");
+    std::ofstream(file) << text;
+    auto bad = run("check-scenes --assets " + q(dir / "assets"));
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.out.find("splash.json: objects[0].components[0].fields.privacyPanal"),
+              std::string::npos)
+        << bad.out;
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace fl {
+namespace {
+
+TEST(CommandLine, RunOptions) {
+    auto c = CommandLine::parse({"--headless", "--data-dir", "D", "--assets", "A", "--scene",
+                                 "Game Over", "--seconds", "2.5", "--script", "s.txt", "--seed",
+                                 "7", "--log", "l.txt", "--remote-config", "off"});
+    EXPECT_EQ(c.command, CommandLine::Command::Run);
+    EXPECT_TRUE(c.headless);
+    EXPECT_EQ(c.dataDir, "D");
+    EXPECT_EQ(c.assetsDir, "A");
+    EXPECT_EQ(c.scene, "Game Over");
+    EXPECT_DOUBLE_EQ(*c.seconds, 2.5);
+    EXPECT_EQ(c.script, "s.txt");
+    EXPECT_EQ(c.seed, 7u);
+    EXPECT_EQ(c.logFile, "l.txt");
+    EXPECT_FALSE(c.remoteConfig);
+}
+
+TEST(CommandLine, PrefsCommands) {
+    auto p = CommandLine::parse({"prefs", "--data-dir", "D"});
+    EXPECT_EQ(p.command, CommandLine::Command::Prefs);
+    EXPECT_EQ(p.dataDir, "D");
+    auto s = CommandLine::parse({"prefs", "set", "Earning", "int", "400", "--data-dir", "D"});
+    EXPECT_EQ(s.command, CommandLine::Command::PrefsSet);
+    EXPECT_EQ(s.key, "Earning");
+    EXPECT_EQ(s.kind, "int");
+    EXPECT_EQ(s.value, "400");
+    EXPECT_EQ(CommandLine::parse({"check-scenes"}).command, CommandLine::Command::CheckScenes);
+}
+
+TEST(CommandLine, BadArgumentsAreRefused) {
+    std::vector<std::vector<std::string>> cases = {
+        {"--seconds"},         {"--seconds", "soon"},        {"--seed", "-1x"},
+        {"--bogus"},           {"--headless", "--window"},   {"prefs", "set", "K", "bool", "1"},
+        {"prefs", "set", "K"}, {"--remote-config", "maybe"}, {"check-scenes", "--scene", "X"},
+    };
+    for (auto& args : cases) EXPECT_THROW(CommandLine::parse(args), std::runtime_error) << args[0];
+}
+
+} // namespace
+} // namespace fl

@@ -1,0 +1,65 @@
+#include "app/PlayScript.h"
+
+#include <gtest/gtest.h>
+
+namespace fl {
+namespace {
+
+TEST(PlayScript, ReadsEveryActionWithItsArgument) {
+    auto s = PlayScript::parse("# a comment\n"
+                               "\n"
+                               "at 1.5 click RobotSelection.Play\n"
+                               "at 8 click levelSelectionScript.LevelButtonClicked 3\n"
+                               "at 8 click SceneLink.Go \"Level Selection\"\n"
+                               "at 9 click Slider.Set 0.25\n"
+                               "at 10 key escape\n"
+                               "at 12 drive on\n"
+                               "at 13 drive off\n"
+                               "at 14 close-ad\n"
+                               "at 20 quit\n");
+    ASSERT_EQ(s.actions.size(), 9u);
+    using K = ScriptAction::Kind;
+    EXPECT_EQ(s.actions[0].kind, K::Click);
+    EXPECT_EQ(s.actions[0].className, "RobotSelection");
+    EXPECT_EQ(s.actions[0].op, "Play");
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(s.actions[0].arg));
+    EXPECT_DOUBLE_EQ(s.actions[0].at, 1.5);
+    EXPECT_EQ(std::get<int>(s.actions[1].arg), 3);
+    EXPECT_EQ(std::get<std::string>(s.actions[2].arg), "Level Selection");
+    EXPECT_FLOAT_EQ(std::get<float>(s.actions[3].arg), 0.25f);
+    EXPECT_EQ(s.actions[4].kind, K::Key);
+    EXPECT_TRUE(s.actions[5].on);
+    EXPECT_FALSE(s.actions[6].on);
+    EXPECT_EQ(s.actions[7].kind, K::CloseAd);
+    EXPECT_EQ(s.actions[8].kind, K::Quit);
+    EXPECT_EQ(s.actions[8].line, 11);
+}
+
+TEST(PlayScript, FirstBadLineStopsWithItsNumber) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"at 1 quit\nclick Splash.StartGame\n", "2: expected"},
+        {"at x quit\n", "1: \"x\" is not a time"},
+        {"at -1 quit\n", "1: \"-1\" is not a time"},
+        {"at 2 quit\nat 1 quit\n", "2: times must not go backwards"},
+        {"at 1 click Splash\n", "1: click needs Class.Operation"},
+        {"at 1 click .Op\n", "1: click needs Class.Operation"},
+        {"at 1 key space\n", "1: unknown key"},
+        {"at 1 drive fast\n", "1: unknown action"},
+        {"at 1 jump\n", "1: unknown action"},
+        {"# fine\nat 1 quit now\n", "2: unknown action"},
+    };
+    for (auto c : cases) {
+        try {
+            PlayScript::parse(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
+        }
+    }
+}
+
+} // namespace
+} // namespace fl
