@@ -1,0 +1,625 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "platform/physics/BulletMath.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+
+#include <algorithm>
+#include <btBulletDynamicsCommon.h>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace fl {
+namespace {
+
+// Broadphase groups. Every mask takes kQuery, the group Bullet's own ray callbacks use, so a
+// plain ray test (the raycast vehicle's) sees every collider.
+enum : int {
+    kQuery = 1,
+    kStatic = 2,
+    kKinematic = 4,
+    kDynamic = 8,
+    kStaticTrigger = 16,
+    kBodyTrigger = 32,
+    kAll = kQuery | kStatic | kKinematic | kDynamic | kStaticTrigger | kBodyTrigger,
+    kTriggers = kStaticTrigger | kBodyTrigger,
+};
+// A pair needs a body on at least one side: static and kinematic things never meet each other
+// except through a trigger.
+constexpr int kMaskStatic = kQuery | kDynamic | kBodyTrigger;
+constexpr int kMaskKinematic = kQuery | kDynamic | kStaticTrigger | kBodyTrigger;
+constexpr int kMaskStaticTrigger = kQuery | kKinematic | kDynamic | kBodyTrigger;
+
+// What a Bullet object's user pointer is.
+enum : int { kIsCollider = 1, kIsBody = 2 };
+
+// Group and mask, then: the parts of one body (its compound, its triggers) never pair up.
+// userIndex2 is the owning body's id, 0 for static colliders.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        int owner0 = o0->getUserIndex2();
+        return owner0 == 0 || owner0 != o1->getUserIndex2();
+    }
+};
+
+uint64_t pairKey(uint32_t a, uint32_t b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<uint64_t>(a) << 32) | b;
+}
+
+bool sameBits(glm::vec3 a, glm::vec3 b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+bool sameBits(glm::quat a, glm::quat b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+// The pose of `o` in the frame of its ancestor `top` (scaled by `top`'s scale but not rotated),
+// from local transforms only, so it does not drift as `top` moves.
+void poseUnder(const SceneObject& o, const SceneObject& top, glm::vec3& pos, glm::quat& rot) {
+    glm::mat4 m(1);
+    glm::quat q(1, 0, 0, 0);
+    for (const SceneObject* x = &o; x && x != &top; x = x->parent()) {
+        m = glm::translate(glm::mat4(1), x->localPosition()) * glm::mat4_cast(x->localRotation()) *
+            glm::scale(glm::mat4(1), x->localScale()) * m;
+        q = x->localRotation() * q;
+    }
+    pos = top.lossyScale() * glm::vec3(m[3]);
+    rot = glm::normalize(q);
+}
+
+} // namespace
+
+// The pose of a collider's shape in its body's centre-of-mass frame.
+btTransform PhysicsWorld::childTransform(const Collider& c, glm::vec3 com) {
+    return btTransform(bt::quat(c.builtRot_),
+                       bt::vec(c.builtPos_ + c.builtRot_ * c.shapeOffset_ - com));
+}
+
+PhysicsWorld::PhysicsWorld(World& world) {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                          solver_.get(), config_.get());
+    filter_ = std::make_unique<PairFilter>();
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
+    // Static colliders refresh their bounds when they are moved, not every step.
+    dynamics_->setForceUpdateAllAabbs(false);
+    dynamics_->setGravity(btVector3(0, -9.81f, 0));
+
+    for (auto& o : world.objects())
+        for (auto& c : o->components()) {
+            if (auto* b = dynamic_cast<RigidBody*>(c.get()); b && !b->physics_) add(*b);
+            if (auto* k = dynamic_cast<Collider*>(c.get()); k && !k->physics_) add(*k);
+        }
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (RigidBody* b : bodies_) {
+        if (b->inWorld_) removeBodyFromWorld(*b);
+        b->physics_ = nullptr;
+    }
+    for (Collider* c : colliders_) {
+        unbuildCollider(*c);
+        c->physics_ = nullptr;
+    }
+    for (RigidBody* b : bodies_) {
+        b->solids_.clear();
+        b->triggers_.clear();
+        b->retired_.clear();
+    }
+}
+
+glm::vec3 PhysicsWorld::gravity() const {
+    return bt::vec(dynamics_->getGravity());
+}
+
+void PhysicsWorld::setGravity(glm::vec3 g) {
+    dynamics_->setGravity(bt::vec(g));
+    for (RigidBody* b : bodies_)
+        if (b->inWorld_) b->body_->activate(true);
+}
+
+// Registration. Destructors call remove(), so it touches only this layer's own records: the
+// object (and its parents) may be half gone already.
+
+void PhysicsWorld::add(Collider& c) {
+    c.physics_ = this;
+    c.id_ = nextId_++;
+    colliders_.push_back(&c);
+}
+
+// A collider that left the simulation starts afresh when it comes back: its old pairs (still in
+// their grace) no longer match it.
+void PhysicsWorld::renewIds(Collider& c) {
+    c.id_ = nextId_++;
+}
+
+void PhysicsWorld::remove(Collider& c) {
+    unbuildCollider(c);
+    std::erase(colliders_, &c);
+    c.physics_ = nullptr;
+}
+
+void PhysicsWorld::add(RigidBody& b) {
+    b.physics_ = this;
+    b.id_ = nextId_++;
+    b.body_->setUserPointer(&b);
+    b.body_->setUserIndex(kIsBody);
+    b.body_->setUserIndex2(static_cast<int>(b.id_));
+    bodies_.push_back(&b);
+}
+
+void PhysicsWorld::remove(RigidBody& b) {
+    if (b.inWorld_) removeBodyFromWorld(b);
+    // Its colliders fall back to static (or to a body above) at the next sync.
+    for (Collider* c : b.solids_)
+        if (c) {
+            c->shape_.reset();
+            c->owner_ = nullptr;
+            c->built_ = false;
+        }
+    for (Collider* c : b.triggers_) {
+        if (c->own_ && c->own_->getBroadphaseHandle())
+            dynamics_->removeCollisionObject(c->own_.get());
+        c->own_.reset();
+        c->shape_.reset();
+        c->owner_ = nullptr;
+        c->built_ = false;
+    }
+    b.solids_.clear();
+    b.triggers_.clear();
+    b.retired_.clear();
+    std::erase(bodies_, &b);
+    b.physics_ = nullptr;
+}
+
+// Sync: colliders first (they join, leave or change bodies), then bodies (rebuilt, re-added,
+// moved), then the triggers that ride on bodies.
+
+void PhysicsWorld::sync() {
+    for (Collider* c : colliders_) syncCollider(*c);
+    for (RigidBody* b : bodies_) syncBody(*b);
+}
+
+void PhysicsWorld::syncCollider(Collider& c) {
+    SceneObject& o = c.object();
+    bool wanted = c.enabled_ && o.activeInHierarchy() && !o.isTemplate();
+    if (!wanted) {
+        if (c.built_) {
+            unbuildCollider(c);
+            renewIds(c);
+        }
+        return;
+    }
+    RigidBody* owner = nullptr;
+    if (c.canJoinBody())
+        for (const SceneObject* x = &o; x && !owner; x = x->parent())
+            if (RigidBody* b = x->find<RigidBody>(); b && b->physics_ == this) owner = b;
+    glm::vec3 scale = o.lossyScale();
+    Collider::ShapeKey key = c.shapeKey();
+    bool same = c.built_ && c.owner_ == owner && c.builtTrigger_ == c.isTrigger &&
+                c.builtKey_ == key && sameBits(c.builtScale_, scale) &&
+                sameBits(c.builtCenter_, c.center);
+    if (!same) {
+        if (c.built_) unbuildCollider(c);
+        c.built_ = true;
+        c.builtKey_ = key;
+        c.builtScale_ = scale;
+        c.builtCenter_ = c.center;
+        c.builtTrigger_ = c.isTrigger;
+        buildCollider(c, owner);
+        return;
+    }
+    if (!c.shape_) return; // the data made no shape; waits for a change
+    glm::vec3 pos;
+    glm::quat rot;
+    if (owner) {
+        poseUnder(o, owner->object(), pos, rot);
+        if (sameBits(pos, c.builtPos_) && sameBits(rot, c.builtRot_)) return;
+        c.builtPos_ = pos;
+        c.builtRot_ = rot;
+        if (c.builtTrigger_ || owner->dirty_) return; // placed each step / at the rebuild
+        auto it = std::find(owner->solids_.begin(), owner->solids_.end(), &c);
+        owner->compound_->updateChildTransform(static_cast<int>(it - owner->solids_.begin()),
+                                               childTransform(c, owner->builtCom_));
+        owner->body_->activate(true);
+        return;
+    }
+    pos = o.position();
+    rot = o.rotation();
+    if (sameBits(pos, c.builtPos_) && sameBits(rot, c.builtRot_)) return;
+    c.builtPos_ = pos;
+    c.builtRot_ = rot;
+    btTransform t =
+        bt::pose(pos, rot) * btTransform(btQuaternion::getIdentity(), bt::vec(c.shapeOffset_));
+    wakeTouching(c.own_.get());
+    c.own_->setWorldTransform(t);
+    c.own_->setInterpolationWorldTransform(t);
+    dynamics_->updateSingleAabb(c.own_.get());
+}
+
+void PhysicsWorld::buildCollider(Collider& c, RigidBody* owner) {
+    SceneObject& o = c.object();
+    Collider::Built made = c.makeShape(c.builtScale_);
+    c.shape_ = std::move(made.shape);
+    c.shapeOffset_ = made.offset + c.builtScale_ * c.center;
+    c.owner_ = nullptr;
+    if (!c.shape_) return;
+    if (owner) {
+        c.owner_ = owner;
+        poseUnder(o, owner->object(), c.builtPos_, c.builtRot_);
+        if (!c.builtTrigger_) {
+            owner->solids_.push_back(&c);
+            owner->dirty_ = true;
+            return;
+        }
+        auto obj = std::make_unique<btCollisionObject>();
+        obj->setCollisionShape(c.shape_.get());
+        obj->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        obj->forceActivationState(DISABLE_DEACTIVATION);
+        obj->setUserPointer(&c);
+        obj->setUserIndex(kIsCollider);
+        obj->setUserIndex2(static_cast<int>(owner->id_));
+        c.own_ = std::move(obj);
+        owner->triggers_.push_back(&c);
+        if (owner->inWorld_) {
+            c.own_->setWorldTransform(owner->body_->getWorldTransform() *
+                                      childTransform(c, owner->builtCom_));
+            dynamics_->addCollisionObject(c.own_.get(), kBodyTrigger, kAll);
+        }
+        return;
+    }
+    c.builtPos_ = o.position();
+    c.builtRot_ = o.rotation();
+    btTransform t = bt::pose(c.builtPos_, c.builtRot_) *
+                    btTransform(btQuaternion::getIdentity(), bt::vec(c.shapeOffset_));
+    if (c.builtTrigger_) {
+        auto obj = std::make_unique<btCollisionObject>();
+        obj->setCollisionShape(c.shape_.get());
+        obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        obj->setWorldTransform(t);
+        obj->setUserPointer(&c);
+        obj->setUserIndex(kIsCollider);
+        obj->setUserIndex2(0);
+        dynamics_->addCollisionObject(obj.get(), kStaticTrigger, kMaskStaticTrigger);
+        obj->forceActivationState(ISLAND_SLEEPING);
+        c.own_ = std::move(obj);
+    } else {
+        // A rigid body of no mass rather than a bare collision object: the raycast vehicle
+        // drives only on rigid bodies.
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, c.shape_.get());
+        info.m_startWorldTransform = t;
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setUserPointer(&c);
+        body->setUserIndex(kIsCollider);
+        body->setUserIndex2(0);
+        dynamics_->addRigidBody(body.get(), kStatic, kMaskStatic);
+        c.own_ = std::move(body);
+    }
+}
+
+void PhysicsWorld::unbuildCollider(Collider& c) {
+    if (RigidBody* b = c.owner_) {
+        if (!c.builtTrigger_) {
+            // The body keeps simulating with the shape until its rebuild, but reports nothing
+            // for it.
+            auto it = std::find(b->solids_.begin(), b->solids_.end(), &c);
+            if (it != b->solids_.end()) *it = nullptr;
+            if (c.shape_) b->retired_.push_back(std::move(c.shape_));
+            b->dirty_ = true;
+        } else {
+            std::erase(b->triggers_, &c);
+        }
+    }
+    if (c.own_ && c.own_->getBroadphaseHandle()) {
+        wakeTouching(c.own_.get());
+        if (auto* rb = btRigidBody::upcast(c.own_.get()))
+            dynamics_->removeRigidBody(rb);
+        else
+            dynamics_->removeCollisionObject(c.own_.get());
+    }
+    c.own_.reset();
+    c.shape_.reset();
+    c.owner_ = nullptr;
+    c.built_ = false;
+}
+
+void PhysicsWorld::syncBody(RigidBody& b) {
+    SceneObject& o = b.object();
+    if (!o.activeInHierarchy() || o.isTemplate()) {
+        if (b.inWorld_) {
+            removeBodyFromWorld(b);
+            for (Collider* c : b.solids_)
+                if (c) renewIds(*c);
+            for (Collider* c : b.triggers_) renewIds(*c);
+        }
+        return;
+    }
+    if (b.dirty_ || b.builtMass_ != b.mass || !sameBits(b.builtCom_, b.centerOfMassOffset) ||
+        b.builtKinematic_ != b.isKinematic) {
+        rebuildBody(b);
+    } else if (!b.inWorld_) {
+        addBodyToWorld(b);
+    } else if (b.builtKinematic_) {
+        // Follow the object; Bullet derives the velocity that pushes dynamic bodies.
+        b.body_->setWorldTransform(bt::pose(o.position(), o.rotation()) *
+                                   btTransform(btQuaternion::getIdentity(), bt::vec(b.builtCom_)));
+    } else if (!sameBits(o.position(), b.lastPos_) || !sameBits(o.rotation(), b.lastRot_)) {
+        // Moved by code: teleport, velocity kept.
+        btTransform t = bt::pose(o.position(), o.rotation()) *
+                        btTransform(btQuaternion::getIdentity(), bt::vec(b.builtCom_));
+        wakeTouching(b.body_.get());
+        b.body_->setCenterOfMassTransform(t);
+        b.lastPos_ = o.position();
+        b.lastRot_ = o.rotation();
+        b.lastBodyPos_ = bt::vec(t.getOrigin());
+        b.lastBodyRot_ = bt::quat(t.getRotation());
+        b.body_->activate(true);
+        dynamics_->updateSingleAabb(b.body_.get());
+    }
+    if (b.builtDrag_ != b.drag || b.builtAngularDrag_ != b.angularDrag) {
+        // Bullet scales the velocity by (1 - damping)^dt; this keeps 1 - drag × step per step.
+        auto damping = [](float drag) {
+            const float dt = 0.02f;
+            float keep = std::clamp(1.0f - drag * dt, 0.0f, 1.0f);
+            return std::clamp(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f);
+        };
+        b.body_->setDamping(damping(b.drag), damping(b.angularDrag));
+        b.builtDrag_ = b.drag;
+        b.builtAngularDrag_ = b.angularDrag;
+    }
+    if (b.builtNeverSleep_ != b.neverSleep) {
+        b.builtNeverSleep_ = b.neverSleep;
+        if (b.inWorld_ && !b.builtKinematic_)
+            b.body_->forceActivationState(b.neverSleep ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    }
+    placeTriggers(b);
+}
+
+void PhysicsWorld::rebuildBody(RigidBody& b) {
+    if (b.inWorld_) removeBodyFromWorld(b);
+    std::erase(b.solids_, nullptr);
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids_.size()));
+    glm::vec3 com = b.centerOfMassOffset;
+    for (Collider* c : b.solids_) compound->addChildShape(childTransform(*c, com), c->shape_.get());
+    b.body_->setCollisionShape(compound.get());
+    b.compound_ = std::move(compound);
+    b.retired_.clear();
+
+    int flags = b.body_->getCollisionFlags();
+    if (b.isKinematic) {
+        b.body_->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        b.body_->setMassProps(0, btVector3(0, 0, 0));
+    } else {
+        float mass = b.mass;
+        if (!(mass > 0)) {
+            Log::error("RigidBody on \"" + b.object().name() + "\": mass " +
+                       std::to_string(b.mass) + " must be above 0; using 0.001");
+            mass = 0.001f;
+        }
+        btVector3 inertia(0, 0, 0);
+        if (b.compound_->getNumChildShapes() > 0) b.compound_->calculateLocalInertia(mass, inertia);
+        b.body_->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        b.body_->setMassProps(mass, inertia);
+    }
+    b.body_->updateInertiaTensor();
+    b.builtMass_ = b.mass;
+    b.builtCom_ = com;
+    b.builtKinematic_ = b.isKinematic;
+    b.dirty_ = false;
+    addBodyToWorld(b);
+    if (!b.everBuilt_) {
+        b.everBuilt_ = true;
+        if (!b.builtKinematic_ && b.pendingImpulse_ != glm::vec3(0))
+            b.body_->applyCentralImpulse(bt::vec(b.pendingImpulse_));
+        b.pendingImpulse_ = glm::vec3(0);
+    }
+}
+
+// Adds the body where its object stands now (the object may have moved while it was out).
+void PhysicsWorld::addBodyToWorld(RigidBody& b) {
+    SceneObject& o = b.object();
+    btTransform t = bt::pose(o.position(), o.rotation()) *
+                    btTransform(btQuaternion::getIdentity(), bt::vec(b.builtCom_));
+    b.body_->setCenterOfMassTransform(t);
+    b.lastPos_ = o.position();
+    b.lastRot_ = o.rotation();
+    b.lastBodyPos_ = bt::vec(t.getOrigin());
+    b.lastBodyRot_ = bt::quat(t.getRotation());
+    if (b.builtKinematic_) {
+        dynamics_->addRigidBody(b.body_.get(), kKinematic, kMaskKinematic);
+        b.body_->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        dynamics_->addRigidBody(b.body_.get(), kDynamic, kAll);
+        b.body_->forceActivationState(b.neverSleep ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        b.body_->setDeactivationTime(0);
+        b.builtNeverSleep_ = b.neverSleep;
+    }
+    b.inWorld_ = true;
+    placeTriggers(b);
+    for (Collider* c : b.triggers_)
+        if (c->own_ && !c->own_->getBroadphaseHandle())
+            dynamics_->addCollisionObject(c->own_.get(), kBodyTrigger, kAll);
+}
+
+void PhysicsWorld::removeBodyFromWorld(RigidBody& b) {
+    for (Collider* c : b.triggers_)
+        if (c->own_ && c->own_->getBroadphaseHandle())
+            dynamics_->removeCollisionObject(c->own_.get());
+    wakeTouching(b.body_.get());
+    dynamics_->removeRigidBody(b.body_.get());
+    b.inWorld_ = false;
+}
+
+void PhysicsWorld::placeTriggers(RigidBody& b) {
+    if (!b.inWorld_) return;
+    const btTransform& body = b.body_->getWorldTransform();
+    for (Collider* c : b.triggers_)
+        c->own_->setWorldTransform(body * childTransform(*c, b.builtCom_));
+}
+
+void PhysicsWorld::fixedStep(World& world, float dt) {
+    sync();
+    dynamics_->stepSimulation(dt, 0);
+    ++steps_;
+    writeBack();
+    collectPairs(dt);
+    dispatchPairs(world);
+}
+
+void PhysicsWorld::writeBack() {
+    for (RigidBody* b : bodies_) {
+        if (!b->inWorld_ || b->builtKinematic_) continue;
+        const btTransform& t = b->body_->getWorldTransform();
+        glm::vec3 bodyPos = bt::vec(t.getOrigin());
+        glm::quat bodyRot = bt::quat(t.getRotation());
+        if (sameBits(bodyPos, b->lastBodyPos_) && sameBits(bodyRot, b->lastBodyRot_)) continue;
+        b->lastBodyPos_ = bodyPos;
+        b->lastBodyRot_ = bodyRot;
+        SceneObject& o = b->object();
+        o.setPose(bodyPos - bodyRot * b->builtCom_, bodyRot);
+        b->lastPos_ = o.position();
+        b->lastRot_ = o.rotation();
+    }
+}
+
+// Bodies asleep against something that moves or goes would otherwise hang in the air.
+void PhysicsWorld::wakeTouching(const btCollisionObject* o) {
+    const int manifolds = dispatcher_->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        if (m->getBody0() == o)
+            const_cast<btCollisionObject*>(m->getBody1())->activate();
+        else if (m->getBody1() == o)
+            const_cast<btCollisionObject*>(m->getBody0())->activate();
+    }
+}
+
+Collider* PhysicsWorld::colliderOf(const btCollisionObject* o, int childIndex) const {
+    if (o->getUserIndex() == kIsCollider) return static_cast<Collider*>(o->getUserPointer());
+    if (o->getUserIndex() != kIsBody) return nullptr;
+    auto* b = static_cast<RigidBody*>(o->getUserPointer());
+    if (childIndex >= 0 && static_cast<size_t>(childIndex) < b->solids_.size())
+        return b->solids_[static_cast<size_t>(childIndex)];
+    for (Collider* c : b->solids_)
+        if (c) return c;
+    return nullptr;
+}
+
+bool PhysicsWorld::wasTouching(uint64_t key) const {
+    auto it = std::lower_bound(touching_.begin(), touching_.end(), key,
+                               [](const Touch& t, uint64_t k) { return t.key < k; });
+    return it != touching_.end() && it->key == key;
+}
+
+// A pair begins when a manifold of it has a point at distance <= 0 (the bounds overlapping, or
+// points inside the contact margin, are not enough) and it was not touching before. It stays
+// touching while a manifold of it keeps any point, and through gaps shorter than
+// kSeparationGrace: Bullet drops a compound child's manifold the moment the bounds part, so a
+// body resting or rattling on the ground would otherwise touch it anew every few steps.
+void PhysicsWorld::collectPairs(float dt) {
+    constexpr double kSeparationGrace = 0.1;
+    stepTime_ += dt;
+    seen_.clear();
+    const int manifolds = dispatcher_->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        int at = -1;
+        for (int p = 0; p < points && at < 0; ++p)
+            if (m->getContactPoint(p).getDistance() <= 0) at = p;
+        const btManifoldPoint& pt = m->getContactPoint(at < 0 ? 0 : at);
+        Collider* a = colliderOf(m->getBody0(), pt.m_index0);
+        Collider* b = colliderOf(m->getBody1(), pt.m_index1);
+        if (!a || !b || a == b) continue;
+        uint64_t key = pairKey(a->id_, b->id_);
+        bool was = wasTouching(key);
+        if (!was && at < 0) continue;
+        if (!was && std::find(seen_.begin(), seen_.end(), key) == seen_.end()) {
+            bool zone = a->builtTrigger_ || b->builtTrigger_;
+            if (zone && !a->builtTrigger_) std::swap(a, b);
+            events_.push_back({Ref<SceneObject>(a->object()), Ref<SceneObject>(b->object()), zone});
+        }
+        seen_.push_back(key);
+    }
+    std::sort(seen_.begin(), seen_.end());
+    seen_.erase(std::unique(seen_.begin(), seen_.end()), seen_.end());
+    // Merge: seen now, or still within the grace.
+    touchingNext_.clear();
+    auto old = touching_.begin();
+    for (uint64_t key : seen_) {
+        for (; old != touching_.end() && old->key < key; ++old)
+            if (stepTime_ - old->lastSeen < kSeparationGrace) touchingNext_.push_back(*old);
+        if (old != touching_.end() && old->key == key) ++old;
+        touchingNext_.push_back({key, stepTime_});
+    }
+    for (; old != touching_.end(); ++old)
+        if (stepTime_ - old->lastSeen < kSeparationGrace) touchingNext_.push_back(*old);
+    touching_.swap(touchingNext_);
+}
+
+// Both sides hear of each pair, the trigger's side first. Objects that went during an earlier
+// dispatch of the batch are skipped; World::dispatch* re-checks between behaviours.
+void PhysicsWorld::dispatchPairs(World& world) {
+    dispatching_.swap(events_);
+    for (const Event& e : dispatching_) {
+        for (int side = 0; side < 2; ++side) {
+            SceneObject* self = (side == 0 ? e.a : e.b).tryGet();
+            SceneObject* other = (side == 0 ? e.b : e.a).tryGet();
+            if (!self || !other) break;
+            if (e.zone)
+                world.dispatchZoneEntered(*self, *other);
+            else
+                world.dispatchContact(*self, *other);
+        }
+    }
+    dispatching_.clear();
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction,
+                                                float maxDistance, bool hitTriggers) const {
+    float length = glm::length(direction);
+    if (!(length > 0) || !(maxDistance > 0)) return std::nullopt;
+    glm::vec3 to = origin + direction / length * maxDistance;
+
+    struct Callback : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        bool triggers = false;
+        int child = -1;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return triggers || !(proxy->m_collisionFilterGroup & kTriggers);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+        }
+    } cb(bt::vec(origin), bt::vec(to));
+    cb.triggers = hitTriggers;
+    dynamics_->rayTest(bt::vec(origin), bt::vec(to), cb);
+    if (!cb.hasHit()) return std::nullopt;
+    Collider* c = colliderOf(cb.m_collisionObject, cb.child);
+    if (!c) return std::nullopt;
+    RaycastHit hit;
+    hit.collider = c;
+    hit.object = &c->object();
+    hit.point = bt::vec(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(bt::vec(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    return hit;
+}
+
+} // namespace fl

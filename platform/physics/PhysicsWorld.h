@@ -1,0 +1,135 @@
+#pragma once
+#include "platform/core/Ref.h"
+#include "platform/core/Subsystem.h"
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class btBroadphaseInterface;
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btConstraintSolver;
+class btDiscreteDynamicsWorld;
+class btTransform;
+struct btOverlapFilterCallback;
+
+namespace fl {
+
+class Collider;
+class RigidBody;
+class SceneObject;
+class World;
+
+struct RaycastHit {
+    SceneObject* object = nullptr; // the object carrying the collider that was hit
+    Collider* collider = nullptr;
+    glm::vec3 point{0};
+    glm::vec3 normal{0};
+    float distance = 0;
+};
+
+// The physics layer: a Bullet world that RigidBody and collider components put themselves into
+// (found with World::service<PhysicsWorld>() when they are attached).
+//
+// Each fixed step: the scene's changes are synced in (new, changed, moved or (de)activated
+// components; kinematic bodies take their objects' poses), Bullet runs one step of `dt`, dynamic
+// bodies write their poses back, then the pairs that began touching in that step are reported:
+// onZoneEntered when either collider is a trigger, onContact otherwise, to the behaviours of
+// both objects (the trigger's side first). The contact pass of a step sees the poses it starts
+// from, the ones onFixedStep saw.
+//
+// A pair is two colliders, so `other` is always the object carrying the other collider; for a
+// body made of child colliders that is the child that touched, and the body's own object hears
+// only of its own collider's pairs. A pair needs a body on at least one side: static against
+// static never reports, nor kinematic against static or kinematic without a trigger. Touching
+// ends when the pair has been apart for 0.1 s, or when either side leaves the simulation; so a
+// bounce or a rattle is one touch. A pair whose object went (destroyed at once, as by a scene
+// replaced from a hook) is skipped; one whose object an earlier hook deactivated still reaches
+// the other side.
+class PhysicsWorld : public Subsystem {
+  public:
+    // Takes in the components already attached to `world`'s objects.
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // One Bullet step of `dt`, then write-back, then the step's new pairs are dispatched.
+    void fixedStep(World& world, float dt) override;
+
+    // Brings Bullet up to date with the scene now (each step does it first); for queries made
+    // right after building or moving colliders by code. Any time between steps.
+    void sync();
+
+    // The nearest collider along the ray within maxDistance (triggers only when asked), as the
+    // world stood after the last step or sync().
+    std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                      bool hitTriggers = false) const;
+
+    glm::vec3 gravity() const;
+    void setGravity(glm::vec3 g);
+    uint64_t stepCount() const { return steps_; }
+
+    // For the vehicle kit (actions such as the raycast vehicle live in this world).
+    btDiscreteDynamicsWorld& bulletWorld() const { return *dynamics_; }
+
+  private:
+    friend class Collider;
+    friend class RigidBody;
+
+    void add(Collider& c);
+    void remove(Collider& c);
+    void add(RigidBody& b);
+    void remove(RigidBody& b);
+
+    void syncCollider(Collider& c);
+    void buildCollider(Collider& c, RigidBody* owner);
+    void unbuildCollider(Collider& c);
+    void syncBody(RigidBody& b);
+    void rebuildBody(RigidBody& b);
+    void addBodyToWorld(RigidBody& b);
+    void removeBodyFromWorld(RigidBody& b);
+    void placeTriggers(RigidBody& b);
+    void writeBack();
+    void collectPairs(float dt);
+    bool wasTouching(uint64_t key) const;
+    void renewIds(Collider& c);
+    void dispatchPairs(World& world);
+    void wakeTouching(const btCollisionObject* o);
+    Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
+    static btTransform childTransform(const Collider& c, glm::vec3 com);
+
+    std::unique_ptr<btCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    std::vector<Collider*> colliders_; // attach order
+    std::vector<RigidBody*> bodies_;   // attach order
+    uint32_t nextId_ = 1;
+    uint64_t steps_ = 0;
+
+    // Collider pairs touching after the last step, sorted by key (low id << 32 | high id), with
+    // the step time they were last seen touching; seen_: this step's, sorted.
+    struct Touch {
+        uint64_t key;
+        double lastSeen;
+    };
+    std::vector<Touch> touching_, touchingNext_;
+    std::vector<uint64_t> seen_;
+    double stepTime_ = 0;
+    struct Event {
+        Ref<SceneObject> a, b; // a: the trigger's object, when one side is a trigger
+        bool zone;
+    };
+    std::vector<Event> events_, dispatching_;
+};
+
+} // namespace fl
