@@ -1,0 +1,136 @@
+#include "platform/adnetworks/AdNetworkConfig.h"
+#include "platform/core/Log.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fl {
+namespace {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class AdNetworkConfigTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Log::setQuiet(true);
+        Log::clear();
+        dir = fs::temp_directory_path() /
+              ("fl-adconfig-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "assets" / "config");
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+    fs::path dir;
+};
+
+TEST_F(AdNetworkConfigTest, AUnitTakesDefaultsThenStarThenItsFormatThenItsOwnSettings) {
+    const AdNetworkConfig c = AdNetworkConfig::fromJson(json::parse(R"({
+      "main": {
+        "units": {
+          "*": {"latency": 2, "closeAfter": 7, "fill": 0.5},
+          "special": {"latency": 3, "showError": "Expired.", "rewardAfter": 1}
+        },
+        "formats": {"rewarded": {"latency": 4, "closeAfter": 9, "reward": {"type": "Gems", "amount": 3}}}
+      }
+    })"));
+    struct Case {
+        const char* format;
+        const char* unit;
+        double latency, closeAfter, fill;
+        bool showError, rewardAfter;
+        const char* rewardType;
+    };
+    const Case cases[] = {
+        {"interstitial", "plain", 2, 7, 0.5, false, false, "coins"},
+        {"rewarded", "plain", 4, 9, 0.5, false, false, "Gems"},
+        {"rewarded", "special", 3, 9, 0.5, true, true, "Gems"},
+        {"interstitial", "special", 3, 7, 0.5, true, true, "coins"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.format) + " " + k.unit);
+        const UnitBehaviour b = c.unit("main", k.format, k.unit);
+        EXPECT_EQ(b.latency, k.latency);
+        EXPECT_EQ(b.closeAfter, k.closeAfter);
+        EXPECT_EQ(b.fill, k.fill);
+        EXPECT_EQ(b.showError.has_value(), k.showError);
+        EXPECT_EQ(b.rewardAfter.has_value(), k.rewardAfter);
+        EXPECT_EQ(b.reward.type, k.rewardType);
+    }
+    const UnitBehaviour none = c.unit("second", "interstitial", "interstitial");
+    EXPECT_EQ(none.latency, UnitBehaviour{}.latency) << "the networks' settings are separate";
+    EXPECT_TRUE(Log::lines().empty());
+}
+
+TEST_F(AdNetworkConfigTest, TheDataFolderFileIsAMergePatchOverTheAssetFile) {
+    write(dir / "assets" / "config" / "adnetworks.json", R"({
+      "main": {"initLatency": 1, "units": {"*": {"latency": 2, "paid": {"currency": "USD", "micros": 10}},
+                                           "u": {"fill": 1}}}
+    })");
+    write(dir / "data" / "adnetworks.json", R"({
+      "main": {"units": {"u": {"fill": 0, "error": "Offline."}, "*": {"paid": null}}}
+    })");
+    const AdNetworkConfig c = AdNetworkConfig::load(dir / "assets", dir / "data");
+    const UnitBehaviour u = c.unit("main", "banner", "u");
+    EXPECT_EQ(u.fill, 0);
+    EXPECT_EQ(u.loadError.message, "Offline.");
+    EXPECT_EQ(u.latency, 2) << "what the patch does not name stays";
+    EXPECT_FALSE(u.paid) << "null in the patch removes the setting";
+    EXPECT_EQ(c.initLatency("main"), 1);
+}
+
+TEST_F(AdNetworkConfigTest, MistakesAreLoggedWithTheirPlaceAndTheRestStillApplies) {
+    struct Case {
+        const char* text;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {R"({"main": {"units": {"u": {"fil": 0, "latency": 3}}}})",
+         "main.units.u: unknown setting \"fil\""},
+        {R"({"main": {"units": {"u": {"latency": "slow"}}}})",
+         "main.units.u.latency: expected seconds"},
+        {R"({"main": {"formats": {"popup": {"latency": 3}}}})", "unknown format \"popup\""},
+        {R"({"third": {}})", "unknown network \"third\""},
+        {R"({"main": {"units": {"u": {"paid": 5}}}})", "main.units.u.paid: expected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Log::clear();
+        const AdNetworkConfig config = AdNetworkConfig::fromJson(json::parse(c.text), "cfg");
+        EXPECT_TRUE(Log::contains(c.logged));
+        EXPECT_TRUE(Log::contains("error: cfg: "));
+    }
+    const AdNetworkConfig typo = AdNetworkConfig::fromJson(json::parse(cases[0].text), "cfg");
+    EXPECT_EQ(typo.unit("main", "interstitial", "u").latency, 3);
+}
+
+TEST_F(AdNetworkConfigTest, AnUnreadableFileIsLoggedAndSkipped) {
+    write(dir / "assets" / "config" / "adnetworks.json",
+          R"({"main": {"units": {"*": {"latency": 4}}}})");
+    write(dir / "data" / "adnetworks.json", "{ not json");
+    const AdNetworkConfig c = AdNetworkConfig::load(dir / "assets", dir / "data");
+    EXPECT_EQ(c.unit("main", "interstitial", "u").latency, 4);
+    EXPECT_TRUE(Log::contains("adnetworks: cannot read"));
+    const AdNetworkConfig none = AdNetworkConfig::load(dir / "nowhere", dir / "nowhere");
+    EXPECT_EQ(none.unit("main", "interstitial", "u").latency, UnitBehaviour{}.latency);
+}
+
+TEST_F(AdNetworkConfigTest, TheShippedFileIsCleanAndServesTheGamesUnits) {
+    const char* env = std::getenv("FL_ASSETS");
+    const fs::path assets = env ? fs::path(env) : fs::path(FL_ASSETS_DIR);
+    ASSERT_TRUE(fs::exists(assets / "config" / "adnetworks.json")) << fs::absolute(assets);
+    const AdNetworkConfig c = AdNetworkConfig::load(assets, dir / "data");
+    EXPECT_TRUE(Log::lines().empty()) << Log::lines().front();
+    EXPECT_EQ(c.unit("main", "interstitial", "main-interstitial-1").fill, 1);
+    EXPECT_GT(c.unit("main", "rewarded", "main-rewarded-1").reward.amount, 0);
+    EXPECT_TRUE(c.unit("main", "rewarded", "main-rewarded-1").paid);
+    EXPECT_EQ(c.unit("second", "rewarded-video", "rewarded-video").placement,
+              "DefaultRewardedVideo");
+}
+
+} // namespace
+} // namespace fl
