@@ -1,4 +1,6 @@
 // Runs the game binary as a user would: exit statuses, the prefs command, check-scenes.
+#include "tests/support/TempDir.h"
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -33,16 +35,9 @@ Result run(const std::string& args) {
 
 class Binary : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("fl-bin-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
-    fs::path dir;
+    fl::test::TempDir tmp{"bin"};
+    const fs::path& dir = tmp.path();
 };
 
 TEST_F(Binary, HeadlessRunWritesFirstStartAndPrefsPrintsJson) {

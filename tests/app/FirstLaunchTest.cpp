@@ -4,6 +4,7 @@
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneManager.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -20,12 +21,7 @@ class FirstLaunch : public ::testing::Test {
     void SetUp() override {
         Log::setQuiet(true);
         Log::clear();
-        data = fs::temp_directory_path() /
-               ("fl-launch-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(data);
     }
-    void TearDown() override { fs::remove_all(data); }
 
     std::unique_ptr<Game> launch(const std::string& script = "") {
         GameOptions o;
@@ -40,7 +36,8 @@ class FirstLaunch : public ::testing::Test {
     }
     static std::string scene(Game& g) { return g.world().get<SceneManager>().activeSceneName(); }
 
-    fs::path data;
+    test::TempDir tmp{"launch"};
+    fs::path data = tmp / "data";
 };
 
 TEST_F(FirstLaunch, ShowsThePrivacyPanelAndStaysInTheSplashScene) {

@@ -9,6 +9,7 @@
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -28,12 +29,8 @@ class StateFixture : public ::testing::Test {
         registerStateTypes();
         Log::setQuiet(true);
         Log::clear();
-        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        assets = std::filesystem::temp_directory_path() /
-                 ("fl-state-" + std::to_string(::getpid()) + "-" + info->name());
         std::filesystem::create_directories(assets / "scenes");
     }
-    ~StateFixture() override { std::filesystem::remove_all(assets); }
 
     void writeScene(const std::string& file, const std::string& json) {
         std::ofstream(assets / "scenes" / file) << json;
@@ -61,7 +58,8 @@ class StateFixture : public ::testing::Test {
         return -1;
     }
 
-    std::filesystem::path assets;
+    TempDir tmp{"state"};
+    const std::filesystem::path& assets = tmp.path();
     std::unique_ptr<PrefStore> prefs = PrefStore::inMemory();
     Device device;
     World world;

@@ -1,5 +1,6 @@
 #include "platform/adnetworks/AdNetworkConfig.h"
 #include "platform/core/Log.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,16 +17,12 @@ class AdNetworkConfigTest : public ::testing::Test {
     void SetUp() override {
         Log::setQuiet(true);
         Log::clear();
-        dir = fs::temp_directory_path() /
-              ("fl-adconfig-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "assets" / "config");
         fs::create_directories(dir / "data");
     }
-    void TearDown() override { fs::remove_all(dir); }
     void write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
-    fs::path dir;
+    test::TempDir tmp{"adconfig"};
+    const fs::path& dir = tmp.path();
 };
 
 TEST_F(AdNetworkConfigTest, AUnitTakesDefaultsThenStarThenItsFormatThenItsOwnSettings) {

@@ -1,6 +1,7 @@
 #include "platform/analyticssvc/AnalyticsService.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -24,13 +25,9 @@ class AnalyticsServiceTest : public ::testing::Test {
     void SetUp() override {
         Log::setQuiet(true);
         Log::clear();
-        dir = fs::temp_directory_path() /
-              ("fl-analytics-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    test::TempDir tmp{"analytics"};
+    const fs::path& dir = tmp.path();
 };
 
 TEST_F(AnalyticsServiceTest, EachEventIsOneJsonLineWithExactlyItsFields) {

@@ -1,6 +1,7 @@
 #include "platform/analyticssvc/AppAnalyticsService.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,20 +19,14 @@ constexpr float kDt = 0.125f;
 
 class AppAnalyticsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Log::setQuiet(true);
-        dir = fs::temp_directory_path() /
-              ("fl-appanalytics-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { Log::setQuiet(true); }
     AppAnalyticsService& make(AppAnalyticsSettings s = {}) {
         world = std::make_unique<World>();
         s.latency = 0.25; // done in frame 2, continuations in frame 3
         return world->add(std::make_unique<AppAnalyticsService>(dir, s));
     }
-    fs::path dir;
+    test::TempDir tmp{"appanalytics"};
+    const fs::path& dir = tmp.path();
     std::unique_ptr<World> world;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/core/Log.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -216,12 +217,7 @@ class ClipLibraryTest : public ::testing::Test {
     void SetUp() override {
         Log::setQuiet(true);
         Log::clear();
-        dir = fs::temp_directory_path() /
-              ("fl-audio-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
     void write(const std::string& name, const Bytes& b) {
         std::ofstream(dir / (name + ".wav"), std::ios::binary)
             .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -231,7 +227,8 @@ class ClipLibraryTest : public ::testing::Test {
         for (auto& l : Log::lines()) n += l.rfind("error: ", 0) == 0;
         return n;
     }
-    fs::path dir;
+    test::TempDir tmp{"audio"};
+    const fs::path& dir = tmp.path();
 };
 
 TEST_F(ClipLibraryTest, LoadsByNameAndKeepsIt) {

@@ -2,6 +2,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/World.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,14 +21,9 @@ class RemoteConfigTest : public ::testing::Test {
     void SetUp() override {
         Log::setQuiet(true);
         Log::clear();
-        dir = fs::temp_directory_path() /
-              ("fl-remoteconfig-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "assets" / "config");
         write(dir / "assets" / "config" / "remote-config.json", R"({"adsTimer": 40})");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     void write(const fs::path& p, const std::string& text) {
         fs::create_directories(p.parent_path());
@@ -53,7 +49,8 @@ class RemoteConfigTest : public ::testing::Test {
         return heard;
     }
 
-    fs::path dir;
+    test::TempDir tmp{"remoteconfig"};
+    const fs::path& dir = tmp.path();
     std::unique_ptr<World> world;
 };
 
