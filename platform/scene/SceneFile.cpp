@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -19,24 +20,26 @@ namespace {
 using Json = JsonTree::Value;
 
 // A JSON path built on the stack as the checker descends; it is turned into text only when a
-// file is refused, so a good file costs no strings for it.
+// file is refused, so a good file costs no strings for it. The root of a part's paths carries the
+// part's file name, so a message says which file it is about: "parts/x.json: objects[2].id".
 struct Path {
     const Path* up = nullptr;
     std::string_view key;
     int index = -1;
+    std::string_view file; // roots only: the part file, empty for the scene file itself
 
     std::string str() const {
-        std::string s = up ? up->str() : std::string();
+        std::string s = up ? up->str() : std::string(file);
         if (index >= 0) {
             s += "[" + std::to_string(index) + "]";
         } else if (!key.empty()) {
-            if (!s.empty()) s += ".";
+            if (!s.empty()) s += (!up->up && !up->file.empty()) ? ": " : ".";
             s += key;
         }
         return s;
     }
-    Path operator/(std::string_view k) const { return Path{this, k, -1}; }
-    Path operator[](size_t i) const { return Path{this, {}, static_cast<int>(i)}; }
+    Path operator/(std::string_view k) const { return Path{this, k, -1, {}}; }
+    Path operator[](size_t i) const { return Path{this, {}, static_cast<int>(i), {}}; }
 };
 
 struct Refused {
@@ -100,19 +103,34 @@ template <int N> bool asVec(const Json& v, glm::vec<N, float>& out, bool optiona
     return true;
 }
 
+bool readText(const std::filesystem::path& path, std::string& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) return false;
+    out = std::move(text).str();
+    return true;
+}
+
 } // namespace
 
-// Reads a parsed document into a SceneFile, refusing it at the first fault. Two passes: the first
-// learns every id and every component type, so references may point forwards in the file.
+// Reads a parsed document, and the parts it includes, into a SceneFile, refusing it at the first
+// fault. Two passes over the objects of every file: the first learns every id and every
+// component type, so references may point forwards and across files.
 class SceneFileChecker {
   public:
-    explicit SceneFileChecker(const ComponentCatalog& catalog) : cat_(catalog) {}
+    SceneFileChecker(const ComponentCatalog& catalog, std::string fileName,
+                     std::filesystem::path scenesDir)
+        : cat_(catalog), fileName_(std::move(fileName)), scenesDir_(std::move(scenesDir)) {}
 
     SceneFile check(const Json& doc) {
-        const Path root;
+        Source& self = addSource({});
+        const Path& root = self.root;
         if (!doc.isObject())
             fail(root, "expected an object {\"scene\": NAME, \"objects\": [...]} at the top level");
-        checkKeys(doc, root, {"scene", "objects", "note"});
+        checkKeys(doc, root, {"scene", "objects", "includes", "note"});
         checkNote(doc, root);
         const Json scene = doc.find("scene");
         if (!scene.present())
@@ -120,23 +138,127 @@ class SceneFileChecker {
         if (!scene.isString() || scene.string().empty())
             fail(root / "scene", "expected the scene's name (a non-empty string)");
         out_.sceneName_ = std::string(scene.string());
-        const Json objects = doc.find("objects");
-        const Path op = root / "objects";
-        if (!objects.present()) fail(op, "missing: a list of objects (it may be empty)");
-        if (!objects.isArray()) fail(op, "expected a list of objects");
+        self.list = objectList(doc, self);
+        readIncludes(doc, root);
 
-        const size_t n = objects.size();
+        // The scene's own objects first, then each part's, in the order of "includes".
+        for (const Source& src : sources_)
+            for (size_t j = 0; j < src.list.size(); ++j) entries_.push_back({&src, j});
+        const size_t n = entries_.size();
         out_.objects_.resize(n);
         parents_.assign(n, {});
         rootFlags_.assign(n, {false, false});
         ids_.reserve(n);
-        for (size_t i = 0; i < n; ++i) firstPass(objects[i], op[i], i);
-        resolveParents(op);
-        for (size_t i = 0; i < n; ++i) secondPass(objects[i], op[i], i);
+        for (size_t i = 0; i < n; ++i) firstPass(objectAt(i), pathOf(i), i);
+        resolveParents();
+        for (size_t i = 0; i < n; ++i) secondPass(objectAt(i), pathOf(i), i);
         return std::move(out_);
     }
 
   private:
+    // A file whose objects join the scene: the scene file itself, then its parts.
+    struct Source {
+        std::string file; // the part's path under the scenes folder; empty for the scene file
+        Path root;
+        Path objects;
+        Json list;
+    };
+    struct Entry {
+        const Source* src;
+        size_t index; // in its file's "objects"
+    };
+
+    Source& addSource(std::string file) {
+        Source& s = sources_.emplace_back();
+        s.file = std::move(file);
+        s.root = Path{nullptr, {}, -1, s.file};
+        s.objects = s.root / "objects";
+        return s;
+    }
+    Json objectAt(size_t i) const { return entries_[i].src->list[entries_[i].index]; }
+    Path pathOf(size_t i) const { return entries_[i].src->objects[entries_[i].index]; }
+    // How a message names object k, seen from a fault in object `from`.
+    std::string where(size_t k, size_t from) const {
+        const Entry& e = entries_[k];
+        std::string s = "objects[" + std::to_string(e.index) + "]";
+        if (e.src != entries_[from].src)
+            s += " of " + (e.src->file.empty() ? fileName_ : e.src->file);
+        return s;
+    }
+    std::string scope() const {
+        return sources_.size() > 1 ? "in this scene or its parts" : "in this file";
+    }
+
+    Json objectList(const Json& doc, const Source& src) {
+        const Json objects = doc.find("objects");
+        if (!objects.present()) fail(src.objects, "missing: a list of objects (it may be empty)");
+        if (!objects.isArray()) fail(src.objects, "expected a list of objects");
+        return objects;
+    }
+
+    void readIncludes(const Json& doc, const Path& root) {
+        const Json inc = doc.find("includes");
+        if (!inc.present()) return;
+        const Path ip = root / "includes";
+        if (!inc.isArray())
+            fail(ip, "expected a list of part files (paths under the scenes folder, such as "
+                     "\"parts/menu_sound.json\")");
+        for (size_t i = 0; i < inc.size(); ++i) {
+            const Path pi = ip[i];
+            const Json v = inc[i];
+            if (!v.isString() || v.string().empty())
+                fail(pi, "expected a part file (a path under the scenes folder)");
+            const std::string rel(v.string());
+            checkPartPath(rel, pi);
+            for (size_t j = 0; j < i; ++j)
+                if (inc[j].string() == rel)
+                    fail(pi,
+                         quote(rel) + " is already included (includes[" + std::to_string(j) + "])");
+            if (scenesDir_.empty())
+                fail(pi, "a scene given as text cannot include parts: read it from its file");
+            std::string text;
+            if (!readText(scenesDir_ / rel, text))
+                fail(pi, "cannot read " + rel + " (no such file in the scenes folder)");
+            Source& part = addSource(rel);
+            std::string why;
+            auto tree = JsonTree::parse(text, why);
+            if (!tree) fail(part.root, "malformed JSON: " + why);
+            const Json partDoc = trees_.emplace_back(std::move(*tree)).root();
+            checkPart(partDoc, part);
+        }
+    }
+
+    static void checkPartPath(const std::string& rel, const Path& p) {
+        const std::filesystem::path path(rel);
+        if (path.is_absolute() || path.has_root_name() || path.has_root_directory())
+            fail(p, quote(rel) + ": a part is named relative to the scenes folder");
+        for (const auto& piece : path)
+            if (piece == "..")
+                fail(p, quote(rel) + ": a part lies inside the scenes folder (no \"..\")");
+        if (path.extension() != ".json") fail(p, quote(rel) + ": expected a .json file");
+    }
+
+    void checkPart(const Json& doc, Source& part) {
+        const Path& root = part.root;
+        if (!doc.isObject())
+            fail(root, "expected an object {\"part\": NAME, \"objects\": [...]} at the top level");
+        if (doc.find("scene").present())
+            fail(root / "scene", "a scene file, not a part: a part is {\"part\": NAME, "
+                                 "\"objects\": [...]} and joins the scenes that include it");
+        if (doc.find("includes").present())
+            fail(root / "includes", "a part cannot include other parts: list every part in the "
+                                    "scene's \"includes\"");
+        checkKeys(doc, root, {"part", "objects", "note"});
+        checkNote(doc, root);
+        const Json name = doc.find("part");
+        if (!name.present())
+            fail(root / "part", "missing: every part names itself (\"part\": NAME)");
+        if (!name.isString() || name.string().empty())
+            fail(root / "part", "expected the part's name (a non-empty string)");
+        part.list = objectList(doc, part);
+        out_.parts_.push_back(part.file);
+    }
+
     void firstPass(const Json& o, const Path& p, size_t i) {
         if (!o.isObject()) fail(p, "expected an object {\"id\": ID, ...}");
         checkKeys(o, p,
@@ -151,8 +273,8 @@ class SceneFileChecker {
         const std::string_view idText = id.string();
         auto [at, fresh] = ids_.emplace(idText, static_cast<int>(i));
         if (!fresh)
-            fail(p / "id", quote(idText) + " is already the id of objects[" +
-                               std::to_string(at->second) + "]");
+            fail(p / "id", quote(idText) + " is already the id of " +
+                               where(static_cast<size_t>(at->second), i));
         d.id = std::string(idText);
         d.name = readString(o, p, "name", d.id);
         d.tag = readString(o, p, "tag", "Untagged");
@@ -193,13 +315,13 @@ class SceneFileChecker {
         }
     }
 
-    void resolveParents(const Path& op) {
+    void resolveParents() {
         const size_t n = out_.objects_.size();
         for (size_t i = 0; i < n; ++i) {
             if (!parents_[i]) continue;
             auto it = ids_.find(*parents_[i]);
             if (it == ids_.end())
-                fail(op[i] / "parent", "no object " + quote(*parents_[i]) + " in this file");
+                fail(pathOf(i) / "parent", "no object " + quote(*parents_[i]) + " " + scope());
             out_.objects_[i].parent = it->second;
         }
         // Walk each parent chain once; 1 = on the chain being walked, 2 = known to end at a root.
@@ -219,7 +341,7 @@ class SceneFileChecker {
                 for (auto c = from; c != chain.end(); ++c)
                     loop += quote(out_.objects_[static_cast<size_t>(*c)].id) + " -> ";
                 loop += quote(out_.objects_[static_cast<size_t>(k)].id);
-                fail(op[static_cast<size_t>(k)] / "parent",
+                fail(pathOf(static_cast<size_t>(k)) / "parent",
                      "the parent chain " + loop + " is a cycle");
             }
             for (int c : chain) state[static_cast<size_t>(c)] = 2;
@@ -228,10 +350,10 @@ class SceneFileChecker {
             SceneFile::ObjectDesc& d = out_.objects_[i];
             auto [persistent, isTemplate] = rootFlags_[i];
             if (d.parent >= 0 && persistent)
-                fail(op[i] / "persistent",
+                fail(pathOf(i) / "persistent",
                      "only a root object (no parent) can be persistent; its children go with it");
             if (d.parent >= 0 && isTemplate)
-                fail(op[i] / "template",
+                fail(pathOf(i) / "template",
                      "only a root object (no parent) can be a template; its children belong to it");
             d.persistent = persistent;
         }
@@ -382,7 +504,7 @@ class SceneFileChecker {
 
     int objectIndex(std::string_view id, const Path& p) const {
         auto it = ids_.find(id);
-        if (it == ids_.end()) fail(p, "no object " + quote(id) + " in this file");
+        if (it == ids_.end()) fail(p, "no object " + quote(id) + " " + scope());
         return it->second;
     }
 
@@ -487,6 +609,11 @@ class SceneFileChecker {
     }
 
     const ComponentCatalog& cat_;
+    std::string fileName_;
+    std::filesystem::path scenesDir_;
+    std::deque<Source> sources_; // never moves: paths point into it
+    std::deque<JsonTree> trees_; // the parts' documents, alive while ids_ views them
+    std::vector<Entry> entries_; // every object of the scene, by its index in out_
     SceneFile out_;
     std::unordered_map<std::string_view, int> ids_;        // views into the tree
     std::vector<std::optional<std::string_view>> parents_; // as written
@@ -494,7 +621,8 @@ class SceneFileChecker {
 };
 
 std::optional<SceneFile> SceneFile::parse(std::string_view text, const std::string& fileName,
-                                          const ComponentCatalog& catalog, std::string& error) {
+                                          const ComponentCatalog& catalog, std::string& error,
+                                          const std::filesystem::path& scenesDir) {
     std::string why;
     auto tree = JsonTree::parse(text, why);
     if (!tree) {
@@ -502,7 +630,7 @@ std::optional<SceneFile> SceneFile::parse(std::string_view text, const std::stri
         return std::nullopt;
     }
     try {
-        return SceneFileChecker(catalog).check(tree->root());
+        return SceneFileChecker(catalog, fileName, scenesDir).check(tree->root());
     } catch (const Refused& r) {
         error = fileName + ": " + (r.path.empty() ? "" : r.path + ": ") + r.what;
     } catch (const std::exception& e) {
@@ -519,14 +647,12 @@ std::optional<SceneFile> SceneFile::read(const std::filesystem::path& path,
         error = name + ": cannot be read (no such file)";
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) {
+    std::string text;
+    if (!readText(path, text)) {
         error = name + ": cannot be read";
         return std::nullopt;
     }
-    return parse(text.view(), name, catalog, error);
+    return parse(text, name, catalog, error, path.parent_path());
 }
 
 std::optional<std::string> SceneFile::peekName(const std::filesystem::path& path) {

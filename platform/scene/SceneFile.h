@@ -52,11 +52,16 @@ class SceneFile {
         std::vector<ComponentDesc> components;
     };
 
-    // Parses and checks `text`. A refused file gives nullopt and one message in `error`:
-    // "<fileName>: <JSON path>: <what is wrong>". Any thread; `catalog` must outlive the call.
+    // Parses and checks `text`, and the parts it includes (files under `scenesDir`; without a
+    // folder a scene cannot include any). A refused file gives nullopt and one message in
+    // `error`: "<fileName>: <JSON path>: <what is wrong>", or for a fault inside a part
+    // "<fileName>: <part file>: <JSON path>: <what is wrong>". Any thread; `catalog` must
+    // outlive the call.
     static std::optional<SceneFile> parse(std::string_view text, const std::string& fileName,
-                                          const ComponentCatalog& catalog, std::string& error);
-    // The same for a file on disk; the message names the file by its file name.
+                                          const ComponentCatalog& catalog, std::string& error,
+                                          const std::filesystem::path& scenesDir = {});
+    // The same for a file on disk, whose parts are named relative to its folder; the message
+    // names the file by its file name.
     static std::optional<SceneFile> read(const std::filesystem::path& path,
                                          const ComponentCatalog& catalog, std::string& error);
     // Only the "scene" name, without the full check (nullopt when there is none).
@@ -65,17 +70,23 @@ class SceneFile {
     static std::vector<std::filesystem::path> filesIn(const std::filesystem::path& assetsDir);
 
     const std::string& sceneName() const { return sceneName_; }
+    // The scene's own objects first, then each part's, in the order the scene includes them.
     const std::vector<ObjectDesc>& objects() const { return objects_; }
+    // The included part files as the scene names them ("parts/menu_sound.json"), in order.
+    const std::vector<std::string>& parts() const { return parts_; }
     int indexOf(std::string_view id) const; // -1 when absent
 
   private:
     friend class SceneFileChecker;
     std::string sceneName_;
     std::vector<ObjectDesc> objects_;
+    std::vector<std::string> parts_;
 };
 
-// Checks every assets/scenes/*.json under `assetsDir` (main thread): one message per bad file,
-// empty when all are good. Two files with the same scene name are an error too.
+// Checks every assets/scenes/*.json under `assetsDir` (main thread), with the parts each one
+// includes: one message per bad scene file, empty when all are good. Two files with the same
+// scene name are an error too. Parts (assets/scenes/parts/) are checked through the scenes that
+// include them; they are not scenes themselves.
 std::vector<std::string> checkScenes(const std::filesystem::path& assetsDir);
 
 } // namespace fl

@@ -69,6 +69,7 @@ TempAssets::~TempAssets() {
 std::filesystem::path TempAssets::write(const std::string& fileName,
                                         const std::string& text) const {
     auto path = dir_ / "scenes" / fileName;
+    std::filesystem::create_directories(path.parent_path()); // parts/ and the like
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

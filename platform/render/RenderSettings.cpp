@@ -1,0 +1,47 @@
+#include "platform/render/RenderSettings.h"
+
+#include "platform/core/Log.h"
+
+#include <string>
+
+namespace fl {
+
+const char* shadowQualityName(ShadowQuality q) {
+    switch (q) {
+    case ShadowQuality::Off:
+        return "off";
+    case ShadowQuality::HardOnly:
+        return "hard";
+    case ShadowQuality::HardAndSoft:
+        return "hard and soft";
+    }
+    return "?";
+}
+
+const char* RenderSettings::qualityName(int level) {
+    static const char* const names[kQualityLevels] = {"Low", "Medium", "High"};
+    return level >= 0 && level < kQualityLevels ? names[level] : "?";
+}
+
+bool RenderSettings::setQualityLevel(int level) {
+    if (level < 0 || level >= kQualityLevels) {
+        Log::error("render: no quality level " + std::to_string(level) + " (levels are 0 to " +
+                   std::to_string(kQualityLevels - 1) + "); staying at " +
+                   std::to_string(quality_));
+        return false;
+    }
+    if (level == quality_) return true;
+    quality_ = level;
+    ++revision_;
+    Log::info("render: quality level " + std::to_string(level) + " (" + qualityName(level) + ")");
+    return true;
+}
+
+void RenderSettings::setShadows(ShadowQuality shadows) {
+    if (shadows == shadows_) return;
+    shadows_ = shadows;
+    ++revision_;
+    Log::info(std::string("render: shadows ") + shadowQualityName(shadows));
+}
+
+} // namespace fl

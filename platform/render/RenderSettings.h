@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+
+namespace fl {
+
+enum class ShadowQuality { Off, HardOnly, HardAndSoft };
+const char* shadowQualityName(ShadowQuality q); // "off", "hard", "hard and soft"
+
+// The engine's graphics settings: a quality level (0 low, 1 medium, 2 high) and the global shadow
+// setting. The renderer reads them whenever it draws, so a change shows from the next frame on;
+// headless runs keep them all the same, so the settings screens work alike everywhere. Nothing
+// here is saved: the game starts at the defaults every time. Provided to the world like the
+// device (world.get<RenderSettings>()). Main thread only.
+class RenderSettings {
+  public:
+    static constexpr int kQualityLevels = 3;
+    static constexpr int kDefaultQualityLevel = 2;
+
+    // "Low", "Medium", "High"; "?" for a level that does not exist.
+    static const char* qualityName(int level);
+
+    int qualityLevel() const { return quality_; }
+    // A level outside 0..2 is logged as an error and changes nothing (false).
+    bool setQualityLevel(int level);
+
+    ShadowQuality shadows() const { return shadows_; }
+    void setShadows(ShadowQuality shadows);
+
+    // Moves on with every change, so a renderer can tell when to rebuild what depends on them.
+    uint64_t revision() const { return revision_; }
+
+  private:
+    int quality_ = kDefaultQualityLevel;
+    ShadowQuality shadows_ = ShadowQuality::HardAndSoft;
+    uint64_t revision_ = 0;
+};
+
+} // namespace fl
