@@ -1,0 +1,59 @@
+#include "game/screens/OnRewardedComplete.h"
+
+#include "game/mission/GameOver.h"
+#include "game/screens/RobotSelection.h"
+#include "game/screens/levelSelectionScript.h"
+#include "platform/prefs/PrefStore.h"
+
+namespace fl {
+
+void OnRewardedComplete::onCreate() {
+    if (instance.alive() && instance.tryGet() != this) {
+        world().destroy(object());
+        return;
+    }
+    instance = this;
+}
+
+void OnRewardedComplete::GiveReward() {
+    auto& prefs = world().get<PrefStore>();
+    // Nothing was asked for, or it was paid already.
+    if (prefs.getInt("FreeCash") != 1) return;
+    const std::string kind = prefs.getString("R");
+    auto addCoins = [&](int amount) {
+        prefs.setInt("TotalEarning", prefs.getInt("TotalEarning") + amount);
+    };
+    if (kind == "Single") {
+        prefs.setInt("FreeCash", 0);
+        addCoins(500);
+        if (RobotSelection* garage = RobotSelection::instance.tryGet()) garage->UpdateText();
+        if (auto* levels = world().findComponent<levelSelectionScript>()) levels->UpdateText();
+    } else if (kind == "ComDoubleReward") {
+        prefs.setInt("FreeCash", 0);
+        if (GameOver* results = GameOver::instance.tryGet()) results->DoDoubleReward();
+        prefs.setString("R", "Single");
+    } else if (kind == "SkipMission") {
+        prefs.setInt("FreeCash", 0);
+        if (GameOver* results = GameOver::instance.tryGet()) results->DoSkipMission();
+        prefs.setString("R", "Single");
+    } else if (kind == "DailyDouble") {
+        prefs.setInt("FreeCash", 0);
+        addCoins(prefs.getInt("dailyRewardD"));
+        prefs.setString("R", "Single");
+    } else if (kind == "Single1000") {
+        prefs.setInt("FreeCash", 0);
+        addCoins(1000);
+    } else if (kind == "UnlockCar") {
+        prefs.setInt("FreeCash", 0);
+        if (RobotSelection* garage = RobotSelection::instance.tryGet())
+            garage->OnVideoUnlockFunction();
+    }
+    // An unmatched kind keeps the flag, so a further report before the next request pays "Single".
+    prefs.setString("R", "Single");
+}
+
+void OnRewardedComplete::describe(Schema<OnRewardedComplete>& s) {
+    s.op("GiveReward", &OnRewardedComplete::GiveReward);
+}
+
+} // namespace fl

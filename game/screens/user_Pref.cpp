@@ -1,0 +1,21 @@
+#include "game/screens/user_Pref.h"
+
+#include "platform/prefs/PrefStore.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+
+namespace fl {
+
+void user_Pref::onStart() {
+    auto& prefs = world().get<PrefStore>();
+    displayField->setText(prefs.getString("playerName", "You"));
+    displayAvatar->setSprite(avatarAll[prefs.getInt("userAvatar", 1)]->get<Image>().sprite);
+}
+
+void user_Pref::describe(Schema<user_Pref>& s) {
+    s.field("avatarAll", &user_Pref::avatarAll)
+        .field("displayAvatar", &user_Pref::displayAvatar)
+        .field("displayField", &user_Pref::displayField);
+}
+
+} // namespace fl

@@ -1,0 +1,16 @@
+#include "platform/anim/AnimTypes.h"
+
+#include "platform/anim/AnimationState.h"
+#include "platform/anim/AnimationTrack.h"
+#include "platform/anim/Animator.h"
+
+namespace fl {
+
+void registerAnimTypes() {
+    auto& r = ClassRegistry::instance();
+    r.add<AnimationTrack>("AnimationTrack");
+    r.add<AnimationState>("AnimationState");
+    r.add<Animator>("Animator");
+}
+
+} // namespace fl

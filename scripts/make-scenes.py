@@ -1,0 +1,626 @@
+#!/usr/bin/env python3
+"""Writes the menu scenes that are too repetitive to keep by hand: the garage
+(assets/scenes/garage.json), the level selection (level_selection.json) and the results screen
+(game_over.json).
+
+The JSON files are what the game reads; this script is how they are made. Edit the tables here,
+run it again, and commit both. Standard library only; the output is the same on every run.
+Usage: scripts/make-scenes.py [ASSETS_DIR]
+"""
+import json
+import os
+import sys
+
+# --- Game design (the README's "Game design" table states the same values) --------------------
+
+VEHICLES = [
+    # name, price in coins, top speed km/h, water tank litres, handling out of 5
+    ("Pump Engine", 0, 110, 2000, 3),
+    ("Rapid Pickup", 2000, 140, 600, 5),
+    ("Water Tender", 2250, 100, 8000, 2),
+    ("Ladder Truck", 2500, 105, 1500, 2),
+    ("Rescue Van", 2750, 125, 1000, 4),
+    ("Brush Truck", 3000, 120, 2500, 4),
+    ("Airport Tender", 3250, 115, 12000, 2),
+    ("Hazmat Unit", 3500, 110, 3000, 3),
+    ("Heavy Rescue", 3750, 100, 4000, 3),
+    ("Aerial Platform", 4000, 105, 2000, 3),
+]
+
+LEVELS = 20
+LEVELS_PER_PAGE = 4  # one page of the level list is 1600 units wide
+PAGE_WIDTH = 1600
+STAR_DELAY = 0.3  # seconds between two stars on the level buttons and the results screen
+AVATARS = 6
+
+PRIVACY_ADDRESS = "https://firelane.example/privacy"
+SECOND_PRIVACY_ADDRESS = "https://firelane.example/privacy/levels"
+DEVELOPER_ADDRESS = "https://firelane.example/games"
+
+# Parts shared with the settings screens: the settings panel and the scene's sound manager.
+MENU_PARTS = ["parts/settings_menu.json", "parts/menu_sound.json"]
+
+
+# --- Building blocks -------------------------------------------------------------------------
+
+class Scene:
+    def __init__(self, name, note):
+        self.doc = {"note": note, "scene": name}
+        self.objects = []
+        self.ids = set()
+
+    def add(self, id, name=None, parent=None, active=True, components=(), position=None,
+            rotation=None, scale=None, tag=None, note=None):
+        assert id not in self.ids, id
+        self.ids.add(id)
+        o = {"id": id}
+        if note:
+            o["note"] = note
+        if name:
+            o["name"] = name
+        if parent:
+            o["parent"] = parent
+        if not active:
+            o["active"] = False
+        if tag:
+            o["tag"] = tag
+        if position is not None:
+            o["position"] = list(position)
+        if rotation is not None:
+            o["rotation"] = list(rotation)
+        if scale is not None:
+            o["scale"] = list(scale)
+        if components:
+            o["components"] = list(components)
+        self.objects.append(o)
+        return id
+
+    def write(self, path, includes=None):
+        doc = dict(self.doc)
+        if includes:
+            doc["includes"] = includes
+        doc["objects"] = self.objects
+        with open(path, "w") as f:
+            json.dump(doc, f, indent=1)
+            f.write("\n")
+
+
+def comp(type, **fields):
+    c = {"type": type}
+    if fields:
+        c["fields"] = fields
+    return c
+
+
+def image(rect, sprite, color=None, fill=None, blocks=None, enabled=None):
+    f = {"rect": list(rect), "sprite": sprite}
+    if color is not None:
+        f["color"] = list(color)
+    if fill is not None:
+        f["fillAmount"] = fill
+    if blocks is not None:
+        f["blocksInput"] = blocks
+    if enabled is not None:
+        f["enabled"] = enabled
+    return comp("Image", **f)
+
+
+def label(rect, text, size=36, color=None):
+    f = {"rect": list(rect), "text": text, "fontSize": size}
+    if color is not None:
+        f["color"] = list(color)
+    return comp("Label", **f)
+
+
+def bind(target, cls, op, arg=None):
+    b = {"target": target, "class": cls, "op": op}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def button(scene, id, rect, text, binds, parent=None, name=None, sprite="button", size=36,
+           active=True, interactable=None):
+    fields = {"rect": list(rect), "onClick": binds}
+    if interactable is not None:
+        fields["interactable"] = interactable
+    comps = [image(rect, sprite), comp("Button", **fields)]
+    if text:
+        comps.append(label(rect, text, size))
+    return scene.add(id, name=name or id, parent=parent, active=active, components=comps)
+
+
+def loader(scene, note="the loader of this scene"):
+    """A LoadingManager with its window, bar and percentage label."""
+    scene.add("loader", "Loading Manager", note=note, components=[
+        comp("LoadingManager", loadingBar="loadingBar", LoadingWindow="loadingWindow",
+             loadingText="loadingText")])
+    scene.add("loadingWindow", "Loading Window", active=False, components=[
+        image((0, 0, 1920, 1080), "loading", color=(0, 0, 0, 1))])
+    scene.add("loadingBarBack", "Loading Bar Back", parent="loadingWindow", components=[
+        image((460, 900, 1000, 40), "bar_back", blocks=False)])
+    scene.add("loadingBar", "Loading Bar", parent="loadingWindow", components=[
+        image((460, 900, 1000, 40), "bar", fill=0.0, blocks=False)])
+    scene.add("loadingText", "Loading Text", parent="loadingWindow", components=[
+        label((860, 820, 200, 60), "", 40)])
+    scene.add("loadingHint", "Loading Hint", parent="loadingWindow", components=[
+        label((360, 420, 1200, 120), "Check your water tank before every call-out.", 40)])
+
+
+def overlay(scene, id, name, text, parent=None):
+    """A full-screen fade shown while a screen is on its way out."""
+    return scene.add(id, name, parent=parent, active=False, components=[
+        image((0, 0, 1920, 1080), "fade", color=(0, 0, 0, 0.85)),
+        label((660, 500, 600, 80), text, 48)])
+
+
+def sound(op):
+    return bind("soundManager", "SoundManager", op)
+
+
+def with_sound(binds, op="PlayClickSound", sounds=True):
+    return ([sound(op)] if sounds else []) + binds
+
+
+# --- Garage ----------------------------------------------------------------------------------
+
+def garage(sounds):
+    s = Scene("Vehicle Selection",
+              "The garage and hub. Made by scripts/make-scenes.py; edit the script, not this file.")
+    G = "garage"
+    click = lambda binds, op="PlayClickSound": with_sound(binds, op, sounds)
+
+    # The first-run switch starts before the garage, which marks the first run as seen.
+    s.add("starter", "First Run Switch", components=[
+        comp("gamestarter", cutSceneThings=["welcome"], gameThings=["welcomeBack"])])
+    s.add(G, "Garage", components=[comp(
+        "RobotSelection",
+        startCutScene="buyCutscene", cam="garageCamera", geragePanal="garageUi",
+        selectButton="playButton", player_buyWithDollerButton="buyControl",
+        loadingFadeIn="loadingFadeIn", unloockDialogue_Player="unlockDialog",
+        rightButton_P="rightArrow", leftButton_P="leftArrow",
+        playerList=["vehicle%d" % (i + 1) for i in range(len(VEHICLES))],
+        playerDetails=["details%d" % (i + 1) for i in range(len(VEHICLES))],
+        playerPrice=[v[1] for v in VEHICLES],
+        playerPriceText="buyPrice", totalEarningText="coinLabel",
+        totalEarningText1="dialogCoinLabel", unlockdialoguePriceText="dialogPrice",
+        ownedText="ownedCaption", lockImage="lockIcon",
+        developerPageAddress=DEVELOPER_ADDRESS)])
+    s.add("mainMenu", "Main Menu", components=[comp(
+        "MainMenu", exitdlg="exitPrompt", privacyPanel="privacyPanel",
+        privacyAddress=PRIVACY_ADDRESS)])
+
+    # The 3D garage: camera, turntable and the ten vehicles (all off; the garage shows one).
+    s.add("garageCamera", "Garage Camera", position=(0, 2.2, -7.5), rotation=(12, 0, 0))
+    s.add("showroom", "Showroom")
+    s.add("turntable", "Turntable", parent="showroom", position=(0, 0, 0))
+    for i, (name, *_rest) in enumerate(VEHICLES):
+        vid = "vehicle%d" % (i + 1)
+        s.add(vid, name, parent="showroom", active=False, position=(0, 0.4, 0),
+              rotation=(0, 210, 0))
+        s.add(vid + "body", "Body", parent=vid)
+        s.add(vid + "cab", "Cab", parent=vid, position=(0, 0.8, 1.6))
+        s.add(vid + "beacons", "Beacons", parent=vid, position=(0, 1.9, 1.4))
+
+    # The garage's interface.
+    s.add("garageUi", "Garage Interface")
+    s.add("title", "Title", parent="garageUi", components=[label((660, 30, 600, 100), "GARAGE", 72)])
+    s.add("welcome", "Welcome", parent="garageUi", active=False, components=[
+        label((560, 130, 800, 60), "Welcome to Firelane! Pick your first engine.", 36)])
+    s.add("welcomeBack", "Welcome Back", parent="garageUi", active=False, components=[
+        label((560, 130, 800, 60), "Welcome back, firefighter.", 36)])
+    s.add("coinPanel", "Coin Panel", parent="garageUi", components=[
+        image((1340, 30, 400, 90), "coin_panel")])
+    s.add("coinIcon", "Coin Icon", parent="coinPanel", components=[
+        image((1355, 45, 60, 60), "coin", blocks=False)])
+    s.add("coinLabel", "Coin Label", parent="coinPanel", components=[
+        label((1430, 40, 290, 70), "0", 44)])
+    button(s, "videoButton", (1340, 140, 400, 90), "+500 COINS",
+           click([bind(G, "RobotSelection", "WatchVideo")]), parent="garageUi",
+           name="Video Button", sprite="video_button")
+    button(s, "leftArrow", (60, 440, 140, 200), "<",
+           click([bind(G, "RobotSelection", "LeftFun")], "PlayTruckSelectionSound"),
+           parent="garageUi", name="Left Arrow", sprite="arrow_left", size=72)
+    button(s, "rightArrow", (1720, 440, 140, 200), ">",
+           click([bind(G, "RobotSelection", "RightFun")], "PlayTruckSelectionSound"),
+           parent="garageUi", name="Right Arrow", sprite="arrow_right", size=72)
+    for i, (name, price, speed, water, handling) in enumerate(VEHICLES):
+        d = "details%d" % (i + 1)
+        s.add(d, name + " Details", parent="garageUi", active=False, components=[
+            image((60, 700, 620, 330), "info_panel", blocks=False)])
+        s.add(d + "name", "Name", parent=d, components=[label((80, 710, 580, 70), name.upper(), 44)])
+        s.add(d + "speed", "Top Speed", parent=d, components=[
+            label((80, 790, 580, 60), "Top speed  %d km/h" % speed, 32)])
+        s.add(d + "water", "Water Tank", parent=d, components=[
+            label((80, 860, 580, 60), "Water tank  %d l" % water, 32)])
+        s.add(d + "handling", "Handling", parent=d, components=[
+            label((80, 930, 580, 60), "Handling  " + "*" * handling + "." * (5 - handling), 32)])
+    s.add("ownedCaption", "Owned Caption", parent="garageUi", components=[
+        label((760, 700, 400, 70), "OWNED", 48)])
+    s.add("lockIcon", "Lock Icon", parent="garageUi", active=False, components=[
+        image((900, 380, 120, 140), "lock", blocks=False)])
+    button(s, "playButton", (1460, 880, 400, 150), "PLAY",
+           click([bind(G, "RobotSelection", "Play")], "PlayNextClickSound"), parent="garageUi",
+           name="Play Button", size=56)
+    s.add("buyControl", "Buy Control", parent="garageUi", active=False)
+    button(s, "buyButton", (1460, 880, 400, 150), "BUY",
+           click([bind(G, "RobotSelection", "Buy_Player")]), parent="buyControl",
+           name="Buy Button", size=48)
+    s.add("buyPrice", "Buy Price", parent="buyButton", components=[
+        label((1560, 980, 200, 44), "0", 32)])
+    button(s, "unlockOffer", (1460, 760, 400, 100), "UNLOCK FREE",
+           click([bind(G, "RobotSelection", "WatchAdDialogue")], "PlayPopupSound"),
+           parent="buyControl", name="Unlock Offer", sprite="video_button", size=32)
+    button(s, "exitButton", (60, 30, 120, 90), "X",
+           click([bind("mainMenu", "MainMenu", "ExitFun")], "PlayPopupSound"), parent="garageUi",
+           name="Exit Button", size=48)
+    button(s, "privacyButton", (200, 30, 200, 90), "PRIVACY",
+           click([bind("mainMenu", "MainMenu", "PrivacyActiveBtn")], "PlayPopupSound"),
+           parent="garageUi", name="Privacy Button", size=28)
+    button(s, "rateButton", (420, 30, 200, 90), "RATE",
+           click([bind(G, "RobotSelection", "RateUs")]), parent="garageUi", name="Rate Button",
+           size=28)
+    button(s, "moreGamesButton", (640, 30, 200, 90), "MORE",
+           click([bind(G, "RobotSelection", "MoreGames")]), parent="garageUi",
+           name="More Games Button", size=28)
+
+    # The player's profile: the display opens the profile dialog.
+    button(s, "profileButton", (60, 140, 420, 110), "",
+           click([bind("profileSwitch", "PanelSwitch", "Show")], "PlayPopupSound"),
+           parent="garageUi", name="Profile Button", sprite="profile_panel")
+    s.add("profileAvatar", "Profile Avatar", parent="profileButton", components=[
+        image((70, 150, 90, 90), "avatar_1", blocks=False)])
+    s.add("profileName", "Profile Name", parent="profileButton", components=[
+        label((175, 160, 290, 70), "You", 36)])
+    s.add("profileSwitch", "Profile Display", parent="profileButton", components=[
+        comp("user_Pref", avatarAll=["avatar%d" % i for i in range(AVATARS)],
+             displayAvatar="profileAvatar", displayField="profileName"),
+        comp("PanelSwitch", panel="profileDialog")])
+
+    # Dialogs over the interface (later objects are drawn above earlier ones).
+    s.add("unlockDialog", "Unlock Dialog", active=False, components=[
+        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.6)),
+        image((560, 200, 800, 640), "dialog", blocks=False)])
+    s.add("dialogTitle", "Unlock Title", parent="unlockDialog", components=[
+        label((600, 230, 720, 80), "UNLOCK THIS VEHICLE", 48)])
+    s.add("dialogPriceCaption", "Price Caption", parent="unlockDialog", components=[
+        label((600, 340, 360, 60), "Price", 36)])
+    s.add("dialogPrice", "Dialog Price", parent="unlockDialog", components=[
+        label((960, 340, 360, 60), "0", 40)])
+    s.add("dialogCoinCaption", "Coins Caption", parent="unlockDialog", components=[
+        label((600, 420, 360, 60), "Your coins", 36)])
+    s.add("dialogCoinLabel", "Dialog Coin Label", parent="unlockDialog", components=[
+        label((960, 420, 360, 60), "0", 40)])
+    button(s, "dialogBuy", (600, 560, 340, 130), "BUY",
+           click([bind(G, "RobotSelection", "Buy_Player")]), parent="unlockDialog",
+           name="Dialog Buy Button", size=44)
+    button(s, "dialogVideo", (980, 560, 340, 130), "WATCH VIDEO",
+           click([bind(G, "RobotSelection", "BuyWatchVideo")]), parent="unlockDialog",
+           name="Dialog Video Button", sprite="video_button", size=36)
+    button(s, "dialogClose", (1260, 210, 90, 90), "X",
+           click([bind(G, "RobotSelection", "UnlockNo")]), parent="unlockDialog",
+           name="Dialog Close Button", size=44)
+
+    s.add("profileDialog", "Profile Dialog", active=False, components=[
+        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.6)),
+        image((460, 140, 1000, 800), "dialog", blocks=False),
+        comp("loginScript", loginDialogue="profileDialog", inputField="nameInput",
+             displayAvatar="profileAvatar", displayField="profileName",
+             avatarAll=["avatar%d" % i for i in range(AVATARS)],
+             avatarHovers=["avatarHover%d" % i for i in range(AVATARS)],
+             okButton="profileOkButton")])
+    s.add("profileTitle", "Profile Title", parent="profileDialog", components=[
+        label((500, 170, 920, 80), "YOUR PROFILE", 48)])
+    s.add("nameInput", "Name Input", parent="profileDialog", components=[
+        image((560, 280, 800, 100), "input"),
+        comp("InputField", rect=[560, 280, 800, 100], characterLimit=16, textLabel="nameInput"),
+        label((580, 290, 760, 80), "", 40)])
+    for i in range(AVATARS):
+        x = 520 + i * 150
+        button(s, "avatar%d" % i, (x, 440, 130, 130), "",
+               click([bind("profileDialog", "loginScript", "avatar1", i)]),
+               parent="profileDialog", name="Avatar %d" % i, sprite="avatar_%d" % i)
+        s.add("avatarHover%d" % i, "Avatar Highlight %d" % i, parent="avatar%d" % i,
+              components=[image((x - 10, 430, 150, 150), "avatar_frame", blocks=False,
+                                enabled=False)])
+    button(s, "profileOkButton", (560, 720, 380, 130), "SAVE",
+           click([bind("profileDialog", "loginScript", "storeName")]), parent="profileDialog",
+           name="Profile Save Button", size=44, interactable=False)
+    button(s, "profileAvatarOnly", (980, 720, 380, 130), "AVATAR ONLY",
+           click([bind("profileDialog", "loginScript", "okAvatarDialogue")]),
+           parent="profileDialog", name="Profile Avatar Only Button", size=36)
+    button(s, "profileClose", (1360, 150, 90, 90), "X",
+           click([bind("profileSwitch", "PanelSwitch", "Hide")]), parent="profileDialog",
+           name="Profile Close Button", size=44)
+
+    s.add("exitPrompt", "Exit Prompt", active=False, components=[
+        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.6)),
+        image((610, 320, 700, 440), "dialog", blocks=False)])
+    s.add("exitText", "Exit Text", parent="exitPrompt", components=[
+        label((650, 360, 620, 120), "Leave Firelane?", 52)])
+    button(s, "exitYes", (660, 580, 280, 120), "YES",
+           click([bind("mainMenu", "MainMenu", "Yes")]), parent="exitPrompt", name="Exit Yes",
+           size=44)
+    button(s, "exitNo", (980, 580, 280, 120), "NO",
+           click([bind("mainMenu", "MainMenu", "No")]), parent="exitPrompt", name="Exit No",
+           size=44)
+
+    s.add("privacyPanel", "Privacy Panel", active=False, components=[
+        image((0, 0, 1920, 1080), "panel", color=(0, 0, 0, 0.8))])
+    s.add("privacyText", "Privacy Text", parent="privacyPanel", components=[label(
+        (360, 240, 1200, 360),
+        "We use your device's advertising identifier to show adverts and count how the game is "
+        "played. Read the privacy policy to learn more.", 40)])
+    button(s, "privacyLink", (560, 640, 360, 120), "Privacy Policy",
+           click([bind("mainMenu", "MainMenu", "PrivacyLink")]), parent="privacyPanel",
+           name="Privacy Policy Button")
+    button(s, "privacyAccept", (1000, 640, 360, 120), "Accept",
+           click([bind("mainMenu", "MainMenu", "PrivacySave")]), parent="privacyPanel",
+           name="Privacy Accept Button")
+
+    # The buy cutscene: the stage (child 0) rolls the new vehicle in on the turntable; its third
+    # child, the cover sheet, makes way when the show begins.
+    s.add("buyCutscene", "Buy Cutscene", active=False, components=[
+        comp("Animator", states=["buyState"], defaultStates=["Buy Cutscene Car"]),
+        comp("BuyCutsceneManager")])
+    s.add("stage", "Cutscene Stage", parent="buyCutscene", active=False)
+    s.add("stageTurntable", "Stage Turntable", parent="stage")
+    s.add("stageVehicle", "Showcase Vehicle", parent="stage", position=(0, 0.4, -12))
+    s.add("stageCover", "Cover Sheet", parent="stage")
+    s.add("stageLights", "Spotlights", parent="stage", position=(0, 6, 0))
+    s.add("stageConfetti", "Confetti", parent="stage", active=False, position=(0, 5, 0))
+    s.add("cutsceneCamera", "Cutscene Camera", parent="buyCutscene", position=(0, 3, -11))
+    s.add("cutsceneCaption", "Cutscene Caption", parent="buyCutscene", active=False,
+          components=[label((460, 860, 1000, 120), "NEW VEHICLE IN THE GARAGE!", 60)])
+    s.add("buyAnimation", "Buy Cutscene Animation", active=False,
+          note="the states and tracks of the buy cutscene's animation controller")
+    s.add("buyState", "Buy Cutscene Car", parent="buyAnimation", components=[comp(
+        "AnimationState", stateName="Buy Cutscene Car", length=7.6,
+        tracks=["trackVehicle", "trackTurntable", "trackCamera", "trackLights", "trackConfetti",
+                "trackCaption"])])
+    spin = [[0, 0, 0], [0, 120, 0], [0, 240, 0], [0, 360, 0]]
+    s.add("trackVehicle", "Vehicle Track", parent="buyAnimation", components=[comp(
+        "AnimationTrack", target="stageVehicle",
+        positionTimes=[0, 2.5], positions=[[0, 0.4, -12], [0, 0.4, 0]],
+        rotationTimes=[2.5, 3.8, 5.1, 6.4], rotations=spin)])
+    s.add("trackTurntable", "Turntable Track", parent="buyAnimation", components=[comp(
+        "AnimationTrack", target="stageTurntable",
+        rotationTimes=[2.5, 3.8, 5.1, 6.4], rotations=spin)])
+    s.add("trackCamera", "Camera Track", parent="buyAnimation", components=[comp(
+        "AnimationTrack", target="cutsceneCamera",
+        positionTimes=[0, 2.5, 5.0, 7.6],
+        positions=[[0, 3, -11], [0, 2, -7], [4, 2, -5], [0, 2.5, -6]],
+        rotationTimes=[0, 2.5, 5.0, 7.6],
+        rotations=[[10, 0, 0], [8, 0, 0], [8, 320, 0], [10, 0, 0]])])
+    s.add("trackLights", "Spotlights Track", parent="buyAnimation", components=[comp(
+        "AnimationTrack", target="stageLights",
+        scaleTimes=[0, 2.5, 3.0], scales=[[0.2, 0.2, 0.2], [0.2, 0.2, 0.2], [1, 1, 1]])])
+    s.add("trackConfetti", "Confetti Track", parent="buyAnimation", components=[comp(
+        "AnimationTrack", target="stageConfetti", activeTimes=[0, 3.0, 7.0], actives=[0, 1, 0])])
+    s.add("trackCaption", "Caption Track", parent="buyAnimation", components=[comp(
+        "AnimationTrack", target="cutsceneCaption", activeTimes=[0, 2.5], actives=[0, 1])])
+
+    overlay(s, "loadingFadeIn", "Loading Fade", "LOADING")
+    loader(s)
+    return s
+
+
+# --- Level selection -------------------------------------------------------------------------
+
+def level_selection(sounds):
+    s = Scene("Level Selection",
+              "The level selection. Made by scripts/make-scenes.py; edit the script, not this file.")
+    M = "levelManager"
+    click = lambda binds, op="PlayClickSound": with_sound(binds, op, sounds)
+    pages = (LEVELS + LEVELS_PER_PAGE - 1) // LEVELS_PER_PAGE
+    s.add(M, "Level Selection", components=[comp(
+        "levelSelectionScript",
+        levels=["level%d" % (i + 1) for i in range(LEVELS)],
+        locks=["lock%d" % (i + 1) for i in range(LEVELS)],
+        hover_Levels=["highlight%d" % (i + 1) for i in range(LEVELS)],
+        Loading="loadingOverlay", StoreText="offerCoinLabel", cashText="coinLabel",
+        scrolGroup="levelList",
+        completedText=["caption%d" % (i + 1) for i in range(LEVELS)],
+        scroller="scrollBar", pages=pages,
+        developerPageAddress=DEVELOPER_ADDRESS, privacyAddress=SECOND_PRIVACY_ADDRESS)])
+
+    s.add("ui", "Level Selection Interface")
+    s.add("title", "Title", parent="ui", components=[label((560, 30, 800, 100), "SELECT LEVEL", 72)])
+    s.add("coinPanel", "Coin Panel", parent="ui", components=[image((1340, 30, 400, 90), "coin_panel")])
+    s.add("coinIcon", "Coin Icon", parent="coinPanel", components=[
+        image((1355, 45, 60, 60), "coin", blocks=False)])
+    s.add("coinLabel", "Coin Label", parent="coinPanel", components=[label((1430, 40, 290, 70), "0", 44)])
+
+    # The level list: pages of four buttons side by side, 1600 units apart.
+    s.add("levelList", "Level List", parent="ui")
+    for i in range(LEVELS):
+        n = i + 1
+        page, slot = divmod(i, LEVELS_PER_PAGE)
+        x = 200 + slot * 400 + page * PAGE_WIDTH
+        y = 300
+        r = (x, y, 320, 320)
+        lid = "level%d" % n
+        s.add(lid, "Level %d" % n, parent="levelList", components=[
+            image(r, "level_button"),
+            comp("Button", rect=list(r), interactable=False,
+                 onClick=click([bind(M, "levelSelectionScript", "LevelButtonClicked", n)],
+                               "PlayLevelSelectionSound")),
+            comp("levelstars", starFX=["star%d_%d" % (n, k) for k in range(3)], delay=STAR_DELAY,
+                 lev=i)])
+        s.add("highlight%d" % n, "Highlight", parent=lid, active=False, components=[
+            image((x - 16, y - 16, 352, 352), "level_highlight", blocks=False)])
+        s.add("number%d" % n, "Number", parent=lid, components=[
+            label((x, y + 60, 320, 140), str(n), 96)])
+        s.add("caption%d" % n, "Caption", parent=lid, components=[
+            label((x, y + 210, 320, 60), "LEVEL %d" % n, 36)])
+        for k in range(3):
+            s.add("star%d_%d" % (n, k), "Star %d" % (k + 1), parent=lid, active=False,
+                  components=[image((x + 40 + k * 90, y + 260, 60, 60), "star", blocks=False)])
+        s.add("lock%d" % n, "Lock", parent=lid, components=[
+            image((x + 100, y + 80, 120, 140), "lock", blocks=False)])
+
+    button(s, "leftArrow", (40, 360, 120, 200), "<",
+           click([bind(M, "levelSelectionScript", "LeftFun")]), parent="ui", name="Left Arrow",
+           sprite="arrow_left", size=72)
+    button(s, "rightArrow", (1760, 360, 120, 200), ">",
+           click([bind(M, "levelSelectionScript", "RightFun")]), parent="ui", name="Right Arrow",
+           sprite="arrow_right", size=72)
+    s.add("scrollBar", "Scroll Bar", parent="ui", components=[
+        image((360, 700, 1200, 30), "scroll_track"),
+        comp("ScrollBar", rect=[360, 700, 1200, 30], size=1.0 / pages, value=0.0,
+             onValueChanged=[bind(M, "levelSelectionScript", "ScrollTo")])])
+    button(s, "backButton", (60, 900, 300, 130), "BACK",
+           click([bind(M, "levelSelectionScript", "BackButtonClicked")]), parent="ui",
+           name="Back Button", size=44)
+    button(s, "playButton", (1560, 900, 300, 130), "PLAY",
+           click([bind(M, "levelSelectionScript", "playButtonClicked")], "PlayNextClickSound"),
+           parent="ui", name="Play Button", size=48)
+    s.add("videoOffer", "Video Offer", parent="ui", components=[image((660, 800, 600, 230), "offer_panel", blocks=False)])
+    button(s, "videoButton", (710, 820, 500, 110), "+500 COINS",
+           click([bind(M, "levelSelectionScript", "WatchVideo")]), parent="videoOffer",
+           name="Video Button", sprite="video_button", size=40)
+    s.add("offerCoinLabel", "Offer Coin Label", parent="videoOffer", components=[
+        label((710, 950, 500, 60), "0", 36)])
+    button(s, "rateButton", (400, 920, 200, 90), "RATE",
+           click([bind(M, "levelSelectionScript", "RateUs")]), parent="ui", name="Rate Button",
+           size=28)
+    button(s, "moreGamesButton", (1320, 920, 200, 90), "MORE",
+           click([bind(M, "levelSelectionScript", "MoreGames")]), parent="ui",
+           name="More Games Button", size=28)
+    button(s, "privacyButton", (60, 30, 200, 90), "PRIVACY",
+           click([bind(M, "levelSelectionScript", "PrivacyLink")]), parent="ui",
+           name="Privacy Button", size=28)
+
+    overlay(s, "loadingOverlay", "Loading Overlay", "LOADING")
+    loader(s)
+    return s, pages
+
+
+# --- Results screen --------------------------------------------------------------------------
+
+def game_over():
+    s = Scene("Game Over",
+              "The results screen. Made by scripts/make-scenes.py; edit the script, not this file.")
+    R = "results"
+    s.add(R, "Results", components=[comp(
+        "GameOver", crash="failurePanel", levelComplete="completionPanel",
+        loading1="missionOverlay", loading2="garageOverlay", nextButton="nextButton",
+        netEarningText="payLabel", doubleRewardBtn="doubleOffer", gameOverBtns="exitButtons",
+        doubleRewardText="doublePayLabel", rewardSlider="payBar",
+        doubleRewardSlider="doublePayBar", renderBg="progressPicture",
+        renderFiller="progressFill", unlockPanalRender="grantPicture", unlockPanal="grantPanel",
+        ambulancesSprites=["vehicle_%d" % (i + 1) for i in range(len(VEHICLES))],
+        developerPageAddress=DEVELOPER_ADDRESS, privacyAddress=PRIVACY_ADDRESS)])
+    s.add("background", "Background", components=[
+        image((0, 0, 1920, 1080), "results_background", blocks=False)])
+
+    s.add("completionPanel", "Completion Panel", active=False)
+    s.add("completionTitle", "Completion Title", parent="completionPanel", components=[
+        label((560, 40, 800, 110), "MISSION COMPLETE", 72)])
+    s.add("stars", "Stars", parent="completionPanel", components=[
+        comp("resultstars", starFX=["resultStar%d" % k for k in range(3)], delay=0.5)])
+    for k in range(3):
+        s.add("resultStarSlot%d" % k, "Star Slot %d" % (k + 1), parent="stars", components=[
+            image((730 + k * 160, 170, 140, 140), "star_slot", blocks=False)])
+        s.add("resultStar%d" % k, "Star %d" % (k + 1), parent="stars", active=False,
+              components=[image((730 + k * 160, 170, 140, 140), "star", blocks=False)])
+    s.add("progressPicture", "Vehicle Progress", parent="completionPanel", components=[
+        image((80, 300, 420, 260), "vehicle_2", blocks=False)])
+    s.add("progressBack", "Vehicle Progress Back", parent="progressPicture", components=[
+        image((80, 580, 420, 40), "bar_back", blocks=False)])
+    s.add("progressFill", "Vehicle Progress Fill", parent="progressPicture", components=[
+        image((80, 580, 420, 40), "bar", fill=0.0, blocks=False)])
+    s.add("progressCaption", "Vehicle Progress Caption", parent="progressPicture", components=[
+        label((80, 630, 420, 60), "FREE VEHICLE", 32)])
+    s.add("doubleOffer", "Double Offer", parent="completionPanel", components=[
+        image((1380, 300, 460, 420), "offer_panel", blocks=False)])
+    s.add("doubleCaption", "Double Caption", parent="doubleOffer", components=[
+        label((1400, 320, 420, 60), "DOUBLE YOUR PAY", 36)])
+    s.add("doublePayBar", "Double Pay Bar", parent="doubleOffer", components=[
+        image((1400, 400, 420, 40), "bar", blocks=False),
+        comp("Slider", rect=[1400, 400, 420, 40], interactable=False, blocksInput=False,
+             onValueChanged=[bind(R, "GameOver", "OnChangeDoubleRewardVal")])])
+    s.add("doublePayLabel", "Double Pay Label", parent="doubleOffer", components=[
+        label((1400, 450, 420, 60), "0", 44)])
+    button(s, "doubleButton", (1400, 530, 420, 90), "WATCH VIDEO",
+           [bind(R, "GameOver", "DoubleRewardFunction")], parent="doubleOffer",
+           name="Double Button", sprite="video_button")
+    button(s, "noThanksButton", (1400, 630, 420, 70), "NO THANKS",
+           [bind(R, "GameOver", "OnClickNoThanks")], parent="doubleOffer",
+           name="No Thanks Button", size=28)
+
+    s.add("failurePanel", "Failure Panel", active=False)
+    s.add("failureTitle", "Failure Title", parent="failurePanel", components=[
+        label((560, 40, 800, 110), "MISSION FAILED", 72)])
+    s.add("skipOffer", "Skip Offer", parent="failurePanel", components=[
+        image((1380, 300, 460, 300), "offer_panel", blocks=False)])
+    s.add("skipCaption", "Skip Caption", parent="skipOffer", components=[
+        label((1400, 320, 420, 80), "SKIP THIS MISSION", 36)])
+    # The control stores the reward kind, then asks for the video that pays it.
+    button(s, "skipButton", (1400, 420, 420, 100), "WATCH VIDEO",
+           [bind(R, "GameOver", "SkipMissionFunction"), bind(R, "GameOver", "RequestVideo")],
+           parent="skipOffer", name="Skip Button", sprite="video_button")
+    button(s, "coins1000Button", (80, 300, 420, 100), "+1000 COINS",
+           [bind(R, "GameOver", "WatchVideo1000"), bind(R, "GameOver", "RequestVideo")],
+           parent="failurePanel", name="1000 Coins Button", sprite="video_button")
+
+    # The pay counts up on both outcomes.
+    s.add("payPanel", "Pay Panel", components=[image((660, 360, 600, 240), "pay_panel", blocks=False)])
+    s.add("payCaption", "Pay Caption", parent="payPanel", components=[label((680, 370, 560, 60), "PAY", 40)])
+    s.add("payBar", "Pay Bar", parent="payPanel", components=[
+        image((700, 450, 520, 40), "bar", blocks=False),
+        comp("Slider", rect=[700, 450, 520, 40], interactable=False, blocksInput=False,
+             onValueChanged=[bind(R, "GameOver", "OnChangeTotalRewardVal")])])
+    s.add("payLabel", "Pay Label", parent="payPanel", components=[label((700, 510, 520, 70), "0", 56)])
+
+    s.add("exitButtons", "Exit Buttons")
+    button(s, "homeButton", (560, 880, 240, 140), "HOME", [bind(R, "GameOver", "HomeBtnFun")],
+           parent="exitButtons", name="Home Button", size=40)
+    button(s, "restartButton", (840, 880, 240, 140), "RESTART",
+           [bind(R, "GameOver", "RestartBtnFun")], parent="exitButtons", name="Restart Button",
+           size=36)
+    button(s, "nextButton", (1120, 880, 240, 140), "NEXT", [bind(R, "GameOver", "NextBtnFun")],
+           parent="exitButtons", name="Next Button", size=40, active=False)
+    button(s, "videoButton", (1480, 40, 400, 90), "+500 COINS", [bind(R, "GameOver", "WatchVideo")],
+           name="Video Button", sprite="video_button")
+    button(s, "rateButton", (60, 40, 200, 90), "RATE", [bind(R, "GameOver", "RateUsAwi")],
+           name="Rate Button", size=28)
+    button(s, "moreGamesButton", (60, 960, 200, 80), "MORE", [bind(R, "GameOver", "MoreGames")],
+           name="More Games Button", size=28)
+    button(s, "privacyButton", (1660, 960, 200, 80), "PRIVACY", [bind(R, "GameOver", "PrivacyLink")],
+           name="Privacy Button", size=28)
+
+    s.add("grantPanel", "Granted Vehicle Panel", active=False, components=[
+        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.7)),
+        image((460, 140, 1000, 800), "dialog", blocks=False)])
+    s.add("grantTitle", "Granted Title", parent="grantPanel", components=[
+        label((500, 170, 920, 90), "A NEW VEHICLE IS YOURS!", 56)])
+    s.add("grantPicture", "Granted Picture", parent="grantPanel", components=[
+        image((660, 290, 600, 360), "vehicle_2", blocks=False)])
+    button(s, "claimButton", (560, 720, 380, 130), "CLAIM",
+           [bind(R, "GameOver", "OnClickClaimNow")], parent="grantPanel", name="Claim Button",
+           sprite="video_button", size=44)
+    button(s, "grantNoThanks", (980, 720, 380, 130), "NO THANKS",
+           [bind(R, "GameOver", "OnClickNoThanksAmbulance")], parent="grantPanel",
+           name="Granted No Thanks Button", size=36)
+
+    overlay(s, "missionOverlay", "Mission Loading Overlay", "NEXT CALL-OUT")
+    overlay(s, "garageOverlay", "Garage Loading Overlay", "BACK TO THE GARAGE")
+    loader(s)
+    return s
+
+
+def main():
+    assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+    scenes = os.path.join(assets, "scenes")
+    parts_ready = all(os.path.exists(os.path.join(scenes, p)) for p in MENU_PARTS)
+    includes = MENU_PARTS if parts_ready else None
+    garage(parts_ready).write(os.path.join(scenes, "garage.json"), includes)
+    levels, _ = level_selection(parts_ready)
+    levels.write(os.path.join(scenes, "level_selection.json"), includes)
+    game_over().write(os.path.join(scenes, "game_over.json"))
+
+
+if __name__ == "__main__":
+    main()
