@@ -1,44 +1,176 @@
 #include "app/Game.h"
 
+#include "ads/AdsTypes.h"
 #include "app/ScriptDriver.h"
+#include "game/mission/GameOverTypes.h"
+#include "game/mission/MissionAutopilot.h"
+#include "game/mission/MissionTypes.h"
+#include "game/presentation/CameraTypes.h"
+#include "game/screens/ScreenTypes.h"
+#include "game/settings/SettingsTypes.h"
 #include "game/state/SceneNames.h"
 #include "game/state/StateTypes.h"
+#include "platform/adnetworks/AdNetworkConfig.h"
+#include "platform/adnetworks/AdScreen.h"
+#include "platform/adnetworks/MainAdNetwork.h"
+#include "platform/adnetworks/SecondAdNetwork.h"
+#include "platform/analyticssvc/AnalyticsService.h"
+#include "platform/analyticssvc/AppAnalyticsService.h"
+#include "platform/anim/AnimTypes.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/AudioTypes.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/prefs/PrefsFlush.h"
+#include "platform/remoteconfig/RemoteConfigClient.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/scene/ComponentCatalog.h"
+#include "platform/scene/SceneBuilder.h"
+#include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/traffic/TrafficSettings.h"
+#include "platform/traffic/TrafficTypes.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
+#include "platform/vehicle/Gamepad.h"
+#include "platform/vehicle/MobileInputMode.h"
+#include "platform/vehicle/VehicleTypes.h"
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 
 namespace fl {
+namespace {
+
+// Builds only the persistent objects of a scene file (persistent roots and what hangs under
+// them), so that a run started at another scene meets the same persistent world as a normal
+// start. Only the file's own objects count, not the parts it includes.
+void buildPersistentObjects(World& w, const std::filesystem::path& assetsDir,
+                            std::string_view sceneName) {
+    using nlohmann::json;
+    for (const auto& path : SceneFile::filesIn(assetsDir)) {
+        if (SceneFile::peekName(path) != std::string(sceneName)) continue;
+        std::ifstream in(path);
+        json doc = json::parse(in, nullptr, false);
+        auto objects = doc.is_object() ? doc.find("objects") : doc.end();
+        if (!doc.is_object() || objects == doc.end() || !objects->is_array()) return;
+        std::map<std::string, std::string> parentOf;
+        std::set<std::string> roots;
+        for (const json& o : *objects) {
+            if (!o.is_object() || !o.contains("id") || !o["id"].is_string()) continue;
+            const std::string id = o["id"];
+            if (o.contains("parent") && o["parent"].is_string())
+                parentOf[id] = o["parent"];
+            else if (o.contains("persistent") && o["persistent"] == true)
+                roots.insert(id);
+        }
+        auto rootOf = [&](std::string id) {
+            for (size_t i = 0; i <= parentOf.size() && parentOf.count(id); ++i) id = parentOf[id];
+            return id;
+        };
+        json kept = json::array();
+        for (const json& o : *objects)
+            if (o.is_object() && o.contains("id") && o["id"].is_string() &&
+                roots.count(rootOf(o["id"])))
+                kept.push_back(o);
+        *objects = std::move(kept);
+        doc.erase("includes");
+        const ComponentCatalog catalog;
+        std::string error;
+        auto file = SceneFile::parse(doc.dump(), path.filename().string(), catalog, error);
+        if (!file) {
+            Log::error("the persistent objects of \"" + std::string(sceneName) +
+                       "\" cannot be built: " + error);
+            return;
+        }
+        w.beginBatch();
+        SceneBuilder::build(w, *file);
+        w.endBatch();
+        return;
+    }
+}
+
+} // namespace
 
 void Game::registerTypes() {
     registerUiTypes();
+    registerAudioTypes();
+    registerPhysicsTypes();
+    registerVehicleTypes();
+    registerTrafficTypes();
     registerStateTypes();
+    registerSettingsTypes();
+    registerAnimTypes();
+    registerGameOverTypes();
+    registerMissionTypes();
+    registerCameraTypes();
+    registerScreenTypes();
+    registerAdsTypes();
 }
 
 Game::Game(GameOptions options) : options_(std::move(options)) {
     registerTypes();
     prefs_ = PrefStore::open(options_.dataDir / "prefs.db");
     device_ = std::make_unique<Device>();
+    renderSettings_ = std::make_unique<RenderSettings>();
+    mobileInput_ = std::make_unique<MobileInputMode>();
+    gamepad_ = std::make_unique<Gamepad>();
+    traffic_ = std::make_unique<TrafficSettings>();
+    traffic_->seed = options_.seed;
     world_ = std::make_unique<World>();
     World& w = *world_;
     w.setWindowed(options_.windowed);
     w.provide<PrefStore>(prefs_.get());
     // Frame order within each step follows the order of adding.
-    if (options_.script) w.add(std::make_unique<ScriptDriver>(std::move(*options_.script)));
-    w.add(std::make_unique<Input>());
+    ScriptDriver* driver = nullptr;
+    if (options_.script)
+        driver = &w.add(std::make_unique<ScriptDriver>(std::move(*options_.script)));
+    auto& input = w.add(std::make_unique<Input>());
     w.add(std::make_unique<UiSystem>(w));
     auto& scenes = w.add(std::make_unique<SceneManager>(options_.assetsDir));
     auto& tweens = w.add(std::make_unique<Tweens>());
     tweens.seed(options_.seed);
+    w.add(std::make_unique<PhysicsWorld>(w));
     w.provide<Device>(device_.get());
+    w.provide<RenderSettings>(renderSettings_.get());
+    w.provide<MobileInputMode>(mobileInput_.get());
+    w.provide<Gamepad>(gamepad_.get());
+    w.provide<TrafficSettings>(traffic_.get());
+    AudioSettings audio;
+    audio.soundsDir = options_.assetsDir / "sounds";
+    audio.soundCard = options_.windowed;
+    w.add(std::make_unique<AudioSystem>(std::move(audio)));
+    // The ad networks share the phone's screen; the second goes first, so a close of its ad
+    // reaches the main network's app-state notification in the same frame.
+    auto adScreen = std::make_shared<AdScreen>();
+    const AdNetworkConfig adConfig = AdNetworkConfig::load(options_.assetsDir, options_.dataDir);
+    w.add(std::make_unique<SecondAdNetwork>(adScreen, adConfig, options_.seed));
+    w.add(std::make_unique<MainAdNetwork>(adScreen, adConfig, options_.seed));
+    RemoteConfigSettings remote;
+    remote.assetsDir = options_.assetsDir;
+    remote.dataDir = options_.dataDir;
+    remote.serviceReachable = options_.remoteConfig;
+    w.add(std::make_unique<RemoteConfigClient>(std::move(remote)));
+    w.add(std::make_unique<AnalyticsService>(options_.dataDir));
+    w.add(std::make_unique<AppAnalyticsService>(options_.dataDir));
+    // A full-screen ad takes the focus: the app pauses and the player's input is held.
+    adScreen->subscribeFocus([&w](bool hasFocus) { w.dispatchAppPause(!hasFocus); });
+    input.holdWhile([adScreen] { return adScreen->fullScreenAdShowing(); });
+    if (driver) driver->drive = [](World& world, bool on) { return driveMission(world, on); };
+    if (driver) driver->closeAd = [adScreen](World&) { return adScreen->closeShownAd(); };
     w.add(std::make_unique<PrefsFlush>(*prefs_));
 
     std::string first = options_.firstScene.empty() ? scenes::Splash : options_.firstScene;
+    if (first != scenes::Splash && scenes.hasScene(first))
+        buildPersistentObjects(w, options_.assetsDir, scenes::Splash);
     if (!scenes.loadScene(first)) scenes.loadScene(scenes::Splash);
 }
 

@@ -11,6 +11,10 @@ namespace fl {
 class World;
 class PrefStore;
 class Device;
+class RenderSettings;
+class MobileInputMode;
+class Gamepad;
+struct TrafficSettings;
 
 struct GameOptions {
     std::filesystem::path dataDir;
@@ -41,6 +45,10 @@ class Game {
     GameOptions options_;
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<Device> device_;
+    std::unique_ptr<RenderSettings> renderSettings_;
+    std::unique_ptr<MobileInputMode> mobileInput_;
+    std::unique_ptr<Gamepad> gamepad_;
+    std::unique_ptr<TrafficSettings> traffic_;
     std::unique_ptr<World> world_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/input/Input.h"
 
 #include "platform/core/EngineError.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 
@@ -69,6 +70,31 @@ void Input::pollInput(World&) {
     changedIds_.clear();
     waitingIds_.clear();
 
+    if (hold_ && hold_()) {
+        holdAll();
+    } else {
+        applyPending();
+    }
+
+    acceleration_ = staged_.acceleration;
+    rotationRate_ = staged_.rotationRate;
+    rotationRateUnbiased_ = staged_.rotationRateUnbiased;
+    attitude_ = staged_.attitude;
+}
+
+void Input::holdAll() {
+    if (!pending_.empty()) Log::info("input: ignored while a full-screen ad is up");
+    pending_.clear();
+    mouseDown_ = false;
+    for (auto& t : touches_) {
+        t.phase = TouchPhase::Canceled;
+        changedIds_.push_back(t.id);
+    }
+    up_ = held_;
+    held_.reset();
+}
+
+void Input::applyPending() {
     // Events keep their order; once one of a finger or key waits, the later ones wait behind it.
     carried_.clear();
     for (auto& e : pending_) {
@@ -87,11 +113,6 @@ void Input::pollInput(World&) {
         }
     }
     std::swap(pending_, carried_);
-
-    acceleration_ = staged_.acceleration;
-    rotationRate_ = staged_.rotationRate;
-    rotationRateUnbiased_ = staged_.rotationRateUnbiased;
-    attitude_ = staged_.attitude;
 }
 
 bool Input::apply(const TouchEvent& e) {

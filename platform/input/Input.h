@@ -4,6 +4,7 @@
 #include "platform/input/Touch.h"
 
 #include <bitset>
+#include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
@@ -75,6 +76,11 @@ class Input : public Subsystem {
     void mouseButton(bool down, glm::vec2 position);
     void mouseMove(glm::vec2 position);
 
+    // Something else has the screen (a full-screen ad): at each step 1 where `held` answers
+    // true, what was injected is dropped, fingers that were down are cancelled and held keys go
+    // up, so the game sees no touch or key until it answers false again. Sensors go on.
+    void holdWhile(std::function<bool()> held) { hold_ = std::move(held); }
+
   private:
     struct TouchEvent {
         int id;
@@ -101,6 +107,8 @@ class Input : public Subsystem {
     bool idInUse(int id) const;
     bool apply(const TouchEvent& e); // false: must wait for the next frame
     bool apply(const KeyEvent& e);
+    void applyPending();
+    void holdAll();
 
     std::vector<Touch> touches_;
     std::vector<glm::vec2> frameStart_; // position of touches_[i] at the start of the frame
@@ -117,6 +125,7 @@ class Input : public Subsystem {
     bool gyroEnabled_ = false;
     bool compensateSensors_ = false;
     bool mouseDown_ = false;
+    std::function<bool()> hold_;
 };
 
 } // namespace fl

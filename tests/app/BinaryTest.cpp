@@ -93,9 +93,8 @@ TEST_F(Binary, CheckScenesPassesShippedAssetsAndNamesTheBrokenReference) {
     std::ofstream(file) << text;
     auto bad = run("check-scenes --assets " + q(dir / "assets"));
     EXPECT_NE(bad.status, 0);
-    EXPECT_NE(bad.out.find("splash.json: objects[0].components[0].fields.privacyPanal"),
-              std::string::npos)
-        << bad.out;
+    EXPECT_NE(bad.out.find("error: splash.json: objects["), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("].fields.privacyPanal: "), std::string::npos) << bad.out;
 }
 
 } // namespace

@@ -77,11 +77,14 @@ TEST_F(FirstLaunch, SecondLaunchGoesOnToTheGarageByItself) {
 
 TEST_F(FirstLaunch, DemoTourReachesEveryScreenWithoutAnError) {
     auto g = launch("at 1 click Splash.StartGame\n"
-                    "at 4 click SceneLink.Go \"Level Selection\"\n"
-                    "at 9 click SceneLink.Go \"Game Play\"\n"
+                    "at 3 click RobotSelection.Play\n"
+                    "at 7 close-ad\n"
+                    "at 7.5 click levelSelectionScript.LevelButtonClicked 1\n"
+                    "at 13 close-ad\n"
                     "at 14 click SceneLink.Go \"Game Over\"\n"
-                    "at 19 click SceneLink.Go \"Vehicle Selection\"\n");
-    run(*g, 24);
+                    "at 19 click GameOver.HomeBtnFun\n"
+                    "at 24 close-ad\n");
+    run(*g, 26);
     for (const char* s : {"Vehicle Selection", "Level Selection", "Game Play", "Game Over"})
         EXPECT_TRUE(Log::contains(std::string("scene \"") + s + "\" loaded")) << s;
     EXPECT_EQ(scene(*g), "Vehicle Selection");

@@ -229,6 +229,83 @@ TEST_F(InputTest, GyroscopeReadsNothingUntilEnabled) {
     EXPECT_EQ(input.gyroRotationRateUnbiased(), glm::vec3(1, 1, 1));
 }
 
+// While something else holds the screen, the game sees neither touches nor keys; what was down
+// is let go once, and input flows again as soon as the hold ends.
+TEST_F(InputTest, AHoldDropsInputAndLetsGoOfWhatWasDown) {
+    bool holding = false;
+    input.holdWhile([&] { return holding; });
+    input.injectTouch(1, TouchPhase::Began, {10, 10});
+    input.pressKey(Key::Space);
+    world.frame(kDt);
+    ASSERT_EQ(input.touchCount(), 1);
+    ASSERT_TRUE(input.keyHeld(Key::Space));
+
+    struct Step {
+        const char* what;
+        bool hold;
+        std::function<void(Input&)> inject;
+        std::vector<TouchPhase> touches; // phases of the fingers after the frame
+        bool spaceHeld, spaceUp, enterDown;
+        std::string typed;
+    };
+    const std::vector<Step> steps = {
+        {"the hold begins: the finger is cancelled, the key goes up",
+         true,
+         [](Input& in) {
+             in.tap({50, 50});
+         },
+         {TouchPhase::Canceled},
+         false,
+         true,
+         false,
+         ""},
+        {"nothing injected during the hold arrives",
+         true,
+         [](Input& in) {
+             in.tap({60, 60});
+             in.tapKey(Key::Enter);
+             in.typeText("x");
+         },
+         {},
+         false,
+         false,
+         false,
+         ""},
+        {"the hold is over: input flows again",
+         false,
+         [](Input& in) {
+             in.injectTouch(2, TouchPhase::Began, {70, 70});
+             in.pressKey(Key::Enter);
+             in.typeText("y");
+         },
+         {TouchPhase::Began},
+         false,
+         false,
+         true,
+         "y"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        holding = s.hold;
+        s.inject(input);
+        world.frame(kDt);
+        std::vector<TouchPhase> phases;
+        for (const Touch& t : input.touches()) phases.push_back(t.phase);
+        EXPECT_EQ(phases, s.touches);
+        EXPECT_EQ(input.keyHeld(Key::Space), s.spaceHeld);
+        EXPECT_EQ(input.keyUp(Key::Space), s.spaceUp);
+        EXPECT_EQ(input.keyDown(Key::Enter), s.enterDown);
+        EXPECT_EQ(input.typedText(), s.typed);
+    }
+}
+
+TEST_F(InputTest, SensorsGoOnDuringAHold) {
+    input.holdWhile([] { return true; });
+    input.setAcceleration({0.5f, 0, -1});
+    world.frame(kDt);
+    EXPECT_EQ(input.acceleration(), glm::vec3(0.5f, 0, -1));
+}
+
 TEST(KeyNames, RoundTripAndIgnoreCase) {
     for (int i = 0; i < kKeyCount; ++i) {
         Key k = static_cast<Key>(i);

@@ -1,0 +1,161 @@
+#pragma once
+#include "platform/adnetworks/AdTypes.h"
+#include "platform/adnetworks/LocalClock.h"
+#include "platform/core/World.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace fl {
+
+enum class AnalyticsAdAction;
+enum class AnalyticsAdType;
+class AppOpenAd;
+class BannerView;
+class FullScreenAd;
+class InterstitialAd;
+class MainAdNetwork;
+class RewardedAd;
+class RewardedInterstitialAd;
+
+// Where the loading ad (the medium rectangle) sits. Scene files give the number.
+enum class SquareBannerPosition {
+    TopLeft = 0,
+    TopRight = 1,
+    BottomLeft = 2,
+    BottomRight = 3,
+    Center = 4,
+    CenterLeft = 5,
+    CenterRight = 6
+};
+
+// The main ad network's controller: start-up, the app-open ad, the four full-screen formats with
+// three slots each, the standard banner and the loading ad. The network answers on a thread of
+// its own; every handler here hands its work to the main loop before it touches a field, so all
+// fields and both shared flags live on the main loop only.
+class GoogleAdMobController : public Behaviour {
+  public:
+    static Ref<GoogleAdMobController> Instance;
+
+    // Scene-set unit identifiers.
+    List<std::string> Admob_Banner_Ids{"", "", ""};
+    int currentBanner = 0;
+    SquareBannerPosition squareBannerPos = SquareBannerPosition::TopLeft;
+    List<std::string> Admob_SquareBanner_Ids{"", "", ""};
+    int currentSquareBanner = 0;
+    std::string Admob_Interstitial_Id, Admob_Interstitial_Id2, Admob_Interstitial_Id3;
+    std::string Admob_Image_InterstitialId, Admob_Image_InterstitialId2,
+        Admob_Image_InterstitialId3;
+    std::string Admob_Rewarded_Id, Admob_Rewarded_Id2, Admob_Rewarded_Id3;
+    std::string Admob_RewardedInterstitial_Id, Admob_RewardedInterstitial_Id2,
+        Admob_RewardedInterstitial_Id3;
+    std::string Admob_AppOpen_Id;
+
+    static constexpr std::chrono::hours APPOPEN_TIMEOUT{4};
+    LocalClock::TimePoint appOpenExpireTime{};
+
+    // SDK objects. A field keeps its object after the SDK destroyed it, until the next load of
+    // the same kind replaces it; nothing here destroys an object twice.
+    std::shared_ptr<AppOpenAd> appOpenAd;
+    std::shared_ptr<BannerView> bannerView;
+    std::shared_ptr<BannerView> SquarebannerView;
+    std::shared_ptr<InterstitialAd> interstitialAd;
+    std::shared_ptr<InterstitialAd> image_interstitial_Ad;
+    std::shared_ptr<RewardedAd> rewardedAd;
+    std::shared_ptr<RewardedInterstitialAd> rewardedInterstitialAd;
+
+    // Shared with ISAds: a full-screen ad is up or was just asked for (keeps the app-open ad
+    // away); an interstitial show was asked for (arms the one-time fallback).
+    bool ShowingAd = false;
+    bool CallAd = false;
+
+    // Settings from the scene: the keyword every request carries, and the test device.
+    std::string requestKeyword;
+    std::string testDeviceId; // 32 hexadecimal digits
+
+    // A second controller removes its own object; the first stays Instance.
+    void onCreate() override;
+    // First enabled (by the facade once the remote settings are in): starts the network.
+    void onStart() override;
+
+    // Every operation below runs on the main loop; the network's answers come later, handed
+    // over to the main loop as well.
+    void ShowingAdStatus(); // ShowingAd falls 0.8 s (scaled) from now
+    void OffAdNow();
+
+    // Held, not shown or destroyed yet, and the local clock is before its expiry.
+    bool IsAppOpenAdAvailable() const;
+    // SDK thread: logs the new state and hands the rest to the main loop. Static, so nothing
+    // of the controller is touched off the main loop.
+    static void OnAppStateChanged(const Ref<GoogleAdMobController>& self, AppState state);
+    void RequestAndLoadAppOpenAd(); // the held one, if any, is destroyed first
+    void DestroyAppOpenAd();        // destroys and forgets the held one
+    void ShowAppOpenAd();           // only when available and no other full-screen ad is up
+    void OpenAdInspector();
+
+    // Full-screen slots: a request loads that slot; a failure moves on to the next slot, and
+    // slot 3 ends the chain. The interstitial formats destroy their held ad first.
+    void RequestAndLoadInterstitialAd();
+    void RequestAndLoadInterstitialAd2();
+    void RequestAndLoadInterstitialAd3();
+    void RequestAndLoadImageInterstitialAd();
+    void RequestAndLoadImageInterstitialAd2();
+    void RequestAndLoadImageInterstitialAd3();
+    void RequestAndLoadRewardedAd();
+    void RequestAndLoadRewardedAd2();
+    void RequestAndLoadRewardedAd3();
+    void RequestAndLoadRewardedInterstitialAd();
+    void RequestAndLoadRewardedInterstitialAd2();
+    void RequestAndLoadRewardedInterstitialAd3();
+    // Shows the held ad; with none that can be shown, requests the format again (and arms the
+    // one-time fallback to the second network).
+    void ShowInterstitialAd();
+    void Show_Image_InterstitialAd();
+    // Shows the held ad; with none held, requests slot 2.
+    void ShowRewardedAd();
+    void ShowRewardedInterstitialAd();
+    void DestroyInterstitialAd();        // no-op when none is held or it is destroyed already
+    void Destroy_Image_InterstitialAd(); // likewise
+
+    // Banners: a request replaces the view of its kind; a failed load tries the next
+    // identifier with the same size and position, and the index stays moved for the run.
+    void RequestBannerAd(AdSize AdType, AdPosition adPosition);
+    void DestroyBannerAd(); // no-op without a live view
+    void RequestSquareBannerAd();
+    void DestroySquareBannerAd(); // no-op without a live view
+
+    static void describe(Schema<GoogleAdMobController>& s);
+
+    // The four full-screen formats; each runs its own chain of slots 1 to 3.
+    enum class Family { Interstitial, ImageInterstitial, Rewarded, RewardedInterstitial };
+
+  private:
+    AdRequest CreateAdRequest() const;
+    // Writes one status line; no state, so any thread.
+    static void PrintStatus(const std::string& message);
+    // SDK thread: the completion of initialisation.
+    static void HandleInitCompleteAction(const Ref<GoogleAdMobController>& self);
+
+    MainAdNetwork& network() const;
+    void adEvent(AnalyticsAdAction action, AnalyticsAdType adType, const std::string& placement);
+
+    void requestSlot(Family f, int n);
+    void slotLoaded(Family f, int n, std::shared_ptr<FullScreenAd> ad,
+                    const std::optional<AdError>& error);
+    void watchSlot(FullScreenAd& ad, Family f, int n);
+    void slotOpened(Family f, int n);
+    void slotClosed(Family f, int n);
+    void slotFailedToShow(Family f, int n, const AdError& error);
+    void slotPaid(Family f, int n, const AdValue& value);
+    const std::string& slotId(Family f, int n) const;
+    std::shared_ptr<FullScreenAd> held(Family f) const;
+
+    void appOpenLoaded(std::shared_ptr<AppOpenAd> ad, const std::optional<AdError>& error);
+    void foregroundCheck();
+    void bannerLoadFailed(AdSize size, AdPosition position, const AdError& error);
+    void squareBannerLoadFailed(const AdError& error);
+};
+
+} // namespace fl

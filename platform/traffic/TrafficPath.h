@@ -1,0 +1,32 @@
+#pragma once
+#include "platform/core/List.h"
+#include "platform/core/World.h"
+
+namespace fl {
+
+// A road the traffic may use: its centre line (world points on the road surface), driven in both
+// directions, each on the lane `laneOffset` to the right of the line. Only the roads of active
+// objects carry traffic.
+class TrafficPath : public Component {
+  public:
+    List<glm::vec3> points;
+    float laneOffset = 2.2f; // metres
+    float speed = 36;        // km/h the cars keep
+
+    // Distance from the first point to each point, metres (made on first use).
+    const std::vector<float>& along() const;
+    float length() const;
+    // The lane point at `distance` along the line (clamped), in `direction` +1 (first to last
+    // point) or -1, and the way the lane runs there.
+    void sample(float distance, int direction, glm::vec3& point, glm::vec3& heading) const;
+    // The distance along the line nearest to `p`, looking at every segment.
+    float nearest(glm::vec3 p, float* sideDistance = nullptr) const;
+
+    static void describe(Schema<TrafficPath>& s);
+
+  private:
+    mutable std::vector<float> along_;
+    mutable size_t builtFor_ = 0;
+};
+
+} // namespace fl

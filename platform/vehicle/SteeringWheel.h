@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/core/World.h"
+
+namespace fl {
+
+// The on-screen steering wheel: a finger that goes down on the wheel's element (a UI element on
+// the same object) turns it by dragging sideways; let go, it turns back to the middle.
+class SteeringWheel : public Behaviour {
+  public:
+    float dragRange = 180; // pixels of sideways drag for a full turn
+    float maxAngle = 450;  // degrees the drawn wheel turns at full lock
+    float returnSpeed = 4; // full turns per second back to the middle once released
+
+    // -1 full left .. 1 full right.
+    float value() const { return value_; }
+    bool held() const { return finger_ >= 0; }
+
+    // The wheel follows the frame's touches; the object's roll shows the angle.
+    void onFrame() override;
+    void onDisabled() override;
+
+    static void describe(Schema<SteeringWheel>& s);
+
+  private:
+    int finger_ = -1;
+    float value_ = 0;
+};
+
+} // namespace fl

@@ -1,0 +1,200 @@
+// The advertising side of the whole game, headless with the shipped assets.
+#include "ads/GoogleAdMobController.h"
+#include "ads/ISAds.h"
+#include "ads/RemoteValues.h"
+#include "app/Game.h"
+#include "game/screens/OnRewardedComplete.h"
+#include "platform/adnetworks/AdScreen.h"
+#include "platform/adnetworks/MainAdNetwork.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/scene/SceneManager.h"
+#include "tests/support/TempDir.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+namespace fl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameAds : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Log::setQuiet(true);
+        Log::clear();
+    }
+    std::unique_ptr<Game> launch(bool remoteConfig = true, const std::string& scene = "",
+                                 const std::string& script = "") {
+        GameOptions o;
+        o.dataDir = data;
+        o.assetsDir = FL_TEST_ASSETS;
+        o.remoteConfig = remoteConfig;
+        o.firstScene = scene;
+        if (!script.empty()) o.script = PlayScript::parse(script);
+        return std::make_unique<Game>(std::move(o));
+    }
+    static void run(Game& g, double seconds) {
+        const double end = g.world().time().unscaledTime + seconds;
+        while (g.world().time().unscaledTime + 1e-9 < end) g.frame(1 / 60.f);
+    }
+    static GoogleAdMobController& controller() { return GoogleAdMobController::Instance.get(); }
+    static ISAds& adapter() { return RemoteValues::Instance->ISManager.get(); }
+    static std::vector<std::string> lines() {
+        auto l = Log::lines();
+        return {l.begin(), l.end()};
+    }
+
+    test::TempDir tmp{"gameads"};
+    fs::path data = tmp / "data";
+};
+
+std::string runBinary(const std::string& args, int& status) {
+    const std::string cmd = std::string(FL_TEST_BINARY) + " " + args + " 2>&1";
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    const int st = ::pclose(p);
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+TEST_F(GameAds, AHeadlessRunStartsBothNetworksInOrderAndRecordsAnalytics) {
+    int status = -1;
+    const std::string out =
+        runBinary("--headless --data-dir '" + data.string() + "' --seconds 10", status);
+    ASSERT_EQ(status, 0) << out;
+    const std::vector<std::string> expected = {
+        "Fetched Settings",
+        "Initialization complete.",
+        "Initialization complete.",
+        "Requesting Admob Image Interstitial ad1.",
+        "Requesting Admob Interstitial ad1.",
+        "Requesting Admob Rewarded ad1.",
+        "Requesting Admob Rewarded Interstitial ad1.",
+        "Requesting Admob App Open ad.",
+    };
+    size_t at = 0;
+    for (const auto& line : expected) {
+        const size_t found = out.find("\n" + line + "\n", at == 0 ? 0 : at - 1);
+        ASSERT_NE(found, std::string::npos) << "missing after the previous line: " << line << "\n"
+                                            << out;
+        at = found + line.size() + 1;
+    }
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+
+    std::ifstream in(data / "analytics" / "gameanalytics.jsonl");
+    ASSERT_TRUE(in) << "no analytics file";
+    int count = 0;
+    for (std::string l; std::getline(in, l); ++count) {
+        const auto j = nlohmann::json::parse(l, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << l;
+        EXPECT_TRUE(j.contains("kind")) << l;
+    }
+    EXPECT_GT(count, 0);
+}
+
+TEST_F(GameAds, WithoutTheServiceTheAdsStartFromDefaultsUnlessAnAnswerIsCached) {
+    struct Case {
+        const char* name;
+        bool cacheFirst; // an earlier run with the service left its answer behind
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"empty data folder: default values", false, true},
+        {"a cached answer: the scene's state stands", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        if (c.cacheFirst) {
+            auto g = launch(true);
+            run(*g, 1);
+            ASSERT_TRUE(fs::exists(data / "remote-config-cache.json"));
+            g.reset();
+            Log::clear();
+        }
+        auto g = launch(false);
+        run(*g, 3);
+        ASSERT_TRUE(RemoteValues::Instance.alive());
+        EXPECT_EQ(controller().enabled(), c.enabled);
+        EXPECT_EQ(adapter().enabled(), c.enabled);
+        EXPECT_EQ(RemoteValues::Instance->timerStarted, c.enabled);
+        EXPECT_FLOAT_EQ(RemoteValues::Instance->timeToComplete, c.enabled ? 35 : 0);
+        EXPECT_EQ(Log::contains("Initialization complete."), c.enabled);
+        Log::clear();
+    }
+}
+
+TEST_F(GameAds, AClosedFullScreenAdLetsTheReturnPassAndHoldsInputMeanwhile) {
+    auto g = launch(true, "", "at 4 close-ad\n");
+    run(*g, 3);
+    ASSERT_TRUE(controller().interstitialAd);
+    auto& screen = g->world().get<MainAdNetwork>().screen();
+    RemoteValues::Instance->Show_Timer_Interstitial();
+    run(*g, 0.5);
+    ASSERT_TRUE(screen.fullScreenAdShowing());
+    EXPECT_TRUE(controller().ShowingAd);
+
+    // The player's taps do not reach the game while the ad is up.
+    g->world().get<Input>().tap({960, 540});
+    run(*g, 0.1);
+    EXPECT_TRUE(Log::contains("input: ignored while a full-screen ad is up"));
+
+    const size_t from = Log::lines().size();
+    double closed = -1;
+    while (g->world().time().unscaledTime < 6 && closed < 0) {
+        g->frame(1 / 60.f);
+        if (!screen.fullScreenAdShowing()) closed = g->world().time().unscaledTime;
+    }
+    ASSERT_GT(closed, 0);
+    run(*g, 0.2);
+    std::vector<std::string> reaction;
+    const auto all = lines();
+    for (size_t i = from; i < all.size(); ++i)
+        if (all[i].rfind("App State is", 0) == 0 || all[i].rfind("Status of Ad", 0) == 0 ||
+            all[i].rfind("Showing Ad", 0) == 0)
+            reaction.push_back(all[i]);
+    EXPECT_EQ(reaction, (std::vector<std::string>{"App State is Foreground", "Status of Ad = True",
+                                                  "Showing Ad Thats Why No App Open"}));
+    EXPECT_FALSE(screen.fullScreenAdShowing()); // no app-open ad came up
+    run(*g, 0.5);
+    EXPECT_TRUE(controller().ShowingAd);
+    run(*g, 0.3);
+    EXPECT_FALSE(controller().ShowingAd);
+}
+
+TEST_F(GameAds, AStartAtAnotherSceneMeetsTheSplashScenesPersistentObjects) {
+    auto g = launch(true, "Vehicle Selection");
+    run(*g, 3);
+    EXPECT_EQ(g->world().get<SceneManager>().activeSceneName(), "Vehicle Selection");
+    ASSERT_TRUE(RemoteValues::Instance.alive());
+    EXPECT_TRUE(RemoteValues::Instance->object().persistent());
+    EXPECT_TRUE(OnRewardedComplete::instance.alive());
+    EXPECT_TRUE(controller().enabled());
+    EXPECT_TRUE(controller().started());
+    EXPECT_EQ(g->world().find("Splash"), nullptr); // only the persistent objects came along
+    EXPECT_FALSE(Log::contains("error:"));
+}
+
+TEST_F(GameAds, TheFacadeSurvivesTheSceneSwitch) {
+    auto g = launch(true, "", "at 0.5 click Splash.StartGame\n");
+    run(*g, 3);
+    EXPECT_EQ(g->world().get<SceneManager>().activeSceneName(), "Vehicle Selection");
+    ASSERT_TRUE(RemoteValues::Instance.alive());
+    EXPECT_TRUE(controller().started());
+    EXPECT_TRUE(adapter().started());
+    EXPECT_FALSE(Log::contains("error:"));
+}
+
+} // namespace
+} // namespace fl

@@ -1,0 +1,171 @@
+#include "game/mission/GamePlayManager.h"
+#include "app/Game.h"
+#include "game/mission/LevelRoute.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/vehicle/VehicleController.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace fl {
+namespace {
+
+// The real mission scene, headless, entered with "CurrentLevel" and "Vehicle" as given.
+class MissionSetup : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Log::setQuiet(true);
+        Log::clear();
+    }
+    Game& enter(int level, int vehicle) {
+        GameOptions o;
+        o.dataDir = tmp / ("data" + std::to_string(runs++));
+        o.assetsDir = FL_TEST_ASSETS;
+        o.firstScene = "Game Play";
+        game.reset(); // one game at a time: the ad facade is a single instance
+        game = std::make_unique<Game>(std::move(o));
+        game->prefs().setInt("CurrentLevel", level);
+        game->prefs().setInt("Vehicle", vehicle);
+        return *game;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) game->frame(1 / 60.f);
+    }
+    static std::string firstError() {
+        for (auto& l : Log::lines())
+            if (l.rfind("error:", 0) == 0) return l;
+        return {};
+    }
+    std::string scene() { return game->world().get<SceneManager>().activeSceneName(); }
+
+    test::TempDir tmp{"setup"};
+    int runs = 0;
+    std::unique_ptr<Game> game;
+};
+
+struct PlacementCase {
+    int level, vehicle;
+    int levelIndex;        // the level root switched on
+    const char* vehicleIs; // the template the vehicle was made from
+    const char* error;     // "" when none is logged
+};
+
+TEST_F(MissionSetup, ChosenLevelAndVehicleArePlacedOnTheStartPoint) {
+    const PlacementCase cases[] = {
+        {1, 1, 0, "Vehicle 1 Rescue Pickup", ""},
+        {20, 10, 19, "Vehicle 10 Heavy Rescue", ""},
+        {7, 4, 6, "Vehicle 4 Brush Truck", ""},
+        {5, 0, 4, "Vehicle 1 Rescue Pickup", "\"Vehicle\" is 0"},
+        {5, 11, 4, "Vehicle 1 Rescue Pickup", "\"Vehicle\" is 11"},
+    };
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " vehicle " + std::to_string(c.vehicle));
+        Log::clear();
+        World& w = enter(c.level, c.vehicle).world();
+        frames(1);
+        GamePlayManager& gm = *GamePlayManager::instance;
+        ASSERT_EQ(gm.levels.count(), 20);
+        // Exactly the chosen level root is on.
+        const auto on = w.findAllWithTag("Level");
+        ASSERT_EQ(on.size(), 1u);
+        EXPECT_EQ(on[0], gm.levels[static_cast<size_t>(c.levelIndex)].tryGet());
+        EXPECT_EQ(gm.levelPrefab.tryGet(), on[0]);
+        EXPECT_EQ(gm.levelNum, c.level);
+        // One vehicle, made from the right template, on child 0 of that root.
+        const auto players = w.findAllWithTag("Player");
+        ASSERT_EQ(players.size(), 1u);
+        SceneObject& v = *players[0];
+        EXPECT_EQ(v.name(), c.vehicleIs);
+        EXPECT_EQ(gm.playerPrefab.tryGet(), &v);
+        EXPECT_EQ(gm.playerPosition.tryGet(), &on[0]->child(0));
+        EXPECT_LT(glm::length(v.position() - on[0]->child(0).position()), 1e-3f);
+        EXPECT_NE(v.find<VehicleController>(), nullptr);
+        EXPECT_EQ(gm.rccController.tryGet(), v.find<VehicleController>());
+        if (*c.error)
+            EXPECT_TRUE(Log::contains(c.error));
+        else
+            EXPECT_FALSE(Log::contains("error:")) << firstError();
+        // The vehicle stands on the road a moment later: the level's colliders are live.
+        frames(60);
+        EXPECT_EQ(v.get<VehicleController>().wheelsOnGround(), 4);
+        EXPECT_LT(glm::length(v.position() - on[0]->child(0).position()), 0.5f);
+    }
+}
+
+TEST_F(MissionSetup, ALevelOutsideTheLevelsGoesBackToTheLevelSelection) {
+    for (int level : {0, 21, -3}) {
+        SCOPED_TRACE(level);
+        Log::clear();
+        World& w = enter(level, 1).world();
+        frames(1);
+        EXPECT_TRUE(Log::contains("\"CurrentLevel\" is " + std::to_string(level)));
+        EXPECT_EQ(w.findWithTag("Level"), nullptr);
+        EXPECT_EQ(w.findWithTag("Player"), nullptr);
+        frames(2);
+        EXPECT_EQ(scene(), "Level Selection");
+    }
+}
+
+struct VisibilityCase {
+    double at; // seconds of the mission
+    bool shown;
+};
+
+TEST_F(MissionSetup, KitCameraAndControlsShowForTheFirstTenthOfASecondOnly) {
+    const VisibilityCase cases[] = {{0.02, true}, {0.08, true}, {0.12, false}, {3.0, false}};
+    enter(1, 1);
+    frames(1);
+    GamePlayManager& gm = *GamePlayManager::instance;
+    const double start = game->world().time().time;
+    for (const VisibilityCase& c : cases) {
+        SCOPED_TRACE(c.at);
+        while (game->world().time().time - start + 1e-9 < c.at) frames(1);
+        EXPECT_EQ(gm.rccCamera->activeSelf(), c.shown);
+        EXPECT_EQ(gm.rccCanvas->activeSelf(), c.shown);
+    }
+    EXPECT_FALSE(Log::contains("error:"));
+}
+
+TEST_F(MissionSetup, TrafficSpawnerRidesOnTheKitCameraAndComesOff) {
+    enter(2, 1);
+    frames(12);
+    GamePlayManager& gm = *GamePlayManager::instance;
+    gm.rccCamera->setActive(true);
+    game->world().callOp(gm, "TraficSIn");
+    SceneObject& follow = gm.rccCamera->child(0).child(0);
+    EXPECT_EQ(gm.TraficSpaw->parent(), &follow);
+    EXPECT_EQ(gm.TraficSpaw->localPosition(), glm::vec3(0));
+    frames(30); // the rig moves with the vehicle; the spawner with it
+    const glm::vec3 there = follow.position();
+    EXPECT_LT(glm::length(gm.TraficSpaw->position() - there), 1e-3f);
+    game->world().callOp(gm, "TraficSOut");
+    EXPECT_EQ(gm.TraficSpaw->parent(), nullptr);
+    EXPECT_LT(glm::length(gm.TraficSpaw->position() - there), 1e-3f);
+    EXPECT_FALSE(Log::contains("error:"));
+}
+
+// The wrecking volumes are there and do reach a vehicle that falls in.
+TEST_F(MissionSetup, AVehicleDroppedIntoTheRiverEntersAGroundVolume) {
+    struct Probe : Behaviour {
+        int ground = 0;
+        void onZoneEntered(SceneObject& other) override { ground += other.compareTag("Ground"); }
+    };
+    World& w = enter(3, 1).world();
+    frames(2);
+    SceneObject* river = nullptr;
+    for (SceneObject* o : w.findAllWithTag("Ground"))
+        if (o->name() == "River") river = o;
+    ASSERT_NE(river, nullptr);
+    SceneObject& v = *w.findWithTag("Player");
+    auto& probe = v.add<Probe>();
+    v.setPosition(river->position() + glm::vec3(0, 3, 0));
+    frames(90);
+    EXPECT_GE(probe.ground, 1);
+}
+
+} // namespace
+} // namespace fl
