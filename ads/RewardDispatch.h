@@ -1,11 +1,18 @@
 #pragma once
+#include "platform/core/World.h"
 
 namespace fl {
 
-class World;
+// What pays an earned rewarded video. The game's reward dispatcher is one; it registers itself
+// here, so the ad code reaches it without depending on the screens that depend on the ads.
+class RewardReceiver : public Behaviour {
+  public:
+    static inline Ref<RewardReceiver> current;
+    virtual void GiveReward() = 0;
+};
 
-// Hands an earned reward to the reward dispatcher, when there is one (its instance is set and
-// alive); otherwise nothing is paid. Main loop only. True when the dispatcher was called.
+// Hands an earned reward to the registered receiver, when it is alive; otherwise nothing is
+// paid. Main loop only. True when the receiver was called.
 bool giveRewardIfDispatcher(World& world);
 
 } // namespace fl

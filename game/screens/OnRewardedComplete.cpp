@@ -13,6 +13,7 @@ void OnRewardedComplete::onCreate() {
         return;
     }
     instance = this;
+    RewardReceiver::current = this;
 }
 
 void OnRewardedComplete::GiveReward() {

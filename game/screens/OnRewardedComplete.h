@@ -1,12 +1,12 @@
 #pragma once
-#include "platform/core/World.h"
+#include "ads/RewardDispatch.h"
 
 namespace fl {
 
 // Pays rewarded videos: the screen that asked for one stored the reward kind in "R" and the ad
 // facade raised "FreeCash"; when a network reports the reward, GiveReward grants that kind once.
 // Lives with the persistent ad facade, so a video can pay whichever scene is loaded.
-class OnRewardedComplete : public Behaviour {
+class OnRewardedComplete : public RewardReceiver {
   public:
     static inline Ref<OnRewardedComplete> instance;
 
@@ -14,7 +14,7 @@ class OnRewardedComplete : public Behaviour {
     void onCreate() override;
 
     // A network reports that the player earned the reward (on the main loop).
-    void GiveReward();
+    void GiveReward() override;
 
     static void describe(Schema<OnRewardedComplete>& s);
 };
