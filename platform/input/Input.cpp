@@ -166,7 +166,7 @@ bool Input::apply(const KeyEvent& e) {
 }
 
 void Input::injectTouch(int id, TouchPhase phase, glm::vec2 position) {
-    pending_.push_back(TouchEvent{id, phase, position});
+    pending_.emplace_back(std::in_place_type<TouchEvent>, TouchEvent{id, phase, position});
 }
 
 int Input::tap(glm::vec2 position) {
@@ -178,10 +178,10 @@ int Input::tap(glm::vec2 position) {
 }
 
 void Input::pressKey(Key k) {
-    pending_.push_back(KeyEvent{k, true});
+    pending_.emplace_back(std::in_place_type<KeyEvent>, KeyEvent{k, true});
 }
 void Input::releaseKey(Key k) {
-    pending_.push_back(KeyEvent{k, false});
+    pending_.emplace_back(std::in_place_type<KeyEvent>, KeyEvent{k, false});
 }
 void Input::tapKey(Key k) {
     pressKey(k);
