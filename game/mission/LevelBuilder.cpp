@@ -55,8 +55,8 @@ struct Mesh {
     }
 };
 
-void buildRoad(SceneObject& root, const LevelSpec& spec, const LevelPlan& plan) {
-    const float half = spec.roadWidth / 2;
+void buildRoad(SceneObject& root, const LevelLayout& layout, const LevelPlan& plan) {
+    const float half = layout.roadWidth / 2;
     Mesh road, rails;
     for (size_t i = 0; i < plan.centre.size(); ++i) {
         const glm::vec3 r = plan.right(i) * half;
@@ -76,8 +76,8 @@ void buildRoad(SceneObject& root, const LevelSpec& spec, const LevelPlan& plan) 
     r.add<MeshCollider>().setMesh(std::move(road.v), std::move(road.t));
     auto& path = r.add<TrafficPath>();
     path.points = List<glm::vec3>(plan.centre);
-    path.laneOffset = spec.roadWidth / 4;
-    path.speed = spec.theme == "town" || spec.theme == "night" ? 32 : 42;
+    path.laneOffset = layout.roadWidth / 4;
+    path.speed = layout.theme == "town" || layout.theme == "night" ? 32 : 42;
     child(root, "Rails").add<MeshCollider>().setMesh(std::move(rails.v), std::move(rails.t));
 }
 
@@ -85,7 +85,7 @@ float rolling(float x, float z, float seed) {
     return std::sin(x / 37 + seed) * std::cos(z / 53 - seed) + 0.5f * std::sin((x + z) / 19 + seed);
 }
 
-void buildLand(SceneObject& root, const LevelSpec& spec, const LevelPlan& plan, int index) {
+void buildLand(SceneObject& root, const LevelLayout& layout, const LevelPlan& plan, int index) {
     glm::vec2 lo(1e30f), hi(-1e30f);
     float meanY = 0;
     for (const glm::vec3& c : plan.centre) {
@@ -98,7 +98,7 @@ void buildLand(SceneObject& root, const LevelSpec& spec, const LevelPlan& plan, 
     hi += kMargin;
     const int cols = static_cast<int>(std::ceil((hi.x - lo.x) / kTerrainStep)) + 1;
     const int rows = static_cast<int>(std::ceil((hi.y - lo.y) / kTerrainStep)) + 1;
-    const float half = spec.roadWidth / 2;
+    const float half = layout.roadWidth / 2;
     const float seed = static_cast<float>(index) * 1.7f;
     // The nearest road sample of every grid point within kReach: each sample marks the points
     // around it.
@@ -132,16 +132,16 @@ void buildLand(SceneObject& root, const LevelSpec& spec, const LevelPlan& plan, 
             const float d = std::sqrt(nearD[k]);
             float base = meanY, height;
             if (near < 0) {
-                height = base - 1 + spec.hills * (0.5f + 0.5f * rolling(x, z, seed));
+                height = base - 1 + layout.hills * (0.5f + 0.5f * rolling(x, z, seed));
             } else {
                 const size_t i = static_cast<size_t>(near);
                 const glm::vec3 c = plan.centre[i];
                 base = c.y;
-                const float natural = base - 1 + spec.hills * (0.5f + 0.5f * rolling(x, z, seed));
+                const float natural = base - 1 + layout.hills * (0.5f + 0.5f * rolling(x, z, seed));
                 const float t = std::clamp((d - half - 3) / 22, 0.0f, 1.0f);
                 height = (base - kUnderRoad) + (natural - (base - kUnderRoad)) * t * t;
                 if (plan.stretch[i] >= 0) {
-                    const LevelStretch& s = spec.stretches[static_cast<size_t>(plan.stretch[i])];
+                    const LevelStretch& s = layout.stretches[static_cast<size_t>(plan.stretch[i])];
                     const float side =
                         glm::dot(glm::vec3(x, 0, z) - glm::vec3(c.x, 0, c.z), plan.right(i));
                     if (s.kind == LevelStretch::Kind::Bridge && d < 70)
@@ -158,10 +158,10 @@ void buildLand(SceneObject& root, const LevelSpec& spec, const LevelPlan& plan, 
 }
 
 // Trigger volumes that wreck the vehicle: the river under a bridge, the foot of a drop.
-void buildVolumes(SceneObject& root, const LevelSpec& spec, const LevelPlan& plan) {
-    const float half = spec.roadWidth / 2;
-    for (size_t s = 0; s < spec.stretches.size(); ++s) {
-        const LevelStretch& st = spec.stretches[s];
+void buildVolumes(SceneObject& root, const LevelLayout& layout, const LevelPlan& plan) {
+    const float half = layout.roadWidth / 2;
+    for (size_t s = 0; s < layout.stretches.size(); ++s) {
+        const LevelStretch& st = layout.stretches[s];
         std::vector<size_t> in;
         for (size_t i = 0; i < plan.centre.size(); ++i)
             if (plan.stretch[i] == static_cast<int>(s)) in.push_back(i);
@@ -190,12 +190,12 @@ void buildVolumes(SceneObject& root, const LevelSpec& spec, const LevelPlan& pla
 }
 
 // What stands along the road, by theme, kept clear of every part of the road.
-void buildProps(SceneObject& root, const LevelSpec& spec, const LevelPlan& plan, int index) {
+void buildProps(SceneObject& root, const LevelLayout& layout, const LevelPlan& plan, int index) {
     std::mt19937 rng(static_cast<uint32_t>(1000 + index));
     auto uni = [&rng](float a, float b) {
         return std::uniform_real_distribution<float>(a, b)(rng);
     };
-    const float half = spec.roadWidth / 2;
+    const float half = layout.roadWidth / 2;
     Mesh m;
     auto clear = [&](glm::vec3 p, float radius) {
         for (const glm::vec3& c : plan.centre)
@@ -210,16 +210,16 @@ void buildProps(SceneObject& root, const LevelSpec& spec, const LevelPlan& plan,
         for (float side : {-1.0f, 1.0f}) {
             glm::vec3 size;
             float setback;
-            if (spec.theme == "town") {
+            if (layout.theme == "town") {
                 size = {uni(10, 14), uni(8, 28), uni(12, 18)};
                 setback = uni(4, 7);
-            } else if (spec.theme == "forest") {
+            } else if (layout.theme == "forest") {
                 size = {0.8f, uni(8, 14), 0.8f};
                 setback = uni(3, 16);
-            } else if (spec.theme == "port") {
+            } else if (layout.theme == "port") {
                 size = {2.5f, 2.6f * static_cast<float>(1 + rng() % 3), 12};
                 setback = uni(4, 12);
-            } else if (spec.theme == "night") {
+            } else if (layout.theme == "night") {
                 size = {0.3f, 7, 0.3f}; // street lights, close to the rails
                 setback = 1.2f;
             } else {
@@ -231,7 +231,7 @@ void buildProps(SceneObject& root, const LevelSpec& spec, const LevelPlan& plan,
             if (!clear(at, reach)) continue;
             m.box(at - glm::vec3(0, 0.5f, 0), size + glm::vec3(0, 0.5f, 0), yaw);
         }
-        const float gap = spec.theme == "town" ? 20 : spec.theme == "forest" ? 7 : 28;
+        const float gap = layout.theme == "town" ? 20 : layout.theme == "forest" ? 7 : 28;
         next = plan.along[i] + gap * uni(0.8f, 1.3f);
     }
     if (m.t.empty()) return;
@@ -244,11 +244,11 @@ void LevelBuilder::describe(Schema<LevelBuilder>& s) {
     s.field("levels", &LevelBuilder::levels).field("levelFile", &LevelBuilder::levelFile);
 }
 
-void LevelBuilder::build(SceneObject& root, const LevelSpec& spec, int index) {
-    const LevelPlan plan = planLevel(spec);
+void LevelBuilder::build(SceneObject& root, const LevelLayout& layout, int index) {
+    const LevelPlan plan = planLevel(layout);
     while (root.childCount() < 2)
         root.world().createObject(root.childCount() == 0 ? "Start" : "Finish", &root);
-    const float lane = spec.roadWidth / 4;
+    const float lane = layout.roadWidth / 4;
     auto laneAt = [&](size_t i) {
         // The lane narrows back to the middle over the last 30 m, onto the finish place.
         const float t = std::clamp((plan.length() - plan.along[i]) / 30, 0.0f, 1.0f);
@@ -263,17 +263,17 @@ void LevelBuilder::build(SceneObject& root, const LevelSpec& spec, int index) {
     auto& route = child(root, "Route").add<LevelRoute>();
     for (size_t i = 1; i < plan.centre.size(); ++i) route.waypoints.push_back(laneAt(i));
 
-    buildRoad(root, spec, plan);
-    buildLand(root, spec, plan, index);
-    buildVolumes(root, spec, plan);
-    buildProps(root, spec, plan, index);
+    buildRoad(root, layout, plan);
+    buildLand(root, layout, plan, index);
+    buildVolumes(root, layout, plan);
+    buildProps(root, layout, plan, index);
 }
 
 void LevelBuilder::onCreate() {
     const SceneManager* scenes = world().service<SceneManager>();
     const std::filesystem::path file =
         scenes ? scenes->assetsDir() / levelFile : std::filesystem::path(levelFile);
-    const std::vector<LevelSpec> specs = loadLevelFile(file);
+    const std::vector<LevelLayout> specs = loadLevelFile(file);
     for (int i = 0; i < levels.count(); ++i) {
         SceneObject& root = levels[static_cast<size_t>(i)].get();
         if (i >= static_cast<int>(specs.size())) {

@@ -5,7 +5,7 @@
 
 namespace fl {
 
-struct LevelSpec;
+struct LevelLayout;
 struct LevelPlan;
 
 // Builds the levels of the mission scene from the level file: under each level root it places
@@ -22,7 +22,7 @@ class LevelBuilder : public Behaviour {
     void onCreate() override;
 
     // Builds level number `index` + 1 under `root` (tests build a level alone).
-    static void build(SceneObject& root, const LevelSpec& spec, int index);
+    static void build(SceneObject& root, const LevelLayout& layout, int index);
 
     static void describe(Schema<LevelBuilder>& s);
 };

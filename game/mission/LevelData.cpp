@@ -64,17 +64,17 @@ Piece parsePiece(const std::string& token) {
 
 } // namespace
 
-LevelPlan planLevel(const LevelSpec& spec, float step) {
+LevelPlan planLevel(const LevelLayout& layout, float step) {
     LevelPlan plan;
-    glm::vec3 pos = spec.start;
-    float heading = spec.heading, along = 0;
+    glm::vec3 pos = layout.start;
+    float heading = layout.heading, along = 0;
     auto push = [&] {
         plan.centre.push_back(pos);
         plan.forward.push_back(headingDir(heading));
         plan.along.push_back(along);
     };
     push();
-    std::istringstream in(spec.route);
+    std::istringstream in(layout.route);
     std::string token;
     while (in >> token) {
         const Piece p = parsePiece(token);
@@ -95,13 +95,14 @@ LevelPlan planLevel(const LevelSpec& spec, float step) {
     if (plan.centre.size() < 2) throw EngineError("the route has no pieces");
     plan.stretch.assign(plan.centre.size(), -1);
     for (size_t i = 0; i < plan.centre.size(); ++i)
-        for (size_t s = 0; s < spec.stretches.size(); ++s)
-            if (plan.along[i] >= spec.stretches[s].from && plan.along[i] <= spec.stretches[s].to)
+        for (size_t s = 0; s < layout.stretches.size(); ++s)
+            if (plan.along[i] >= layout.stretches[s].from &&
+                plan.along[i] <= layout.stretches[s].to)
                 plan.stretch[i] = static_cast<int>(s);
     return plan;
 }
 
-std::vector<LevelSpec> loadLevelFile(const std::filesystem::path& file) {
+std::vector<LevelLayout> loadLevelFile(const std::filesystem::path& file) {
     std::ifstream f(file);
     if (!f) throw EngineError("cannot read the level file " + file.string());
     nlohmann::json doc;
@@ -110,11 +111,11 @@ std::vector<LevelSpec> loadLevelFile(const std::filesystem::path& file) {
     } catch (const std::exception& e) {
         throw EngineError(file.filename().string() + ": " + e.what());
     }
-    std::vector<LevelSpec> out;
+    std::vector<LevelLayout> out;
     const auto& levels = doc.at("levels");
     for (size_t i = 0; i < levels.size(); ++i) {
         const auto& j = levels[i];
-        LevelSpec s;
+        LevelLayout s;
         try {
             s.name = j.at("name").get<std::string>();
             s.theme = j.value("theme", std::string("fields"));

@@ -19,7 +19,7 @@ struct LevelStretch {
 
 // One level as the level file gives it: where the road starts, how it runs, and what stands
 // along it.
-struct LevelSpec {
+struct LevelLayout {
     std::string name;
     std::string theme; // "town", "hills", "forest", "port", "night", "fields"
     glm::vec3 start{0};
@@ -32,19 +32,19 @@ struct LevelSpec {
     std::vector<LevelStretch> stretches;
 };
 
-// The road worked out from a spec: its centre line sampled every few metres.
+// The road worked out from a layout: its centre line sampled every few metres.
 struct LevelPlan {
     std::vector<glm::vec3> centre;  // road surface points
     std::vector<glm::vec3> forward; // unit, flat
     std::vector<float> along;       // metres from the start
-    std::vector<int> stretch;       // index into the spec's stretches, or -1
+    std::vector<int> stretch;       // index into the layout's stretches, or -1
     float length() const { return along.empty() ? 0 : along.back(); }
     glm::vec3 right(size_t i) const { return {forward[i].z, 0, -forward[i].x}; }
 };
 
 // Reads the level file; a fault names the file and the level. Throws EngineError.
-std::vector<LevelSpec> loadLevelFile(const std::filesystem::path& file);
+std::vector<LevelLayout> loadLevelFile(const std::filesystem::path& file);
 // Throws EngineError for a route it cannot read.
-LevelPlan planLevel(const LevelSpec& spec, float step = 4);
+LevelPlan planLevel(const LevelLayout& layout, float step = 4);
 
 } // namespace fl

@@ -42,13 +42,13 @@ TEST(LevelPlan, RoutePiecesAddUp) {
     };
     for (const RouteCase& c : cases) {
         SCOPED_TRACE(c.route);
-        LevelSpec spec;
-        spec.route = c.route;
+        LevelLayout layout;
+        layout.route = c.route;
         if (c.length < 0) {
-            EXPECT_THROW(planLevel(spec), EngineError);
+            EXPECT_THROW(planLevel(layout), EngineError);
             continue;
         }
-        const LevelPlan plan = planLevel(spec);
+        const LevelPlan plan = planLevel(layout);
         EXPECT_NEAR(plan.length(), c.length, 0.01f);
         const glm::vec3 f = plan.forward.back();
         EXPECT_NEAR(glm::degrees(std::atan2(f.x, f.z)), c.endHeading, 0.01f);
@@ -97,13 +97,13 @@ TEST(ShippedLevels, EachIsADriveFromItsStartToItsFinish) {
     const auto specs = loadLevelFile(std::filesystem::path(FL_TEST_ASSETS) / "levels/levels.json");
     ASSERT_EQ(specs.size(), 20u);
     for (size_t i = 0; i < specs.size(); ++i) {
-        const LevelSpec& spec = specs[i];
-        SCOPED_TRACE(spec.name);
+        const LevelLayout& layout = specs[i];
+        SCOPED_TRACE(layout.name);
         World w;
         auto& physics = w.add(std::make_unique<PhysicsWorld>(w));
         SceneObject& root = w.createObject("Level");
         root.setActive(false);
-        LevelBuilder::build(root, spec, static_cast<int>(i));
+        LevelBuilder::build(root, layout, static_cast<int>(i));
         root.setActive(true);
         physics.sync();
         ASSERT_GE(root.childCount(), 2);
@@ -131,7 +131,7 @@ TEST(ShippedLevels, EachIsADriveFromItsStartToItsFinish) {
                 ASSERT_NE(c->find<BoxCollider>(), nullptr);
                 EXPECT_TRUE(c->find<BoxCollider>()->isTrigger);
             }
-        EXPECT_EQ(volumes > 0, !spec.stretches.empty());
+        EXPECT_EQ(volumes > 0, !layout.stretches.empty());
         // The traffic has the road.
         const SceneObject* road = root.findChild("Road");
         ASSERT_NE(road, nullptr);

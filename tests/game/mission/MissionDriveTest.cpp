@@ -135,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, MissionDrive, ::testing::ValuesIn(allLevels()),
 
 TEST(MissionReplay, SameSeedAndScriptGiveTheSameFinalPositionToTheBit) {
     Log::setQuiet(true);
-    const DriveResult a = drive(3, 4, 7, 30), b = drive(3, 4, 7, 30);
+    // Traffic about it too, so the spawner's choices follow the seed.
+    const DriveResult a = drive(3, 4, 7, 40, true), b = drive(3, 4, 7, 40, true);
     EXPECT_EQ(std::bit_cast<uint32_t>(a.finalPosition.x),
               std::bit_cast<uint32_t>(b.finalPosition.x));
     EXPECT_EQ(std::bit_cast<uint32_t>(a.finalPosition.y),
