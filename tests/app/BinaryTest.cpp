@@ -1,4 +1,5 @@
 // Runs the game binary as a user would: exit statuses, the prefs command, check-scenes.
+#include "tests/support/GameBinary.h"
 #include "tests/support/TempDir.h"
 
 #include <array>
@@ -15,22 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out;
-};
-
+using Result = fl::test::BinaryRun;
 Result run(const std::string& args) {
-    std::string cmd = std::string(FL_TEST_BINARY) + " " + args + " 2>&1";
-    Result r{-1, ""};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return fl::test::runGame(args);
 }
 
 class Binary : public ::testing::Test {

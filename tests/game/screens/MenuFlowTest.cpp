@@ -1,6 +1,7 @@
 // Headless runs of the real game through the menu screens, as a player (or a play script) goes.
 #include "MenuGame.h"
 #include "game/screens/RobotSelection.h"
+#include "tests/support/GameBinary.h"
 
 #include <array>
 #include <cstdio>
@@ -58,22 +59,8 @@ TEST_F(MenuFlow, RewardedVideoInTheGaragePaysFiveHundredOnce) {
 
 // The game binary, as QA drives it: outcome keys written with `firelane prefs set`, the results
 // screen started directly, Next pressed by a play script.
-struct BinaryRun {
-    int status = -1;
-    std::string out;
-};
-
 BinaryRun binary(const std::string& args) {
-    std::string cmd = std::string(FL_TEST_BINARY) + " " + args + " 2>&1";
-    BinaryRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return runGame(args);
 }
 
 class ResultsBinary : public ::testing::Test {
