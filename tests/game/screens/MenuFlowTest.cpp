@@ -3,11 +3,8 @@
 #include "game/screens/RobotSelection.h"
 #include "tests/support/GameBinary.h"
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
 namespace fl::test {
 namespace {
