@@ -68,5 +68,30 @@ TEST(GameWiring, AHeadlessRunIntoAMenuLoopsTheMenuMusicAndRunsTheSettingsPanel) 
     for (auto& line : Log::lines()) EXPECT_EQ(line.rfind("error:", 0), std::string::npos) << line;
 }
 
+TEST(GameWiring, TheRealGarageLoopsTheMenuMusicThroughTheMusicGroup) {
+    Log::setQuiet(true);
+    Log::clear();
+    TempDir tmp("settings-garage");
+    GameOptions o;
+    o.dataDir = tmp / "data";
+    o.assetsDir = FL_TEST_ASSETS;
+    o.firstScene = "Vehicle Selection";
+    Game game(std::move(o));
+    for (int i = 0; i < 120; ++i) game.frame(1 / 60.f);
+    World& w = game.world();
+    ASSERT_EQ(w.get<SceneManager>().activeSceneName(), "Vehicle Selection");
+    auto* null = dynamic_cast<NullAudioDevice*>(&w.get<AudioSystem>().device());
+    ASSERT_NE(null, nullptr);
+    int menuMusic = 0;
+    for (auto& v : null->activeVoices()) {
+        if (v.clip != "menu_music") continue;
+        ++menuMusic;
+        EXPECT_TRUE(v.loop);
+        EXPECT_FLOAT_EQ(v.sourceVolume, 0.85f);
+        EXPECT_EQ(v.group, "music");
+    }
+    EXPECT_EQ(menuMusic, 1);
+}
+
 } // namespace
 } // namespace fl::test
