@@ -28,9 +28,10 @@ void MainMenu::onStart() {
 
 void MainMenu::onFrame() {
     if (!world().get<Input>().keyDown(Key::Escape)) return;
-    // The back key leaves the loading ad as it is.
-    isExit = !isExit;
-    exitdlg->setActive(isExit);
+    // The back key leaves the loading ad as it is; the flag follows the prompt it has shown.
+    const bool open = !isExit;
+    exitdlg->setActive(open);
+    isExit = open;
 }
 
 void MainMenu::ExitFun() {

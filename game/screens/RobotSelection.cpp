@@ -91,8 +91,9 @@ void RobotSelection::RightFun() {
 
 void RobotSelection::Buy_Player() {
     unloockDialogue_Player->setActive(false);
-    if (!isLocked_Player) return;
     auto& prefs = world().get<PrefStore>();
+    // Owned by its key, not by what the screen last showed: another writer may have granted it.
+    if (prefs.getInt(PrefKeys::vehicle(activeObjectIdx + 1)) != 0) return;
     const int price = playerPrice[activeObjectIdx];
     const int total = prefs.getInt("TotalEarning");
     if (total < price) return;

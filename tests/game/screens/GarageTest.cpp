@@ -96,6 +96,18 @@ TEST_F(Garage, BuyingNeedsTheWholePrice) {
     }
 }
 
+TEST_F(Garage, AVehicleGrantedWhileShownLockedIsNotSoldAgain) {
+    // The daily calendar grants vehicle 5 while the garage shows it locked.
+    openOn(4, 5000);
+    ASSERT_TRUE(garage().isLocked_Player);
+    prefs().setInt("Vehicle5", 1);
+    ASSERT_EQ(click("RobotSelection", "Buy_Player"), "");
+    EXPECT_EQ(coins(), 5000);
+    EXPECT_FALSE(shown("Buy Cutscene"));
+    EXPECT_TRUE(shown("Garage Interface"));
+    EXPECT_EQ(prefs().getInt("Vehicle5"), 1);
+}
+
 TEST_F(Garage, BuyCutscenePlaysItsAnimationAndGivesTheGarageBackAfterItsLength) {
     openOn(1, 5000);
     garage().Buy_Player();

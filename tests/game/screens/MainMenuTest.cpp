@@ -78,6 +78,16 @@ TEST_F(MainMenuTest, BackTwiceOpensAndClosesTheExitPromptAndLeavesTheLoadingAdAl
     EXPECT_TRUE(ads.SquarebannerView->destroyed());
 }
 
+TEST_F(MainMenuTest, BackWithoutAPromptStopsThereAndLeavesThePromptMarkedShut) {
+    start("Vehicle Selection");
+    menu().exitdlg = {}; // the scene lost its prompt
+    back();
+    EXPECT_TRUE(Log::contains("error: MainMenu.onFrame")) << firstError();
+    EXPECT_FALSE(menu().isExit);
+    back();
+    EXPECT_FALSE(menu().isExit);
+}
+
 TEST_F(MainMenuTest, ExitButtonOpensThePromptNoClosesItYesQuits) {
     start("Vehicle Selection");
     ASSERT_EQ(click("MainMenu", "ExitFun"), "");
