@@ -54,7 +54,8 @@ void GamePlayManager::onStart() {
     RemoteValues::Instance->HideLoadingAd();
     RemoteValues::Instance->HideBanner();
     playerPrefab->setPose(playerPosition->position(), playerPosition->rotation());
-    rccController = playerPrefab->get<VehicleController>();
+    // Only taken here: a vehicle without the kit's controller still has its start finished.
+    rccController = playerPrefab->find<VehicleController>();
     invoke("rccoff", 0.1f);
     RemoteValues::Instance->ShowBannerTop();
 }

@@ -27,7 +27,7 @@ class GamePlayManager : public Behaviour {
     Ref<SceneObject> TraficSpaw;          // scene-set: the traffic spawner
     int levelNum = 0;
     Ref<SceneObject> finishPoint;         // scene-set
-    Ref<VehicleController> rccController; // the vehicle's controller, taken at start
+    Ref<VehicleController> rccController; // the vehicle's controller, taken at start; may be empty
 
     // Every object of the scene exists (the levels are built); switches the level on and
     // creates the vehicle.

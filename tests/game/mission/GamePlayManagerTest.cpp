@@ -9,6 +9,8 @@
 #include "platform/vehicle/VehicleController.h"
 #include "tests/support/TempDir.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace fl {
@@ -21,11 +23,12 @@ class MissionSetup : public ::testing::Test {
         Log::setQuiet(true);
         Log::clear();
     }
-    Game& enter(int level, int vehicle) {
+    Game& enter(int level, int vehicle, const std::string& firstScene = "Game Play",
+                const std::filesystem::path& assets = FL_TEST_ASSETS) {
         GameOptions o;
         o.dataDir = tmp / ("data" + std::to_string(runs++));
-        o.assetsDir = FL_TEST_ASSETS;
-        o.firstScene = "Game Play";
+        o.assetsDir = assets;
+        o.firstScene = firstScene;
         game.reset(); // one game at a time: the ad facade is a single instance
         game = std::make_unique<Game>(std::move(o));
         game->prefs().setInt("CurrentLevel", level);
@@ -146,6 +149,40 @@ TEST_F(MissionSetup, TrafficSpawnerRidesOnTheKitCameraAndComesOff) {
     EXPECT_EQ(gm.TraficSpaw->parent(), nullptr);
     EXPECT_LT(glm::length(gm.TraficSpaw->position() - there), 1e-3f);
     EXPECT_FALSE(Log::contains("error:"));
+}
+
+// Taking the vehicle's controller is only a look-up: a vehicle without one still gets the rest
+// of the start, so the kit's camera and controls go off 0.1 s in.
+TEST_F(MissionSetup, AVehicleWithoutTheKitsControllerStillHasTheKitHidden) {
+    namespace fs = std::filesystem;
+    const fs::path assets = tmp / "assets";
+    fs::copy(FL_TEST_ASSETS, assets, fs::copy_options::recursive);
+    std::ofstream(assets / "scenes" / "setup_check.json") << R"({"scene": "Setup Check",
+        "objects": [
+          {"id": "level1", "name": "Only Level", "tag": "Level", "active": false},
+          {"id": "start", "name": "Start Point", "parent": "level1", "position": [10, 0, 5]},
+          {"id": "place", "name": "Finish Place", "parent": "level1"},
+          {"id": "car", "name": "Plain Car", "template": true, "tag": "Player"},
+          {"id": "rig", "name": "Rig"},
+          {"id": "pivot", "name": "Pivot", "parent": "rig"},
+          {"id": "view", "name": "View", "parent": "pivot"},
+          {"id": "canvas", "name": "Canvas"},
+          {"id": "spawner", "name": "Spawner"},
+          {"id": "finish", "name": "Finish"},
+          {"id": "manager", "name": "Manager", "components": [{"type": "GamePlayManager",
+            "fields": {"levels": ["level1"], "players_Array": ["car"], "rccCanvas": "canvas",
+                       "rccCamera": "rig", "TraficSpaw": "spawner", "finishPoint": "finish"}}]}
+        ]})";
+    World& w = enter(1, 1, "Setup Check", assets).world();
+    frames(12);
+    ASSERT_EQ(scene(), "Setup Check");
+    GamePlayManager& gm = *GamePlayManager::instance;
+    ASSERT_NE(w.findWithTag("Player"), nullptr);
+    EXPECT_EQ(w.findWithTag("Player")->position(), glm::vec3(10, 0, 5));
+    EXPECT_FALSE(gm.rccController.alive());
+    EXPECT_FALSE(gm.rccCamera->activeSelf());
+    EXPECT_FALSE(gm.rccCanvas->activeSelf());
+    EXPECT_FALSE(Log::contains("error:")) << firstError();
 }
 
 // The wrecking volumes are there and do reach a vehicle that falls in.
