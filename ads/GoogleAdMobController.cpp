@@ -114,6 +114,8 @@ constexpr int kCenterLeftX = 25, kCenterLeftY = 65;
 
 void GoogleAdMobController::onCreate() {
     if (Instance.alive() && Instance.tryGet() != this) {
+        // The object goes at the end of the frame; until then it must not start the network.
+        setEnabled(false);
         world().destroy(object());
         return;
     }

@@ -8,8 +8,10 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <locale>
 
@@ -32,12 +34,42 @@ int truncated(float score) {
     return static_cast<int>(score);
 }
 
-// A float in the general numeric format of the current locale: the shortest text that reads
-// back as the same float, with the locale's decimal separator (12.5, or 12,5).
+// A float in the general numeric format of the current locale: the shortest digits that read
+// back as the same float, written plainly (100000, 0.0001, 16777216) unless that would take
+// more than seven places, or more than the digits themselves, before the separator, or more
+// than three zeros after it (1E+07, 1.5E-05); the locale's decimal separator (12.5, or 12,5).
 std::string localeText(float value) {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific); // d.ddde+XX
     std::string out(buf, ec == std::errc() ? end : buf);
+    const size_t e = out.find('e');
+    if (std::isfinite(value) && e != std::string::npos) {
+        const bool negative = out[0] == '-';
+        std::string digits;
+        for (size_t i = negative ? 1 : 0; i < e; ++i)
+            if (out[i] != '.') digits += out[i];
+        const int exponent = std::stoi(out.substr(e + 1));
+        const int scale = exponent + 1; // digits before the separator
+        const int count = static_cast<int>(digits.size());
+        out = negative ? "-" : "";
+        if (value == 0 || (scale >= -3 && scale <= std::max(count, 7))) {
+            if (scale <= 0) {
+                out += "0." + std::string(static_cast<size_t>(-scale), '0') + digits;
+            } else if (scale >= count) {
+                out += digits + std::string(static_cast<size_t>(scale - count), '0');
+            } else {
+                out += digits.substr(0, static_cast<size_t>(scale)) + "." +
+                       digits.substr(static_cast<size_t>(scale));
+            }
+        } else {
+            out += digits.substr(0, 1);
+            if (count > 1) out += "." + digits.substr(1);
+            const int shown = std::abs(exponent);
+            out += std::string("E") + (exponent < 0 ? "-" : "+") + (shown < 10 ? "0" : "") +
+                   std::to_string(shown);
+        }
+    }
     const char point = std::use_facet<std::numpunct<char>>(std::locale()).decimal_point();
     for (char& ch : out)
         if (ch == '.') ch = point;

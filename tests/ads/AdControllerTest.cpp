@@ -236,12 +236,17 @@ TEST_F(Controller, AFailedAppOpenLoadIsLoggedAndNotRetried) {
 
 TEST_F(Controller, ASecondControllerRemovesItsOwnObject) {
     startNetworks();
+    const size_t appStateHandlers = main->appStateChanged().handlerCount();
+    const size_t from = mark();
+    // Enabled from the start: it is gone before it could start the network a second time.
     SceneObject& other = world->createObject("Another controller");
     other.add<GoogleAdMobController>();
     const Ref<SceneObject> otherRef(other);
-    step();
+    step(3);
     EXPECT_FALSE(otherRef.alive());
     EXPECT_EQ(GoogleAdMobController::Instance.tryGet(), controller);
+    EXPECT_FALSE(loggedSince(from, "ad: main network initialising"));
+    EXPECT_EQ(main->appStateChanged().handlerCount(), appStateHandlers);
 }
 
 TEST_F(Controller, TheAdInspectorReportsBack) {

@@ -145,6 +145,42 @@ TEST_F(Vocabulary, TaskScoresFollowTheLocalesDecimalSeparator) {
     EXPECT_EQ(done, progression("Complete", "Bridge", "3"));
 }
 
+// The general numeric format: plain digits for everyday scores, the exponent form only for
+// very large or very small ones.
+TEST_F(Vocabulary, TaskScoresAreWrittenInTheGeneralNumericFormat) {
+    struct Case {
+        float score;
+        const char* text;
+    };
+    const Case cases[] = {
+        {12.5f, "12.5"},
+        {0, "0"},
+        {-60, "-60"},
+        {100000, "100000"},
+        {1234567, "1234567"},
+        {16777216, "16777216"},
+        {1e7f, "1E+07"},
+        {1.5e9f, "1.5E+09"},
+        {0.0001f, "0.0001"},
+        {0.00001f, "1E-05"},
+        {-0.000015f, "-1.5E-05"},
+        {3.4028235e38f, "3.4028235E+38"},
+        {0.1f, "0.1"},
+        {1.25e-3f, "0.00125"},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(only([&](RemoteValues& r) { r.LogTaskSuccessful("Hose", c.score); }),
+                  progression("Complete", "Hose", c.text));
+    }
+    const std::locale before =
+        std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
+    const json large = only([](RemoteValues& r) { r.LogTaskFailed("Bridge", 1.5e9f); });
+    std::locale::global(before);
+    EXPECT_EQ(large, progression("Fail", "Bridge", "1,5E+09"));
+}
+
 TEST_F(Vocabulary, TheFacadeStartsTheServiceAndEventsGoToTheDataFolder) {
     start();
     facade->LogSelectedLevel(-1); // before the facade's start hook: sent all the same
