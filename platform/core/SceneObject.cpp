@@ -69,7 +69,16 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
         glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1);
         localScale_ = ws / ps;
     }
-    template_ = parent_ ? parent_->template_ : template_;
+    // Moved under a template, the whole subtree becomes part of it.
+    if (parent_ && parent_->template_ && !template_) {
+        std::vector<SceneObject*> stack{this};
+        while (!stack.empty()) {
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            o->template_ = true;
+            stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+        }
+    }
     if (!adopted_ || destroying_) return;
     std::vector<SceneObject*> on, off;
     updateActiveInHierarchy(on, off);

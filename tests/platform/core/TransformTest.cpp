@@ -76,5 +76,22 @@ TEST(Transform, ReparentingUnderInactiveParentDeactivates) {
     EXPECT_FALSE(o.activeInHierarchy());
 }
 
+TEST(Transform, ASubtreeMovedUnderATemplateBecomesPartOfIt) {
+    World w;
+    auto& tmpl = w.createTemplate("tmpl");
+    auto& a = w.createObject("a");
+    auto& b = w.createObject("b", &a);
+    b.setTag("Probe");
+    a.setParent(&tmpl);
+    EXPECT_TRUE(a.isTemplate());
+    EXPECT_TRUE(b.isTemplate());
+    EXPECT_FALSE(b.activeInHierarchy());
+    EXPECT_EQ(w.findWithTag("Probe"), nullptr);
+    SceneObject& copy = w.instantiate(tmpl);
+    ASSERT_EQ(copy.childCount(), 1);
+    EXPECT_TRUE(copy.child(0).child(0).activeInHierarchy());
+    EXPECT_EQ(w.findWithTag("Probe"), &copy.child(0).child(0));
+}
+
 } // namespace
 } // namespace fl
