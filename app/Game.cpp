@@ -29,9 +29,6 @@
 #include "platform/prefs/PrefsFlush.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
 #include "platform/render/RenderSettings.h"
-#include "platform/scene/ComponentCatalog.h"
-#include "platform/scene/SceneBuilder.h"
-#include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/traffic/TrafficSettings.h"
 #include "platform/traffic/TrafficTypes.h"
@@ -42,63 +39,7 @@
 #include "platform/vehicle/MobileInputMode.h"
 #include "platform/vehicle/VehicleTypes.h"
 
-#include <fstream>
-#include <map>
-#include <nlohmann/json.hpp>
-#include <set>
-
 namespace fl {
-namespace {
-
-// Builds only the persistent objects of a scene file (persistent roots and what hangs under
-// them), so that a run started at another scene meets the same persistent world as a normal
-// start. Only the file's own objects count, not the parts it includes.
-void buildPersistentObjects(World& w, const std::filesystem::path& assetsDir,
-                            std::string_view sceneName) {
-    using nlohmann::json;
-    for (const auto& path : SceneFile::filesIn(assetsDir)) {
-        if (SceneFile::peekName(path) != std::string(sceneName)) continue;
-        std::ifstream in(path);
-        json doc = json::parse(in, nullptr, false);
-        auto objects = doc.is_object() ? doc.find("objects") : doc.end();
-        if (!doc.is_object() || objects == doc.end() || !objects->is_array()) return;
-        std::map<std::string, std::string> parentOf;
-        std::set<std::string> roots;
-        for (const json& o : *objects) {
-            if (!o.is_object() || !o.contains("id") || !o["id"].is_string()) continue;
-            const std::string id = o["id"];
-            if (o.contains("parent") && o["parent"].is_string())
-                parentOf[id] = o["parent"];
-            else if (o.contains("persistent") && o["persistent"] == true)
-                roots.insert(id);
-        }
-        auto rootOf = [&](std::string id) {
-            for (size_t i = 0; i <= parentOf.size() && parentOf.count(id); ++i) id = parentOf[id];
-            return id;
-        };
-        json kept = json::array();
-        for (const json& o : *objects)
-            if (o.is_object() && o.contains("id") && o["id"].is_string() &&
-                roots.count(rootOf(o["id"])))
-                kept.push_back(o);
-        *objects = std::move(kept);
-        doc.erase("includes");
-        const ComponentCatalog catalog;
-        std::string error;
-        auto file = SceneFile::parse(doc.dump(), path.filename().string(), catalog, error);
-        if (!file) {
-            Log::error("the persistent objects of \"" + std::string(sceneName) +
-                       "\" cannot be built: " + error);
-            return;
-        }
-        w.beginBatch();
-        SceneBuilder::build(w, *file);
-        w.endBatch();
-        return;
-    }
-}
-
-} // namespace
 
 void Game::registerTypes() {
     registerUiTypes();
@@ -170,7 +111,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
 
     std::string first = options_.firstScene.empty() ? scenes::Splash : options_.firstScene;
     if (first != scenes::Splash && scenes.hasScene(first))
-        buildPersistentObjects(w, options_.assetsDir, scenes::Splash);
+        scenes.buildPersistentObjects(w, scenes::Splash);
     if (!scenes.loadScene(first)) scenes.loadScene(scenes::Splash);
 }
 

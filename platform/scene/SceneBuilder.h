@@ -15,9 +15,16 @@ class SceneBuilder {
     // every reference finds its target. Call it inside World::replaceScene (or a batch): the
     // objects wake together once it returns. Returns the objects by file index.
     static std::vector<SceneObject*> build(World& world, const SceneFile& file);
+    // Only the persistent roots and their subtrees; references to objects left out read as
+    // empty. Entries of left-out objects are nullptr. The same batching rule as build().
+    static std::vector<SceneObject*> buildPersistent(World& world, const SceneFile& file);
     // Replaces the world's scene with the file's (persistent objects stay) and logs
     // `scene "NAME" loaded`. The new objects have had onCreate and onEnabled, not onStart.
     static std::vector<SceneObject*> load(World& world, const SceneFile& file);
+
+  private:
+    static std::vector<SceneObject*> buildSome(World& world, const SceneFile& file,
+                                               const std::vector<bool>& keep);
 };
 
 } // namespace fl

@@ -69,6 +69,25 @@ std::vector<std::string> SceneManager::sceneNames() const {
     return out;
 }
 
+bool SceneManager::buildPersistentObjects(World& world, std::string_view name) {
+    auto it = index_.find(name);
+    if (it == index_.end()) {
+        Log::error("no scene \"" + std::string(name) + "\" to take persistent objects from");
+        return false;
+    }
+    std::string error;
+    auto file = SceneFile::read(it->second, *catalog(), error);
+    if (!file) {
+        Log::error("the persistent objects of \"" + std::string(name) +
+                   "\" cannot be built: " + error);
+        return false;
+    }
+    world.beginBatch();
+    SceneBuilder::buildPersistent(world, *file);
+    world.endBatch();
+    return true;
+}
+
 std::shared_ptr<const ComponentCatalog> SceneManager::catalog() {
     // Classes registered after the last snapshot (a module set up late) make it stale.
     if (!catalog_ || catalog_->size() != ClassRegistry::instance().all().size())

@@ -45,6 +45,11 @@ class SceneManager : public Subsystem {
     // nothing happens (false).
     bool unloadSceneAsync(std::string_view name);
 
+    // Builds, at once and without a switch, only the persistent objects of scene `name` (its
+    // persistent roots and their subtrees), so that a run started at another scene meets the
+    // persistent world a normal start has. False, with the reason logged, when it cannot.
+    bool buildPersistentObjects(World& world, std::string_view name);
+
     // The scene this manager last switched to ("" before the first switch).
     const std::string& activeSceneName() const { return active_; }
     bool hasScene(std::string_view name) const { return index_.find(name) != index_.end(); }

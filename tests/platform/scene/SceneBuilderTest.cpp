@@ -187,5 +187,31 @@ TEST_F(SceneBuilderTest, NewSceneWakesInFileOrderWithFieldsSetAndCreateBeforeAny
     EXPECT_EQ(hooks().back(), "start b");
 }
 
+TEST_F(SceneBuilderTest, BuildPersistentKeepsOnlyPersistentSubtreesAndEmptiesReferencesOut) {
+    std::string error;
+    auto file = SceneFile::parse(R"({"scene": "Splash", "objects": [
+        {"id": "plain", "components": [{"type": "Probe"}]},
+        {"id": "keep", "persistent": true,
+         "components": [{"type": "Probe", "fields": {"target": "inside", "targets": ["inside", "plain"]}}]},
+        {"id": "inside", "parent": "keep"}]})",
+                                 "splash.json", *catalog_, error);
+    ASSERT_TRUE(file) << error;
+    world_.beginBatch();
+    auto objs = SceneBuilder::buildPersistent(world_, *file);
+    world_.endBatch();
+    ASSERT_EQ(objs.size(), 3u);
+    EXPECT_EQ(objs[0], nullptr);
+    ASSERT_NE(objs[1], nullptr);
+    ASSERT_NE(objs[2], nullptr);
+    EXPECT_TRUE(objs[1]->persistent());
+    EXPECT_EQ(objs[2]->parent(), objs[1]);
+    EXPECT_EQ(world_.find("plain"), nullptr);
+    auto& probe = objs[1]->get<Probe>();
+    EXPECT_EQ(probe.target.tryGet(), objs[2]);
+    ASSERT_EQ(probe.targets.size(), 2u);
+    EXPECT_EQ(probe.targets[0].tryGet(), objs[2]);
+    EXPECT_FALSE(probe.targets[1].alive()); // left out: reads as empty
+}
+
 } // namespace
 } // namespace fl::scenetest
