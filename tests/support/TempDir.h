@@ -11,9 +11,11 @@ class TempDir {
   public:
     explicit TempDir(const std::string& prefix) {
         auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string test = info ? info->name() : "none";
+        for (char& c : test)
+            if (c == '/') c = '_'; // parameterised names ("Case/Level1") would nest a folder
         path_ = std::filesystem::temp_directory_path() /
-                ("fl-" + prefix + "-" + std::to_string(::getpid()) + "-" +
-                 (info ? info->name() : "none"));
+                ("fl-" + prefix + "-" + std::to_string(::getpid()) + "-" + test);
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
