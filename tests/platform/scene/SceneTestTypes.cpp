@@ -54,21 +54,13 @@ void registerSceneTestTypes() {
     r.add<LoudProbe, Probe>("LoudProbe");
 }
 
-TempAssets::TempAssets(const std::string& name) {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("fl-scene-" + name + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "scenes");
-}
-
-TempAssets::~TempAssets() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+TempAssets::TempAssets(const std::string& name) : tmp_("scene-" + name) {
+    std::filesystem::create_directories(dir() / "scenes");
 }
 
 std::filesystem::path TempAssets::write(const std::string& fileName,
                                         const std::string& text) const {
-    auto path = dir_ / "scenes" / fileName;
+    auto path = dir() / "scenes" / fileName;
     std::filesystem::create_directories(path.parent_path()); // parts/ and the like
     std::ofstream(path, std::ios::binary) << text;
     return path;

@@ -4,6 +4,7 @@
 #include "platform/core/List.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Schema.h"
+#include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <string>
@@ -83,16 +84,15 @@ class LoudProbe : public Probe {
 
 void registerSceneTestTypes();
 
-// A fresh folder <tmp>/<name>/scenes for scene files; removed by the destructor.
+// A fresh asset folder with scenes/ for scene files; removed with the test's TempDir.
 class TempAssets {
   public:
     explicit TempAssets(const std::string& name);
-    ~TempAssets();
-    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return tmp_.path(); }
     std::filesystem::path write(const std::string& fileName, const std::string& text) const;
 
   private:
-    std::filesystem::path dir_;
+    test::TempDir tmp_;
 };
 
 } // namespace fl::scenetest
