@@ -43,7 +43,7 @@ void TrafficSpawner::onDestroyed() {
 
 // The free road ahead of a car in its lane: the nearest car of the same lane, or the player's
 // vehicle standing in it.
-float TrafficSpawner::gapAhead(const Car& car) const {
+float TrafficSpawner::gapAhead(const Car& car, const std::vector<SceneObject*>& players) const {
     float gap = kLookAhead;
     for (const Car& o : cars_) {
         if (&o == &car || o.path != car.path || o.direction != car.direction) continue;
@@ -53,7 +53,7 @@ float TrafficSpawner::gapAhead(const Car& car) const {
     const SceneObject* me = car.object.tryGet();
     if (!me) return gap;
     const glm::vec3 fwd = me->forward(), pos = me->position();
-    for (const SceneObject* p : world().findAllWithTag("Player")) {
+    for (const SceneObject* p : players) {
         const glm::vec3 d = p->position() - pos;
         const float ahead = glm::dot(d, fwd);
         const float side = std::abs(d.x * fwd.z - d.z * fwd.x);
@@ -64,12 +64,15 @@ float TrafficSpawner::gapAhead(const Car& car) const {
 
 void TrafficSpawner::onFixedStep() {
     const float dt = time().fixedDeltaTime;
+    if (cars_.empty()) return;
+    // Looked up once a step: every car checks the same vehicles.
+    const std::vector<SceneObject*> players = world().findAllWithTag("Player");
     for (Car& c : cars_) {
         SceneObject* o = c.object.tryGet();
         const TrafficPath* path = c.path.tryGet();
         if (!o || !path) continue;
         const float cruise = path->speed / 3.6f;
-        const float room = std::max(0.0f, gapAhead(c) - kStopGap);
+        const float room = std::max(0.0f, gapAhead(c, players) - kStopGap);
         const float wanted = std::min(cruise, std::sqrt(2 * kBrake * room));
         c.speed = wanted > c.speed ? std::min(wanted, c.speed + kAccel * dt)
                                    : std::max(wanted, c.speed - kBrake * dt);

@@ -45,7 +45,7 @@ class TrafficSpawner : public Behaviour {
   private:
     void removeFar();
     void spawn();
-    float gapAhead(const Car& car) const;
+    float gapAhead(const Car& car, const std::vector<SceneObject*>& players) const;
 
     std::vector<Car> cars_;
     std::mt19937 rng_;

@@ -176,6 +176,15 @@ float VehicleController::steerLimit() const {
     return maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * t;
 }
 
+const MobileControls* VehicleController::onScreenControls() const {
+    if (!controls_.alive()) {
+        auto all = world().findComponents<MobileControls>(true);
+        controls_ = all.empty() ? nullptr : all.front();
+    }
+    const MobileControls* mc = controls_.tryGet();
+    return mc && mc->object().activeInHierarchy() && !mc->object().destroying() ? mc : nullptr;
+}
+
 DriveInputs VehicleController::gather() const {
     DriveInputs in;
     auto take = [&in](float throttle, float brake, float steer, bool handbrake) {
@@ -194,7 +203,7 @@ DriveInputs VehicleController::gather() const {
         const Gamepad::State& p = pad->state();
         take(p.throttle, p.brake, p.steer, p.handbrake);
     }
-    if (const MobileControls* mc = world().findComponent<MobileControls>()) {
+    if (const MobileControls* mc = onScreenControls()) {
         const MobileInputMode* modeService = world().service<MobileInputMode>();
         const MobileInput mode = modeService ? modeService->mode() : MobileInputMode::kDefault;
         float steer = 0;

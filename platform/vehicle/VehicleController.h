@@ -9,6 +9,8 @@ struct btVehicleRaycaster;
 
 namespace fl {
 
+class MobileControls;
+
 class PhysicsWorld;
 class RigidBody;
 
@@ -95,6 +97,7 @@ class VehicleController : public Behaviour {
 
   private:
     DriveInputs gather() const;
+    const MobileControls* onScreenControls() const;
     void build();
     void attach(bool on);
     void readContacts();
@@ -107,6 +110,8 @@ class VehicleController : public Behaviour {
     DriveInputs inputs_;
     float steerAngle_ = 0;
     std::array<bool, 4> grounded_{};
+    // The scene's on-screen controls, found once (they are hidden and shown, not replaced).
+    mutable Ref<MobileControls> controls_;
 };
 
 } // namespace fl

@@ -3,7 +3,6 @@
 #include "platform/core/SceneObject.h"
 
 #include <fstream>
-#include <unistd.h>
 
 namespace fl::scenetest {
 
