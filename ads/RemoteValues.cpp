@@ -1,5 +1,7 @@
 #include "ads/RemoteValues.h"
 
+#include <optional>
+
 #include "ads/GoogleAdMobController.h"
 #include "ads/ISAds.h"
 #include "platform/adnetworks/BannerView.h"
@@ -27,6 +29,15 @@ std::string num(int n) {
 }
 
 // A level score as a progression score: truncated toward zero, kept inside 32 bits.
+// "[Mode<m>_][Env<e>_]<what>_Level_<n>": the name of every level event.
+std::string levelEvent(const char* what, int level, std::optional<int> mode = std::nullopt,
+                       std::optional<int> env = std::nullopt) {
+    std::string name;
+    if (mode) name += "Mode" + num(*mode) + "_";
+    if (env) name += "Env" + num(*env) + "_";
+    return name + what + "_Level_" + num(level);
+}
+
 int truncated(float score) {
     if (std::isnan(score)) return 0;
     if (score >= 2147483647.0f) return std::numeric_limits<int>::max();
@@ -278,14 +289,13 @@ void RemoteValues::LogGamePauseResume() {
     ga(*this).designEvent("Game_Pause_Resume");
 }
 void RemoteValues::LogSelectedLevel(int selectedLevelNumber) {
-    ga(*this).designEvent("Selected_Level_" + num(selectedLevelNumber));
+    ga(*this).designEvent(levelEvent("Selected", selectedLevelNumber));
 }
 void RemoteValues::LogSelectedMode(int selectedModeNumber) {
     ga(*this).designEvent("Selected_Mode_" + num(selectedModeNumber));
 }
 void RemoteValues::LogModeNSelectedLevel(int selectedModeNumber, int selectedLevelNumber) {
-    ga(*this).designEvent("Mode" + num(selectedModeNumber) + "_Selected_Level_" +
-                          num(selectedLevelNumber));
+    ga(*this).designEvent(levelEvent("Selected", selectedLevelNumber, selectedModeNumber));
 }
 void RemoteValues::LogSelectedEnviornment(int selectedEnvNumber) {
     ga(*this).designEvent("Selected_Env_" + num(selectedEnvNumber));
@@ -296,51 +306,48 @@ void RemoteValues::LogSelectedEnviornmentMode(int selectedEnvNumber, int selecte
 }
 void RemoteValues::LogSelectedEnviornmentModeLevel(int selectedModeNumber, int selectedEnvNumber,
                                                    int selectedLevelNumber) {
-    ga(*this).designEvent("Mode" + num(selectedModeNumber) + "_Env" + num(selectedEnvNumber) +
-                          "_Selected_Level_" + num(selectedLevelNumber));
+    ga(*this).designEvent(
+        levelEvent("Selected", selectedLevelNumber, selectedModeNumber, selectedEnvNumber));
 }
 void RemoteValues::LogLevelStart(int levelNumber) {
-    ga(*this).progressionEvent(ProgressionStatus::Start, "Start_Level_" + num(levelNumber));
+    ga(*this).progressionEvent(ProgressionStatus::Start, levelEvent("Start", levelNumber));
 }
 void RemoteValues::LogLevelStart(int modeNumber, int levelNumber) {
     ga(*this).progressionEvent(ProgressionStatus::Start,
-                               "Mode" + num(modeNumber) + "_Start_Level_" + num(levelNumber));
+                               levelEvent("Start", levelNumber, modeNumber));
 }
 void RemoteValues::LogLevelStart(int modeNumber, int envNumber, int levelNumber) {
-    ga(*this).progressionEvent(ProgressionStatus::Start, "Mode" + num(modeNumber) + "_Env" +
-                                                             num(envNumber) + "_Start_Level_" +
-                                                             num(levelNumber));
+    ga(*this).progressionEvent(ProgressionStatus::Start,
+                               levelEvent("Start", levelNumber, modeNumber, envNumber));
 }
 void RemoteValues::LogLevelCompleteFailed(int levelNumber, float levelScore) {
-    ga(*this).progressionEvent(ProgressionStatus::Fail, "Failed_Level_" + num(levelNumber),
+    ga(*this).progressionEvent(ProgressionStatus::Fail, levelEvent("Failed", levelNumber),
                                std::nullopt, truncated(levelScore));
 }
 void RemoteValues::LogLevelCompleteFailed(int modeNumber, int levelNumber, float levelScore) {
     ga(*this).progressionEvent(ProgressionStatus::Fail,
-                               "Mode" + num(modeNumber) + "_Failed_Level_" + num(levelNumber),
-                               std::nullopt, truncated(levelScore));
+                               levelEvent("Failed", levelNumber, modeNumber), std::nullopt,
+                               truncated(levelScore));
 }
 void RemoteValues::LogLevelCompleteFailed(int modeNumber, int envNumber, int levelNumber,
                                           float levelScore) {
     ga(*this).progressionEvent(ProgressionStatus::Fail,
-                               "Mode" + num(modeNumber) + "_Env" + num(envNumber) +
-                                   "_Failed_Level_" + num(levelNumber),
+                               levelEvent("Failed", levelNumber, modeNumber, envNumber),
                                std::nullopt, truncated(levelScore));
 }
 void RemoteValues::LogLevelCompleteSuccessful(int levelNumber, float levelScore) {
-    ga(*this).progressionEvent(ProgressionStatus::Complete, "Complete_Level_" + num(levelNumber),
+    ga(*this).progressionEvent(ProgressionStatus::Complete, levelEvent("Complete", levelNumber),
                                std::nullopt, truncated(levelScore));
 }
 void RemoteValues::LogLevelCompleteSuccessful(int modeNumber, int levelNumber, float levelScore) {
     ga(*this).progressionEvent(ProgressionStatus::Complete,
-                               "Mode" + num(modeNumber) + "_Complete_Level_" + num(levelNumber),
-                               std::nullopt, truncated(levelScore));
+                               levelEvent("Complete", levelNumber, modeNumber), std::nullopt,
+                               truncated(levelScore));
 }
 void RemoteValues::LogLevelCompleteSuccessful(int modeNumber, int envNumber, int levelNumber,
                                               float levelScore) {
     ga(*this).progressionEvent(ProgressionStatus::Complete,
-                               "Mode" + num(modeNumber) + "_Env" + num(envNumber) +
-                                   "_Complete_Level_" + num(levelNumber),
+                               levelEvent("Complete", levelNumber, modeNumber, envNumber),
                                std::nullopt, truncated(levelScore));
 }
 void RemoteValues::LogTaskStart(std::string taskName) {
