@@ -29,6 +29,7 @@
 #include "platform/prefs/PrefsFlush.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/traffic/TrafficSettings.h"
 #include "platform/traffic/TrafficTypes.h"
@@ -50,6 +51,7 @@ void Game::registerTypes() {
     registerStateTypes();
     registerSettingsTypes();
     registerAnimTypes();
+    registerRenderTypes();
     registerGameOverTypes();
     registerMissionTypes();
     registerCameraTypes();

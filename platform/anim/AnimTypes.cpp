@@ -3,6 +3,7 @@
 #include "platform/anim/AnimationState.h"
 #include "platform/anim/AnimationTrack.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/ParticleSystem.h"
 
 namespace fl {
 
@@ -11,6 +12,7 @@ void registerAnimTypes() {
     r.add<AnimationTrack>("AnimationTrack");
     r.add<AnimationState>("AnimationState");
     r.add<Animator>("Animator");
+    r.add<ParticleSystem>("ParticleSystem");
 }
 
 } // namespace fl

@@ -1,0 +1,36 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshData.h"
+
+#include <memory>
+#include <string>
+
+namespace fl {
+template <class T> class Schema;
+
+// Makes its object visible in the window: a mesh drawn with a material at the object's transform.
+// Headless runs keep it as data only; nothing in the game depends on it being drawn.
+//
+// `mesh` is a primitive ("box", "cylinder", "sphere", "capsule", "plane", "cone"; unit sized,
+// centred on the origin, the plane facing +Y), a model ("model:NAME.gltf", a file under
+// assets/models), or empty when the mesh is built at run time and handed over in `generated`.
+// `size` and `offset` scale and move the mesh inside the object without touching its children.
+class MeshRenderer : public Component, public Material {
+  public:
+    std::string mesh = "box";
+    glm::vec3 size{1, 1, 1};
+    glm::vec3 offset{0, 0, 0};
+    bool castShadows = true;
+    std::shared_ptr<const MeshData> generated;
+
+    // The object's own material (scene data sets its `color` and `texture`). Every renderer owns
+    // its material, so changing it (a scrolling texture offset) shows on this object only.
+    Material& material() { return *this; }
+    const Material& material() const { return *this; }
+    Material& instanceMaterial() { return *this; }
+
+    static void describe(Schema<MeshRenderer>& s);
+};
+
+} // namespace fl
