@@ -45,6 +45,7 @@ int HeadlessRunner::run(const CommandLine& c) {
         game.frame(kFrame);
         if (game.quitRequested()) break;
     }
+    Log::flushRepeats();
     return 0;
 }
 

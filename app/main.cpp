@@ -1,3 +1,4 @@
+#include "app/AssetCheck.h"
 #include "app/CommandLine.h"
 #include "app/Game.h"
 #include "app/HeadlessRunner.h"
@@ -5,7 +6,6 @@
 #include "game/state/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
-#include "platform/scene/SceneFile.h"
 
 #include <charconv>
 #include <cmath>
@@ -52,9 +52,13 @@ int setPref(const CommandLine& c) {
 
 int runCheckScenes(const CommandLine& c) {
     Game::registerTypes();
-    auto problems = fl::checkScenes(Paths::assetsDir(c.assetsDir));
+    Log::setQuiet(true); // the readers' own log lines come back as problems
+    const auto assets = Paths::assetsDir(c.assetsDir);
+    auto problems = AssetCheck::run(assets);
     for (auto& p : problems) std::cerr << "error: " << p << "\n";
-    if (problems.empty()) std::cout << "all scenes are good\n";
+    if (problems.empty())
+        std::cout << "all assets are good (" << AssetCheck::filesRead() << " files in "
+                  << assets.string() << ")\n";
     return problems.empty() ? 0 : 1;
 }
 
