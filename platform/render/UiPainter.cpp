@@ -139,7 +139,8 @@ void UiPainter::image(const Image& e, ImDrawList* d, const CanvasViewport& v) {
     const ImVec2 a{r.x, r.y}, b{r.z, r.w};
     const bool clipped = e.fillAmount < 1;
     if (clipped) d->PushClipRect(a, {a.x + (b.x - a.x) * e.fillAmount, b.y}, true);
-    sprite(e.sprite, a, b, colour(e.color, alpha, shade), turnOf(e), d, v.scale);
+    sprite(e.sprite, a, b, colour({e.color.r, e.color.g, e.color.b, 1}, alpha, shade), turnOf(e), d,
+           v.scale);
     if (clipped) d->PopClipRect();
 }
 
@@ -162,7 +163,7 @@ void UiPainter::text(const std::string& s, glm::vec4 rect, float size, ImU32 col
     for (auto l : lines)
         widest =
             std::max(widest, font->CalcTextSizeA(px, FLT_MAX, 0, l.data(), l.data() + l.size()).x);
-    if (widest > width && widest > 0) px *= std::max(0.4f, width / widest);
+    if (widest > width && widest > 0) px *= width / widest;
     const float lineH = px;
     float y = (r.y + r.w) * 0.5f - lineH * static_cast<float>(lines.size()) * 0.5f;
     for (auto l : lines) {
@@ -189,7 +190,9 @@ void UiPainter::slider(const Slider& e, ImDrawList* d, const CanvasViewport& v) 
     if (t > 0) {
         d->PushClipRect(a, {x, b.y}, true);
         if (track && track->enabled)
-            sprite(track->sprite, a, b, colour(track->color, track->drawnAlpha()), 0, d, v.scale);
+            sprite(track->sprite, a, b,
+                   colour({track->color.r, track->color.g, track->color.b, 1}, track->drawnAlpha()),
+                   0, d, v.scale);
         else
             d->AddRectFilled(a, b, IM_COL32(80, 160, 240, 255));
         d->PopClipRect();
@@ -231,7 +234,7 @@ void UiPainter::inputField(const InputField& e, ImDrawList* d, const CanvasViewp
     float px = static_cast<float>(l->fontSize) * v.scale;
     float w = font->CalcTextSizeA(px, FLT_MAX, 0, l->text.c_str()).x;
     if (w > lr.z - lr.x && w > 0) {
-        px *= std::max(0.4f, (lr.z - lr.x) / w);
+        px *= (lr.z - lr.x) / w;
         w = font->CalcTextSizeA(px, FLT_MAX, 0, l->text.c_str()).x;
     }
     const float x = (lr.x + lr.z) * 0.5f + w * 0.5f + 2 * v.scale;
@@ -244,7 +247,9 @@ void UiPainter::ads(World& world, ImDrawList* d, const CanvasViewport& v) {
     for (const AdLayout::Banner& b : AdLayout::banners(world)) {
         const glm::vec4 r = v.toWindowRect(b.rect);
         d->AddRectFilled({r.x, r.y}, {r.z, r.w}, IM_COL32(250, 250, 252, 255));
-        d->AddRect({r.x, r.y}, {r.z, r.w}, IM_COL32(60, 110, 200, 255), 0, 0, 3 * v.scale);
+        const float edge = 3 * v.scale; // inside the banner's rect
+        d->AddRect({r.x + edge / 2, r.y + edge / 2}, {r.z - edge / 2, r.w - edge / 2},
+                   IM_COL32(60, 110, 200, 255), 0, 0, edge);
         text(b.label, b.rect, std::min(small, b.rect.w * 0.5f), IM_COL32(30, 40, 60, 255), d, v);
     }
     AdScreen* screen = AdLayout::screen(world);
