@@ -16,8 +16,15 @@ using namespace fl;
 
 namespace {
 
+// A viewer: never changes the data folder, not even to set a broken store aside.
 int printPrefs(const CommandLine& c) {
-    auto store = PrefStore::open(Paths::dataDir(c.dataDir) / "prefs.db");
+    std::string problem, note;
+    auto store = PrefStore::read(Paths::dataDir(c.dataDir) / "prefs.db", problem, note);
+    if (!store) {
+        std::cerr << "error: prefs: " << problem << "; the data folder was left as it is\n";
+        return 1;
+    }
+    if (!note.empty()) std::cerr << "note: prefs: " << note << "\n";
     std::cout << store->toJson() << "\n";
     return 0;
 }
