@@ -7,6 +7,7 @@
 #include "game/mission/MissionAutopilot.h"
 #include "game/mission/MissionTypes.h"
 #include "game/presentation/CameraTypes.h"
+#include "game/presentation/VehicleHelperTypes.h"
 #include "game/screens/ScreenTypes.h"
 #include "game/settings/SettingsTypes.h"
 #include "game/state/SceneNames.h"
@@ -57,6 +58,7 @@ void Game::registerTypes() {
     registerGameOverTypes();
     registerMissionTypes();
     registerCameraTypes();
+    registerVehicleHelperTypes();
     registerScreenTypes();
     registerAdsTypes();
     registerAnalyticsTypes();

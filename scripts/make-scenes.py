@@ -13,19 +13,10 @@ import sys
 
 # --- Game design (the README's "Game design" table states the same values) --------------------
 
-VEHICLES = [
-    # name, price in coins, top speed km/h, water tank litres, handling out of 5
-    ("Pump Engine", 0, 110, 2000, 3),
-    ("Rapid Pickup", 2000, 140, 600, 5),
-    ("Water Tender", 2250, 100, 8000, 2),
-    ("Ladder Truck", 2500, 105, 1500, 2),
-    ("Rescue Van", 2750, 125, 1000, 4),
-    ("Brush Truck", 3000, 120, 2500, 4),
-    ("Airport Tender", 3250, 115, 12000, 2),
-    ("Hazmat Unit", 3500, 110, 3000, 3),
-    ("Heavy Rescue", 3750, 100, 4000, 3),
-    ("Aerial Platform", 4000, 105, 2000, 3),
-]
+# The vehicles come from the one table the mission uses too.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vehicles import garage_rows  # noqa: E402
+VEHICLES = garage_rows()  # name, price in coins, top speed km/h, water tank litres, handling out of 5
 
 LEVELS = 20
 LEVELS_PER_PAGE = 4  # one page of the level list is 1600 units wide
