@@ -2,9 +2,11 @@
 #include "app/Game.h"
 #include "app/HeadlessRunner.h"
 #include "app/Paths.h"
+#include "app/WindowedRunner.h"
 #include "game/state/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/RenderDataCheck.h"
 #include "platform/scene/SceneFile.h"
 
 #include <charconv>
@@ -52,6 +54,7 @@ int setPref(const CommandLine& c) {
 int runCheckScenes(const CommandLine& c) {
     Game::registerTypes();
     auto problems = fl::checkScenes(Paths::assetsDir(c.assetsDir));
+    for (auto& p : fl::checkRenderData(Paths::assetsDir(c.assetsDir))) problems.push_back(p);
     for (auto& p : problems) std::cerr << "error: " << p << "\n";
     if (problems.empty()) std::cout << "all scenes are good\n";
     return problems.empty() ? 0 : 1;
@@ -81,6 +84,8 @@ int main(int argc, char** argv) {
     case CommandLine::Command::Run:
         break;
     }
-    // Until the windowed frontend exists every run is headless.
-    return HeadlessRunner::run(c);
+    if (c.headless) return HeadlessRunner::run(c);
+    // --window insists on the window; otherwise the game runs headless where there is no
+    // display or no GL context.
+    return WindowedRunner::run(c, c.window);
 }
