@@ -83,6 +83,20 @@ def comp(type, **fields):
     return c
 
 
+def renderer(mesh, size=None, offset=None, color=None, texture=None):
+    """What makes an object visible in the window (models live in assets/models)."""
+    f = {"mesh": mesh}
+    if size is not None:
+        f["size"] = list(size)
+    if offset is not None:
+        f["offset"] = list(offset)
+    if color is not None:
+        f["color"] = list(color)
+    if texture is not None:
+        f["texture"] = texture
+    return comp("MeshRenderer", **f)
+
+
 def image(rect, sprite, color=None, fill=None, blocks=None, enabled=None):
     f = {"rect": list(rect), "sprite": sprite}
     if color is not None:
@@ -182,14 +196,22 @@ def garage(sounds):
         privacyAddress=PRIVACY_ADDRESS)])
 
     # The 3D garage: camera, turntable and the ten vehicles (all off; the garage shows one).
-    s.add("garageCamera", "Garage Camera", position=(0, 2.2, -7.5), rotation=(12, 0, 0))
-    s.add("showroom", "Showroom")
-    s.add("turntable", "Turntable", parent="showroom", position=(0, 0, 0))
+    s.add("garageCamera", "Garage Camera", position=(0, 2.2, -7.5), rotation=(12, 0, 0),
+          components=[comp("Camera", fieldOfView=50)])
+    s.add("showroom", "Showroom", components=[renderer(
+        "plane", size=(60, 1, 60), texture="garage_floor.png", color=(0.9, 0.9, 0.95, 1))])
+    s.add("showroomWalls", "Showroom Walls", parent="showroom", components=[renderer(
+        "box", size=(40, 12, 0.5), offset=(0, 6, 14), texture="brick.png")])
+    s.add("showroomBanner", "Showroom Banner", parent="showroom", components=[renderer(
+        "box", size=(16, 1.2, 0.2), offset=(0, 7.5, 13.6), texture="hazard.png")])
+    s.add("turntable", "Turntable", parent="showroom", position=(0, 0, 0), components=[renderer(
+        "cylinder", size=(7, 0.4, 7), offset=(0, 0.2, 0), color=(0.3, 0.32, 0.36, 1))])
     for i, (name, *_rest) in enumerate(VEHICLES):
         vid = "vehicle%d" % (i + 1)
         s.add(vid, name, parent="showroom", active=False, position=(0, 0.4, 0),
               rotation=(0, 210, 0))
-        s.add(vid + "body", "Body", parent=vid)
+        s.add(vid + "body", "Body", parent=vid,
+              components=[renderer("model:vehicle_%02d.gltf" % (i + 1))])
         s.add(vid + "cab", "Cab", parent=vid, position=(0, 0.8, 1.6))
         s.add(vid + "beacons", "Beacons", parent=vid, position=(0, 1.9, 1.4))
 
