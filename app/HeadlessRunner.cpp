@@ -4,6 +4,7 @@
 #include "app/Paths.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/scene/SceneManager.h"
 
 #include <iostream>
 
@@ -24,6 +25,19 @@ int HeadlessRunner::run(const CommandLine& c) {
             return 2;
         }
     }
+    if (!o.firstScene.empty()) {
+        // A name that is no scene would otherwise fall back to the splash scene and exit 0.
+        const SceneManager scenes(o.assetsDir);
+        if (!scenes.hasScene(o.firstScene)) {
+            std::string names;
+            for (const auto& n : scenes.sceneNames())
+                names += (names.empty() ? "\"" : ", \"") + n + "\"";
+            std::cerr << "error: --scene: there is no scene \"" << o.firstScene << "\" in "
+                      << (o.assetsDir / "scenes").string()
+                      << "; the scenes are: " << (names.empty() ? "none" : names) << "\n";
+            return 2;
+        }
+    }
     Game game(std::move(o));
     World& world = game.world();
     for (;;) {
@@ -31,6 +45,7 @@ int HeadlessRunner::run(const CommandLine& c) {
         game.frame(kFrame);
         if (game.quitRequested()) break;
     }
+    Log::flushRepeats();
     return 0;
 }
 

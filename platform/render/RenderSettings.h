@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/render/Material.h"
+
 #include <cstdint>
 
 namespace fl {
@@ -25,6 +27,9 @@ class RenderSettings {
 
     ShadowQuality shadows() const { return shadows_; }
     void setShadows(ShadowQuality shadows);
+
+    // The scene's sky; the renderer reads its "_Rotation" (degrees about the vertical).
+    Material sky;
 
     // Moves on with every change, so a renderer can tell when to rebuild what depends on them.
     uint64_t revision() const { return revision_; }
