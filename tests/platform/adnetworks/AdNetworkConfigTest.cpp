@@ -10,7 +10,6 @@
 namespace fl {
 namespace {
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 class AdNetworkConfigTest : public ::testing::Test {
   protected:
@@ -26,7 +25,7 @@ class AdNetworkConfigTest : public ::testing::Test {
 };
 
 TEST_F(AdNetworkConfigTest, AUnitTakesDefaultsThenStarThenItsFormatThenItsOwnSettings) {
-    const AdNetworkConfig c = AdNetworkConfig::fromJson(json::parse(R"({
+    const AdNetworkConfig c = AdNetworkConfig::fromText(R"({
       "main": {
         "units": {
           "*": {"latency": 2, "closeAfter": 7, "fill": 0.5},
@@ -34,7 +33,7 @@ TEST_F(AdNetworkConfigTest, AUnitTakesDefaultsThenStarThenItsFormatThenItsOwnSet
         },
         "formats": {"rewarded": {"latency": 4, "closeAfter": 9, "reward": {"type": "Gems", "amount": 3}}}
       }
-    })"));
+    })");
     struct Case {
         const char* format;
         const char* unit;
@@ -97,11 +96,11 @@ TEST_F(AdNetworkConfigTest, MistakesAreLoggedWithTheirPlaceAndTheRestStillApplie
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Log::clear();
-        const AdNetworkConfig config = AdNetworkConfig::fromJson(json::parse(c.text), "cfg");
+        const AdNetworkConfig config = AdNetworkConfig::fromText(c.text, "cfg");
         EXPECT_TRUE(Log::contains(c.logged));
         EXPECT_TRUE(Log::contains("error: cfg: "));
     }
-    const AdNetworkConfig typo = AdNetworkConfig::fromJson(json::parse(cases[0].text), "cfg");
+    const AdNetworkConfig typo = AdNetworkConfig::fromText(cases[0].text, "cfg");
     EXPECT_EQ(typo.unit("main", "interstitial", "u").latency, 3);
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 namespace fl {
@@ -44,7 +45,7 @@ class RemoteConfigTest : public ::testing::Test {
     std::vector<ConfigResponse> fetchOnce(RemoteConfigClient& c) {
         std::vector<ConfigResponse> heard;
         c.subscribeFetchCompleted([&](const ConfigResponse& r) { heard.push_back(r); });
-        c.fetch(json::object(), json::object());
+        c.fetch({}, {});
         for (int i = 0; i < 4; ++i) world->frame(kDt);
         return heard;
     }
@@ -96,7 +97,7 @@ TEST_F(RemoteConfigTest, TheAnswerComesOnTheMainLoopAfterTheLatencyOfUnscaledTim
         heard.emplace_back(world->time().frameCount, MainThread::isMain());
     });
     world->frame(kDt);
-    client.fetch(nullptr, nullptr); // at 0.125 s: due at 0.375 s, frame 3
+    client.fetch({}, {}); // at 0.125 s: due at 0.375 s, frame 3
     for (int i = 0; i < 5; ++i) world->frame(kDt);
     EXPECT_EQ(heard, (std::vector<std::pair<uint64_t, bool>>{{3, true}}));
 }
@@ -138,8 +139,8 @@ TEST_F(RemoteConfigTest, EverySubscriberHearsEveryAnswerInOrder) {
     client.subscribeFetchCompleted([&](const ConfigResponse& r) {
         heard.push_back("b " + std::string(configOriginName(r.origin)));
     });
-    client.fetch(nullptr, nullptr);
-    client.fetch(nullptr, nullptr);
+    client.fetch({}, {});
+    client.fetch({}, {});
     for (int i = 0; i < 4; ++i) world->frame(kDt);
     EXPECT_EQ(heard,
               (std::vector<std::string>{"a Default", "b Default", "a Default", "b Default"}));
