@@ -30,7 +30,7 @@ VEHICLES = [
 LEVELS = 20
 LEVELS_PER_PAGE = 4  # one page of the level list is 1600 units wide
 PAGE_WIDTH = 1600
-STAR_DELAY = 0.3  # seconds between two stars on the level buttons and the results screen
+STAR_DELAY = 0.3  # seconds between two stars on the level buttons (the results screen uses 0.5)
 AVATARS = 6
 
 PRIVACY_ADDRESS = "https://firelane.example/privacy"
