@@ -1,13 +1,17 @@
+#include "app/AssetCheck.h"
 #include "app/CommandLine.h"
 #include "app/Game.h"
 #include "app/HeadlessRunner.h"
 #include "app/Paths.h"
+#include "app/WindowedRunner.h"
 #include "game/state/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/RenderDataCheck.h"
 #include "platform/scene/SceneFile.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -46,8 +50,8 @@ int setPref(const CommandLine& c) {
     } else {
         float v = 0;
         auto [p, ec] = std::from_chars(c.value.data(), c.value.data() + c.value.size(), v);
-        if (ec != std::errc() || p != c.value.data() + c.value.size()) {
-            std::cerr << "error: \"" << c.value << "\" is not a number\n";
+        if (ec != std::errc() || p != c.value.data() + c.value.size() || !std::isfinite(v)) {
+            std::cerr << "error: \"" << c.value << "\" is not a finite number\n";
             return 2;
         }
         store->setFloat(c.key, v);
@@ -58,9 +62,14 @@ int setPref(const CommandLine& c) {
 
 int runCheckScenes(const CommandLine& c) {
     Game::registerTypes();
-    auto problems = fl::checkScenes(Paths::assetsDir(c.assetsDir));
+    Log::setQuiet(true); // the readers' own log lines come back as problems
+    const auto assets = Paths::assetsDir(c.assetsDir);
+    auto problems = AssetCheck::run(assets);
+    for (auto& p : fl::checkRenderData(assets)) problems.push_back(p);
     for (auto& p : problems) std::cerr << "error: " << p << "\n";
-    if (problems.empty()) std::cout << "all scenes are good\n";
+    if (problems.empty())
+        std::cout << "all assets are good (" << AssetCheck::filesRead() << " files in "
+                  << assets.string() << ")\n";
     return problems.empty() ? 0 : 1;
 }
 
@@ -88,6 +97,8 @@ int main(int argc, char** argv) {
     case CommandLine::Command::Run:
         break;
     }
-    // Until the windowed frontend exists every run is headless.
-    return HeadlessRunner::run(c);
+    if (c.headless) return HeadlessRunner::run(c);
+    // --window insists on the window; otherwise the game runs headless where there is no
+    // display or no GL context.
+    return WindowedRunner::run(c, c.window);
 }
