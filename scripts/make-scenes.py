@@ -21,7 +21,7 @@ VEHICLES = garage_rows()  # name, price in coins, top speed km/h, water tank lit
 LEVELS = 20
 LEVELS_PER_PAGE = 4  # one page of the level list is 1600 units wide
 PAGE_WIDTH = 1600
-STAR_DELAY = 0.3  # seconds between two stars on the level buttons and the results screen
+STAR_DELAY = 0.3  # seconds between two stars on the level buttons (the results screen uses 0.5)
 AVATARS = 6
 
 # The daily-reward calendar: one prize a day, claimed in order (the README's game design table
