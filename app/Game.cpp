@@ -8,6 +8,7 @@
 #include "game/mission/MissionAutopilot.h"
 #include "game/mission/MissionTypes.h"
 #include "game/presentation/CameraTypes.h"
+#include "game/presentation/VehicleHelperTypes.h"
 #include "game/screens/ScreenTypes.h"
 #include "game/settings/SettingsTypes.h"
 #include "game/state/SceneNames.h"
@@ -58,6 +59,7 @@ void Game::registerTypes() {
     registerGameOverTypes();
     registerMissionTypes();
     registerCameraTypes();
+    registerVehicleHelperTypes();
     registerScreenTypes();
     registerAdsTypes();
     registerAnalyticsTypes();

@@ -3,9 +3,12 @@
 #include "app/Game.h"
 #include "app/HeadlessRunner.h"
 #include "app/Paths.h"
+#include "app/WindowedRunner.h"
 #include "game/state/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/RenderDataCheck.h"
+#include "platform/scene/SceneFile.h"
 
 #include <charconv>
 #include <cmath>
@@ -16,8 +19,15 @@ using namespace fl;
 
 namespace {
 
+// A viewer: never changes the data folder, not even to set a broken store aside.
 int printPrefs(const CommandLine& c) {
-    auto store = PrefStore::open(Paths::dataDir(c.dataDir) / "prefs.db");
+    std::string problem, note;
+    auto store = PrefStore::read(Paths::dataDir(c.dataDir) / "prefs.db", problem, note);
+    if (!store) {
+        std::cerr << "error: prefs: " << problem << "; the data folder was left as it is\n";
+        return 1;
+    }
+    if (!note.empty()) std::cerr << "note: prefs: " << note << "\n";
     std::cout << store->toJson() << "\n";
     return 0;
 }
@@ -55,6 +65,7 @@ int runCheckScenes(const CommandLine& c) {
     Log::setQuiet(true); // the readers' own log lines come back as problems
     const auto assets = Paths::assetsDir(c.assetsDir);
     auto problems = AssetCheck::run(assets);
+    for (auto& p : fl::checkRenderData(assets)) problems.push_back(p);
     for (auto& p : problems) std::cerr << "error: " << p << "\n";
     if (problems.empty())
         std::cout << "all assets are good (" << AssetCheck::filesRead() << " files in "
@@ -86,6 +97,8 @@ int main(int argc, char** argv) {
     case CommandLine::Command::Run:
         break;
     }
-    // Until the windowed frontend exists every run is headless.
-    return HeadlessRunner::run(c);
+    if (c.headless) return HeadlessRunner::run(c);
+    // --window insists on the window; otherwise the game runs headless where there is no
+    // display or no GL context.
+    return WindowedRunner::run(c, c.window);
 }
