@@ -1,4 +1,5 @@
 #include "tests/support/MissionRun.h"
+#include "platform/traffic/TrafficSpawner.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,4 +25,20 @@ TEST(Measure, AllDrives) {
 }
 
 } // namespace
+} // namespace fl
+namespace fl {
+TEST(Measure, Traffic) {
+    if (!std::getenv("FL_MEASURE")) GTEST_SKIP();
+    test::TempDir tmp("measure");
+    test::runMission(tmp, 1, 1, "at 0.5 drive on\n", 60, [](Game& g) {
+        static int n = 0;
+        if (++n % 300 == 0) {
+            auto* t = g.world().findComponent<TrafficSpawner>();
+            std::printf("t=%.1f cars=%zu spawner at %.0f %.0f %.0f parent=%s\n", g.world().time().time,
+                        t ? t->cars().size() : 0, t ? t->object().position().x : 0,
+                        t ? t->object().position().y : 0, t ? t->object().position().z : 0,
+                        t && t->object().parent() ? t->object().parent()->name().c_str() : "-");
+        }
+    });
+}
 } // namespace fl
