@@ -1,5 +1,8 @@
 #pragma once
+#include "platform/render/Material.h"
+
 #include <cstdint>
+#include <glm/glm.hpp>
 
 namespace fl {
 
@@ -26,6 +29,19 @@ class RenderSettings {
     ShadowQuality shadows() const { return shadows_; }
     void setShadows(ShadowQuality shadows);
 
+    // The scene's sky: its colours, and the float "_Rotation" (degrees about the vertical) that
+    // turns the clouds.
+    Material& skyMaterial() { return sky_; }
+    const Material& skyMaterial() const { return sky_; }
+
+    // The light of the level: a sun (direction it shines along, colour), an ambient term from
+    // above and below, and distance fog in the sky's horizon colour.
+    glm::vec3 sunDirection{-0.45f, -0.8f, 0.4f};
+    glm::vec3 sunColor{1.0f, 0.95f, 0.85f};
+    glm::vec3 ambientSky{0.42f, 0.48f, 0.58f};
+    glm::vec3 ambientGround{0.28f, 0.25f, 0.22f};
+    float fogDensity = 0.0035f; // per metre, squared-exponential
+
     // Moves on with every change, so a renderer can tell when to rebuild what depends on them.
     uint64_t revision() const { return revision_; }
 
@@ -33,6 +49,8 @@ class RenderSettings {
     int quality_ = kDefaultQualityLevel;
     ShadowQuality shadows_ = ShadowQuality::HardAndSoft;
     uint64_t revision_ = 0;
+    Material sky_ = defaultSky();
+    static Material defaultSky();
 };
 
 } // namespace fl
