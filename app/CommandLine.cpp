@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 namespace fl {
@@ -62,7 +63,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             std::string v = value(a);
             double s = 0;
             auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
-            if (ec != std::errc() || p != v.data() + v.size() || s < 0)
+            if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(s) || s < 0)
                 throw std::runtime_error("--seconds needs a number of seconds, got " + v);
             c.seconds = s;
         } else if (a == "--seed" && c.command == Command::Run) {

@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "ads/AdsTypes.h"
+#include "analytics/AnalyticsTypes.h"
 #include "app/ScriptDriver.h"
 #include "game/mission/GameOverTypes.h"
 #include "game/mission/MissionAutopilot.h"
@@ -22,6 +23,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
+#include "platform/device/PingService.h"
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -57,6 +59,7 @@ void Game::registerTypes() {
     registerCameraTypes();
     registerScreenTypes();
     registerAdsTypes();
+    registerAnalyticsTypes();
 }
 
 Game::Game(GameOptions options) : options_(std::move(options)) {
@@ -104,6 +107,10 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     w.add(std::make_unique<RemoteConfigClient>(std::move(remote)));
     w.add(std::make_unique<AnalyticsService>(options_.dataDir));
     w.add(std::make_unique<AppAnalyticsService>(options_.dataDir));
+    // Only a windowed run (a player's machine) may ping beyond this machine.
+    PingSettings ping;
+    ping.loopbackOnly = !options_.windowed;
+    w.add(std::make_unique<PingService>(std::move(ping)));
     // A full-screen ad takes the focus: the app pauses and the player's input is held.
     adScreen->subscribeFocus([&w](bool hasFocus) { w.dispatchAppPause(!hasFocus); });
     input.holdWhile([adScreen] { return adScreen->fullScreenAdShowing(); });

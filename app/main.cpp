@@ -10,6 +10,7 @@
 #include "platform/scene/SceneFile.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -41,8 +42,8 @@ int setPref(const CommandLine& c) {
     } else {
         float v = 0;
         auto [p, ec] = std::from_chars(c.value.data(), c.value.data() + c.value.size(), v);
-        if (ec != std::errc() || p != c.value.data() + c.value.size()) {
-            std::cerr << "error: \"" << c.value << "\" is not a number\n";
+        if (ec != std::errc() || p != c.value.data() + c.value.size() || !std::isfinite(v)) {
+            std::cerr << "error: \"" << c.value << "\" is not a finite number\n";
             return 2;
         }
         store->setFloat(c.key, v);

@@ -72,6 +72,10 @@ std::vector<std::shared_ptr<BannerView>> MainAdNetwork::banners() const {
     return core_->banners();
 }
 
+void MainAdNetwork::failNextFill() {
+    core_->failNextFill();
+}
+
 void MainAdNetwork::openAdInspector(std::function<void(const std::optional<AdError>&)> onClosed) {
     core_->openAdInspector(std::move(onClosed));
 }

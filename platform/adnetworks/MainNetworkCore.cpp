@@ -67,7 +67,17 @@ void MainNetworkCore::attach() {
 bool MainNetworkCore::draw(double fill) {
     std::lock_guard lock(mutex_);
     const double u = static_cast<double>(rng_() >> 11) * 0x1.0p-53; // [0, 1)
+    // The draw is made either way, so a forced failure leaves later fills as they were.
+    if (failNext_) {
+        failNext_ = false;
+        return false;
+    }
     return u < fill;
+}
+
+void MainNetworkCore::failNextFill() {
+    std::lock_guard lock(mutex_);
+    failNext_ = true;
 }
 
 void MainNetworkCore::setIosAppPauseOnBackground(bool pause) {

@@ -55,6 +55,7 @@ class MainNetworkCore : public std::enable_shared_from_this<MainNetworkCore> {
     void clickBanner(const std::shared_ptr<BannerView>& view);
 
     void openAdInspector(std::function<void(const std::optional<AdError>&)> onClosed);
+    void failNextFill();
 
   private:
     bool draw(double fill); // one draw of the seeded generator per request
@@ -68,6 +69,7 @@ class MainNetworkCore : public std::enable_shared_from_this<MainNetworkCore> {
     mutable std::mutex mutex_;
     std::mt19937_64 rng_;
     bool iosPause_ = false;
+    bool failNext_ = false;
     RequestConfiguration requestConfiguration_;
     std::vector<std::weak_ptr<BannerView>> banners_;
 

@@ -448,6 +448,11 @@ bool PrefStore::hasKey(const std::string& key) const {
     return entries_.contains(key);
 }
 
+const PrefStore::Value* PrefStore::find(std::string_view key) const {
+    const auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : &it->second.value;
+}
+
 template <class T> void PrefStore::write(const std::string& key, T&& value) {
     auto [it, inserted] = entries_.try_emplace(key);
     Entry& e = it->second;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -40,6 +41,8 @@ class PrefStore {
     float getFloat(const std::string& key, float def = 0.f) const;
     std::string getString(const std::string& key, std::string def = "") const;
     bool hasKey(const std::string& key) const;
+    // The stored value of any kind, or null when the key is absent.
+    const Value* find(std::string_view key) const;
 
     // A write replaces the key's value and kind.
     void setInt(const std::string& key, int value);

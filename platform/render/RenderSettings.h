@@ -29,10 +29,9 @@ class RenderSettings {
     ShadowQuality shadows() const { return shadows_; }
     void setShadows(ShadowQuality shadows);
 
-    // The scene's sky: its colours, and the float "_Rotation" (degrees about the vertical) that
-    // turns the clouds.
-    Material& skyMaterial() { return sky_; }
-    const Material& skyMaterial() const { return sky_; }
+    // The scene's sky; the renderer reads its "_Rotation" (degrees about the vertical: the
+    // clouds turn) and tints its built-in sky by the colour.
+    Material sky;
 
     // The light of the level: a sun (direction it shines along, colour), an ambient term from
     // above and below, and distance fog in the sky's horizon colour.
@@ -49,8 +48,6 @@ class RenderSettings {
     int quality_ = kDefaultQualityLevel;
     ShadowQuality shadows_ = ShadowQuality::HardAndSoft;
     uint64_t revision_ = 0;
-    Material sky_ = defaultSky();
-    static Material defaultSky();
 };
 
 } // namespace fl

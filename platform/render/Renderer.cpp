@@ -644,8 +644,8 @@ void Renderer::render(World& world, int width, int height, float dt) {
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     gl::Viewport(0, 0, w, h);
-    const Material& sky = rs.skyMaterial();
-    const glm::vec3 zenith = glm::vec3(sky.color);
+    const Material& sky = rs.sky;
+    const glm::vec3 zenith = glm::vec3(0.36f, 0.58f, 0.86f) * glm::vec3(sky.color);
     const glm::vec3 horizon = glm::mix(zenith, glm::vec3(0.86f, 0.9f, 0.95f), 0.72f);
     gl::ClearColor(horizon.r, horizon.g, horizon.b, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -42,5 +42,19 @@ TEST(CommandLine, BadArgumentsAreRefused) {
     for (auto& args : cases) EXPECT_THROW(CommandLine::parse(args), std::runtime_error) << args[0];
 }
 
+// A number of seconds that is not finite would run for ever; the message shows what was given.
+TEST(CommandLine, NonFiniteSecondsAreRefusedWithTheText) {
+    for (const char* v : {"nan", "NaN", "-nan", "inf", "-inf", "infinity", "INF", "1e400"}) {
+        try {
+            CommandLine::parse({"--headless", "--seconds", v});
+            ADD_FAILURE() << "accepted " << v;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(v), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_DOUBLE_EQ(*CommandLine::parse({"--seconds", "0"}).seconds, 0);
+    EXPECT_DOUBLE_EQ(*CommandLine::parse({"--seconds", "1e5"}).seconds, 1e5);
+}
+
 } // namespace
 } // namespace fl

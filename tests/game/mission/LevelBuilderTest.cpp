@@ -74,7 +74,7 @@ TEST(LevelFile, AFaultNamesTheLevel) {
          "levels[0] (A): route piece \"Q3\""},
         {R"({"levels": [{"name": "B", "start": [0,0,0], "route": "S100",
              "drops": [[0, 50, "up", 4]]}]})",
-         "levels[0] (B): a drop's side"},
+         "levels[0] (B): drops[0][2]: a drop's side"},
         {R"({"levels": [{"name": "C", "route": "S100"}]})", "levels[0] (C)"},
         {R"({"levels": [)", "levels.json"},
     };
