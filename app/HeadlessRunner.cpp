@@ -55,6 +55,7 @@ int HeadlessRunner::run(const CommandLine& c) {
                 0);
         if (game.quitRequested()) break;
     }
+    Log::flushRepeats();
     // Nothing is drawn headless: the frame times are the game's own work.
     if (c.stats) std::cout << stats.summary() << "\n";
     return 0;

@@ -1,3 +1,4 @@
+#include "app/AssetCheck.h"
 #include "app/CommandLine.h"
 #include "app/Game.h"
 #include "app/HeadlessRunner.h"
@@ -7,7 +8,6 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/RenderDataCheck.h"
-#include "platform/scene/SceneFile.h"
 
 #include <charconv>
 #include <cmath>
@@ -18,8 +18,15 @@ using namespace fl;
 
 namespace {
 
+// A viewer: never changes the data folder, not even to set a broken store aside.
 int printPrefs(const CommandLine& c) {
-    auto store = PrefStore::open(Paths::dataDir(c.dataDir) / "prefs.db");
+    std::string problem, note;
+    auto store = PrefStore::read(Paths::dataDir(c.dataDir) / "prefs.db", problem, note);
+    if (!store) {
+        std::cerr << "error: prefs: " << problem << "; the data folder was left as it is\n";
+        return 1;
+    }
+    if (!note.empty()) std::cerr << "note: prefs: " << note << "\n";
     std::cout << store->toJson() << "\n";
     return 0;
 }
@@ -54,10 +61,14 @@ int setPref(const CommandLine& c) {
 
 int runCheckScenes(const CommandLine& c) {
     Game::registerTypes();
-    auto problems = fl::checkScenes(Paths::assetsDir(c.assetsDir));
-    for (auto& p : fl::checkRenderData(Paths::assetsDir(c.assetsDir))) problems.push_back(p);
+    Log::setQuiet(true); // the readers' own log lines come back as problems
+    const auto assets = Paths::assetsDir(c.assetsDir);
+    auto problems = AssetCheck::run(assets);
+    for (auto& p : fl::checkRenderData(assets)) problems.push_back(p);
     for (auto& p : problems) std::cerr << "error: " << p << "\n";
-    if (problems.empty()) std::cout << "all scenes are good\n";
+    if (problems.empty())
+        std::cout << "all assets are good (" << AssetCheck::filesRead() << " files in "
+                  << assets.string() << ")\n";
     return problems.empty() ? 0 : 1;
 }
 

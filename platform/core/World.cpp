@@ -10,9 +10,11 @@ namespace fl {
 
 World::World() {
     MainThread::claim();
+    Log::flushRepeats(); // errors are counted per world
 }
 
 World::~World() {
+    Log::flushRepeats();
     // Everything goes, persistent objects too; hooks are not called on the way out.
     scheduler_ = Scheduler{};
     behaviours_.clear();
@@ -22,7 +24,8 @@ World::~World() {
 
 void World::logError(const Component* c, std::string_view op, std::string_view what) {
     std::string who = c ? c->className() : std::string("engine");
-    Log::error(who + "." + std::string(op) + ": " + std::string(what));
+    // Hooks and repeating calls meet the same fault every frame or period: once, then counted.
+    Log::recurringError(who + "." + std::string(op) + ": " + std::string(what));
 }
 
 SceneObject& World::adopt(std::unique_ptr<SceneObject> obj, SceneObject* parent) {

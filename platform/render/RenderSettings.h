@@ -37,8 +37,8 @@ class RenderSettings {
     // above and below, and distance fog in the sky's horizon colour.
     glm::vec3 sunDirection{-0.45f, -0.8f, 0.4f};
     glm::vec3 sunColor{1.0f, 0.95f, 0.85f};
-    glm::vec3 ambientSky{0.42f, 0.48f, 0.58f};
-    glm::vec3 ambientGround{0.28f, 0.25f, 0.22f};
+    glm::vec3 ambientSky{0.5f, 0.55f, 0.64f};
+    glm::vec3 ambientGround{0.3f, 0.28f, 0.26f};
     float fogDensity = 0.0035f; // per metre, squared-exponential
 
     // Moves on with every change, so a renderer can tell when to rebuild what depends on them.
