@@ -304,7 +304,7 @@ TEST_F(Presentation, RotatorsAndScrollers) {
     // 90 degrees a second times 2, for half a second.
     EXPECT_NEAR(rot.localEulerAngles().y, 90, 0.5);
     until(90);
-    EXPECT_NEAR(render.skyMaterial().getFloat("_Rotation"), 90, 0.02);
+    EXPECT_NEAR(render.sky.getFloat("_Rotation"), 90, 0.02);
     const float t = static_cast<float>(now());
     EXPECT_NEAR(dome.get<MeshRenderer>().textureOffset.x, t * 0.5f, 1e-3);
     EXPECT_EQ(dome.get<MeshRenderer>().textureOffset.y, 0);
