@@ -80,7 +80,8 @@ TEST_F(FirstLaunch, DemoTourReachesEveryScreenWithoutAnError) {
                     "at 3 click RobotSelection.Play\n"
                     "at 7 close-ad\n"
                     "at 7.5 click levelSelectionScript.LevelButtonClicked 1\n"
-                    "at 13 close-ad\n"
+                    // the level selection's interstitial closes by itself at 12.5 s, and no
+                    // app-open ad follows it
                     "at 14 click SceneLink.Go \"Game Over\"\n"
                     "at 19 click GameOver.HomeBtnFun\n"
                     "at 24 close-ad\n");
