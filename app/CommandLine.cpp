@@ -10,7 +10,7 @@ const char* CommandLine::usage() {
     return "usage: firelane [--headless | --window] [--data-dir DIR] [--assets DIR] [--scene "
            "NAME]\n"
            "                [--seconds S] [--script FILE] [--seed N] [--log FILE]\n"
-           "                [--remote-config on|off]\n"
+           "                [--remote-config on|off] [--network on|off]\n"
            "       firelane prefs [--data-dir DIR]\n"
            "       firelane prefs set KEY int|float|string VALUE [--data-dir DIR]\n"
            "       firelane check-scenes [--assets DIR]\n";
@@ -75,6 +75,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             if (v != "on" && v != "off")
                 throw std::runtime_error("--remote-config takes on or off");
             c.remoteConfig = v == "on";
+        } else if (a == "--network" && c.command == Command::Run) {
+            std::string v = value(a);
+            if (v != "on" && v != "off") throw std::runtime_error("--network takes on or off");
+            c.network = v == "on";
         } else {
             throw std::runtime_error("unknown argument \"" + a + "\"");
         }

@@ -6,7 +6,7 @@
 namespace fl {
 
 // firelane [--headless | --window] [--data-dir DIR] [--assets DIR] [--scene NAME] [--seconds S]
-//          [--script FILE] [--seed N] [--log FILE] [--remote-config on|off]
+//          [--script FILE] [--seed N] [--log FILE] [--remote-config on|off] [--network on|off]
 // firelane prefs [--data-dir DIR]
 // firelane prefs set KEY int|float|string VALUE [--data-dir DIR]
 // firelane check-scenes [--assets DIR]
@@ -23,6 +23,7 @@ struct CommandLine {
     unsigned seed = 1;
     std::string logFile;
     bool remoteConfig = true;
+    bool network = true; // --network off: the device is unreachable
     // prefs set
     std::string key, kind, value;
 

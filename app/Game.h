@@ -23,6 +23,7 @@ struct GameOptions {
     unsigned seed = 1;
     bool windowed = false;
     bool remoteConfig = true;
+    bool network = true; // false: the device is unreachable (QA)
     std::optional<PlayScript> script;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneManager.h"
 #include "tests/support/TempDir.h"
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace fl {
@@ -31,11 +33,12 @@ class GameAds : public ::testing::Test {
         Log::clear();
     }
     std::unique_ptr<Game> launch(bool remoteConfig = true, const std::string& scene = "",
-                                 const std::string& script = "") {
+                                 const std::string& script = "", bool network = true) {
         GameOptions o;
         o.dataDir = data;
         o.assetsDir = FL_TEST_ASSETS;
         o.remoteConfig = remoteConfig;
+        o.network = network;
         o.firstScene = scene;
         if (!script.empty()) o.script = PlayScript::parse(script);
         return std::make_unique<Game>(std::move(o));
@@ -194,6 +197,61 @@ TEST_F(GameAds, TheFacadeSurvivesTheSceneSwitch) {
     EXPECT_TRUE(controller().started());
     EXPECT_TRUE(adapter().started());
     EXPECT_FALSE(Log::contains("error:"));
+}
+
+TEST_F(GameAds, WithoutANetworkTheVideoButtonsDoNothing) {
+    struct Case {
+        const char* scene;
+        const char* click;
+    };
+    const Case cases[] = {
+        {"Vehicle Selection", "RobotSelection.WatchVideo"},
+        {"Level Selection", "levelSelectionScript.WatchVideo"},
+        {"Game Over", "GameOver.WatchVideo"},
+    };
+    for (const Case& c : cases)
+        for (const bool network : {true, false}) {
+            SCOPED_TRACE(std::string(c.scene) + (network ? ", online" : ", offline"));
+            fs::remove_all(data);
+            Log::clear();
+            auto g = launch(true, c.scene, std::string("at 3 click ") + c.click + "\n", network);
+            run(*g, 4);
+            ASSERT_EQ(g->world().get<SceneManager>().activeSceneName(), c.scene);
+            EXPECT_TRUE(Log::contains(std::string("script: at 3 click ") + c.click));
+            EXPECT_FALSE(Log::contains("refused")) << "the click reached the button";
+            EXPECT_EQ(Log::contains("ISAds: rewarded video asked for"), network);
+            EXPECT_EQ(g->prefs().getInt("FreeCash", 0), network ? 1 : 0);
+            EXPECT_EQ(g->prefs().getString("R", "none"), network ? "Single" : "none");
+            g.reset();
+        }
+}
+
+TEST_F(GameAds, WithoutANetworkEveryAdRequestFailsAndTheGameGoesOn) {
+    int status = -1;
+    const std::string out = runBinary("--headless --network off --data-dir '" + data.string() +
+                                          "' --scene 'Vehicle Selection' --seconds 6",
+                                      status);
+    ASSERT_EQ(status, 0) << out;
+    auto has = [&](const std::string& line) {
+        return out.find("\n" + line + "\n") != std::string::npos;
+    };
+    // No service: the defaults start the networks, whose requests all fail along their chains.
+    EXPECT_TRUE(has("remote config: answer from Default")) << out;
+    EXPECT_TRUE(has("Initialization complete."));
+    for (const char* p : {"Admob Interstitial", "Admob Image Interstitial", "Admob Rewarded",
+                          "Admob Rewarded interstitial"})
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_TRUE(has(std::string(p) + " ad" + std::to_string(n) +
+                            " failed to load with error: Network error."))
+                << p << n;
+    EXPECT_TRUE(has("Admob App open ad failed to load with error: Network error."));
+    EXPECT_TRUE(has("Failed to load all Admob Banners.")) << "the garage's banner";
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);) {
+        EXPECT_FALSE(l.rfind("ad: ", 0) == 0 && l.ends_with(" loaded")) << "nothing fills: " << l;
+        EXPECT_NE(l.rfind("error:", 0), 0u) << l;
+    }
+    EXPECT_NE(out.find("No internet connection"), std::string::npos) << "the second network";
 }
 
 } // namespace
