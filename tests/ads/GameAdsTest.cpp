@@ -257,5 +257,58 @@ TEST_F(GameAds, WithoutANetworkEveryAdRequestFailsAndTheGameGoesOn) {
     EXPECT_NE(out.find("No internet connection"), std::string::npos) << "the second network";
 }
 
+TEST_F(GameAds, TheSeedDecidesWhichAdvertsFillAndTheSameSeedRepeatsBitForBit) {
+    // Ordinary play with the shipped sandboxes: a video in the garage, Play, the first mission
+    // driven by the autopilot. Seed 8 is one whose draws leave the video unfilled.
+    const fs::path script = tmp / "mission.txt";
+    std::ofstream(script) << "at 1 click Splash.StartGame\n"
+                             "at 4 click RobotSelection.WatchVideo\n"
+                             "at 5 close-ad\n"
+                             "at 6 click RobotSelection.Play\n"
+                             "at 10 close-ad\n"
+                             "at 10.5 click levelSelectionScript.LevelButtonClicked 1\n"
+                             "at 15 drive on\n"
+                             "at 45 quit\n";
+    struct Run {
+        std::string log, prefs, analytics, position;
+    };
+    auto play = [&](unsigned seed, const std::string& name) {
+        const fs::path dir = tmp / name;
+        Run r;
+        int status = -1;
+        r.log = runBinary("--headless --seed " + std::to_string(seed) + " --data-dir '" +
+                              dir.string() + "' --script '" + script.string() + "'",
+                          status);
+        EXPECT_EQ(status, 0) << r.log;
+        r.prefs = runBinary("prefs --data-dir '" + dir.string() + "'", status);
+        r.prefs.erase(0, r.prefs.find('{')); // the line naming the store names the folder too
+        for (const char* file : {"gameanalytics.jsonl", "firebase.jsonl"}) {
+            std::ifstream in(dir / "analytics" / file);
+            r.analytics += std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::string at = "script: the player's vehicle is at ";
+        const size_t p = r.log.find(at);
+        EXPECT_NE(p, std::string::npos) << "no vehicle at the end\n" << r.log;
+        if (p != std::string::npos) r.position = r.log.substr(p, r.log.find('\n', p) - p);
+        return r;
+    };
+    const Run first = play(1, "seed1"), again = play(1, "seed1-again"), other = play(8, "seed8");
+
+    EXPECT_EQ(again.prefs, first.prefs);
+    EXPECT_EQ(again.analytics, first.analytics);
+    EXPECT_EQ(again.position, first.position);
+    EXPECT_FALSE(first.analytics.empty());
+
+    EXPECT_NE(other.prefs, first.prefs) << "the video paid with one seed only";
+    EXPECT_NE(first.prefs.find("\"TotalEarning\": 500"), std::string::npos) << first.prefs;
+    EXPECT_EQ(other.prefs.find("\"TotalEarning\""), std::string::npos) << other.prefs;
+    EXPECT_NE(other.analytics, first.analytics);
+    // The fallback chains ran in ordinary play: a banner moved to its next id, a slot to the
+    // next slot.
+    EXPECT_NE(first.log.find("ad: banner main-banner-2 requested"), std::string::npos);
+    EXPECT_NE(other.log.find("Requesting Admob Rewarded ad2."), std::string::npos);
+    EXPECT_NE(other.log.find("Admob Rewarded ad is not ready yet."), std::string::npos);
+}
+
 } // namespace
 } // namespace fl
