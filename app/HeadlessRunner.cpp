@@ -20,6 +20,7 @@ int HeadlessRunner::run(const CommandLine& c) {
     o.firstScene = c.scene;
     o.seed = c.seed;
     o.remoteConfig = c.remoteConfig;
+    o.network = c.network;
     if (!c.script.empty()) {
         try {
             o.script = PlayScript::load(c.script);
