@@ -330,27 +330,27 @@ obj("sky", "Sky", components=[comp("skyboxrotate")])
 # --- The HUD canvas.
 U = "uiManager"
 obj("hud", "HUD")
-obj("hudTop", "Top Panel", parent="hud", components=[image((760, 16, 400, 96), "panel", blocks=False)])
+obj("hudTop", "Top Panel", parent="hud", components=[image((760, 16, 400, 96), "time_panel", blocks=False)])
 obj("timeLabel", "Time", parent="hudTop", components=[label((760, 16, 400, 96), "00:00", 64)])
-obj("levelLabel", "Level", parent="hud", components=[image((30, 16, 320, 80), "panel", blocks=False), label((30, 16, 320, 80), "LEVEL 1", 44)])
+obj("levelLabel", "Level", parent="hud", components=[image((30, 16, 320, 80), "level_panel", blocks=False), label((30, 16, 320, 80), "LEVEL 1", 44)])
 obj("coinPanel", "Coin Panel", parent="hud", components=[image((1440, 16, 300, 80), "coin_panel", blocks=False)])
 obj("coinIcon", "Coin Icon", parent="coinPanel", components=[image((1452, 26, 60, 60), "coin", blocks=False)])
 obj("coinLabel", "Coin Total", parent="coinPanel", components=[label((1520, 16, 210, 80), "0", 44), comp("CurrencyManager", CurrencyText="coinLabel")])
-obj("hitsPanel", "Hits Panel", parent="hud", components=[image((30, 110, 320, 70), "panel", blocks=False)])
+obj("hitsPanel", "Hits Panel", parent="hud", components=[image((30, 110, 320, 70), "hits_panel", blocks=False)])
 obj("hitsLabel", "Hits Left", parent="hitsPanel", components=[label((110, 110, 240, 70), "15000", 40)])
-button("pauseButton", "Pause Button", (1770, 16, 120, 120), "II", [bind(U, "UIManager", "PauseBtnFun")], parent="hud", sprite="button")
-button("lightsOnButton", "Lights On Button", (1770, 160, 120, 100), "ON", [bind(U, "UIManager", "LightsOnBtnFun")], parent="hud", sprite="button", size=32)
-button("lightsOffButton", "Lights Off Button", (1770, 270, 120, 100), "OFF", [bind(U, "UIManager", "LightsOffBtnFun")], parent="hud", sprite="button", size=32)
-obj("lightsOnMark", "Lights On Mark", parent="hud", active=False, components=[image((1740, 190, 24, 24), "highlight", blocks=False)])
+button("pauseButton", "Pause Button", (1770, 16, 120, 120), "II", [bind(U, "UIManager", "PauseBtnFun")], parent="hud", sprite="pause")
+button("lightsOnButton", "Lights On Button", (1770, 160, 120, 100), "ON", [bind(U, "UIManager", "LightsOnBtnFun")], parent="hud", sprite="lights_on", size=32)
+button("lightsOffButton", "Lights Off Button", (1770, 270, 120, 100), "OFF", [bind(U, "UIManager", "LightsOffBtnFun")], parent="hud", sprite="lights_off", size=32)
+obj("lightsOnMark", "Lights On Mark", parent="hud", active=False, components=[image((1740, 190, 24, 24), "lamp", blocks=False)])
 captions = [("timeUpCaption", "TIME UP!"), ("wreckCaption", "WRECKED!"), ("hitsCaption", "TOO MANY HITS!")]
 for cid, text in captions:
-    obj(cid, text.title(), parent="hud", active=False, components=[image((460, 380, 1000, 200), "offer_panel", blocks=False), label((460, 380, 1000, 200), text, 96)])
-obj("extraCanvas", "Emergency Call Overlay", active=False, components=[image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.35), blocks=False), label((460, 880, 1000, 120), "EMERGENCY CALL!", 72)])
-obj("fade2", "Go Overlay", active=False, components=[image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.2), blocks=False), label((460, 880, 1000, 120), "GO! GO! GO!", 80)])
+    obj(cid, text.title(), parent="hud", active=False, components=[image((460, 380, 1000, 200), "caption", blocks=False), label((460, 380, 1000, 200), text, 96)])
+obj("extraCanvas", "Emergency Call Overlay", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.35), blocks=False), label((460, 880, 1000, 120), "EMERGENCY CALL!", 72)])
+obj("fade2", "Go Overlay", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.2), blocks=False), label((460, 880, 1000, 120), "GO! GO! GO!", 80)])
 
 # The pause menu: its settings tabs come from parts/settings_mission.json; the general page gets
 # the menu's own buttons.
-obj("pauseMenu", "Pause Menu", active=False, components=[image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.6))])
+obj("pauseMenu", "Pause Menu", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.6))])
 obj("pauseTitle", "Paused", parent="pauseGeneral", components=[label((660, 250, 600, 100), "PAUSED", 80)])
 button("resumeButton", "Resume", (760, 380, 400, 100), "RESUME", [bind(U, "UIManager", "Resume")], parent="pauseGeneral")
 button("restartButton", "Restart", (760, 500, 400, 100), "RESTART", [bind(U, "UIManager", "Restart")], parent="pauseGeneral")
@@ -516,7 +516,7 @@ for i, lv in enumerate(levels):
             mesh("plane", (120, 1, d[1] - d[0] + 60), (0.15, 0.35, 0.6, 0.9)), comp("water", scrollSpeed=0.2)])
 
     # The map and the barriers of the drive.
-    obj(f"{lv}Map", "Map", parent=lv, active=False, components=[image((1560, 400, 330, 330), "panel", blocks=False)])
+    obj(f"{lv}Map", "Map", parent=lv, active=False, components=[image((1560, 400, 330, 330), f"map_level_{n}", blocks=False)])
     obj(f"{lv}Arrow", "Guidance Arrow", parent=f"{lv}Map", components=[
         comp("ArrowFollowTarget", Target="finishPoint")])
     obj(f"{lv}ArrowTip", "Tip", parent=f"{lv}Arrow", rotation=[90, 0, 0], components=[mesh("cone", (0.8, 1.6, 0.8), (0.1, 1, 0.2, 1))])

@@ -121,6 +121,20 @@ TEST_F(Presentation, TypewriterShowsTwelveTextsEachWay) {
     EXPECT_EQ(typed.texts, (std::vector<std::string>{"", "Z", "Zü"}));
 }
 
+TEST_F(Presentation, ClearTextEmptiesTheLabelAfterSevenSecondsAndEnds) {
+    SceneObject& o = world.createObject("Text");
+    Label& label = o.add<Label>();
+    label.text = "Reach the fire station";
+    o.add<Typing>().startSequence("clearText");
+    until(6.95);
+    EXPECT_EQ(label.text, "Reach the fire station");
+    until(7.05);
+    EXPECT_EQ(label.text, "");
+    frames(2);
+    EXPECT_EQ(world.scheduler().runningSequences(), 0u);
+    EXPECT_FALSE(Log::contains("error:"));
+}
+
 TEST_F(Presentation, RevealReplaysTheAuthoredTextFromEmptyOnEveryEnabling) {
     struct Case {
         const char* authored;
@@ -304,7 +318,7 @@ TEST_F(Presentation, RotatorsAndScrollers) {
     // 90 degrees a second times 2, for half a second.
     EXPECT_NEAR(rot.localEulerAngles().y, 90, 0.5);
     until(90);
-    EXPECT_NEAR(render.skyMaterial().getFloat("_Rotation"), 90, 0.02);
+    EXPECT_NEAR(render.sky.getFloat("_Rotation"), 90, 0.02);
     const float t = static_cast<float>(now());
     EXPECT_NEAR(dome.get<MeshRenderer>().textureOffset.x, t * 0.5f, 1e-3);
     EXPECT_EQ(dome.get<MeshRenderer>().textureOffset.y, 0);
