@@ -347,6 +347,33 @@ def bar(c):
     return s
 
 
+def pause_icon():
+    s = Sprite(96, 96)
+    s.layer(circle(48, 48, 44), solid(rgb("1d2330", 0.85)))
+    s.layer(union(rounded_box(36, 48, 7, 22, 3), rounded_box(60, 48, 7, 22, 3)), solid(WHITE))
+    return s
+
+
+def lamp(on):
+    s = Sprite(96, 96)
+    s.layer(circle(48, 48, 44), solid(rgb("1d2330", 0.85)))
+    s.layer(circle(48, 42, 20), solid(rgb("ffe27a") if on else rgb("6a7080")))
+    s.layer(rounded_box(48, 72, 10, 6, 2), solid(rgb("c0c4cc")))
+    return s
+
+
+def level_map(n):
+    """A small route map: a road winding across a green field, a different bend for each level."""
+    s = Sprite(128, 128, 10)
+    s.layer(rounded_box(64, 64, 62, 62, 10), solid(rgb("2e5a34")))
+    points = [(14 + 100 * i / 5, 64 + 38 * math.sin(n * 0.9 + i * (1.1 + 0.07 * n)))
+              for i in range(6)]
+    s.layer(union(*[segment(ax, ay, bx, by, 8) for (ax, ay), (bx, by) in zip(points, points[1:])]),
+            solid(rgb("d9d4c7")))
+    s.layer(circle(points[-1][0], points[-1][1], 8), solid(RED))
+    return s
+
+
 def build_sprites():
     sp = {}
     sp["blank"] = flat(WHITE)
@@ -397,6 +424,18 @@ def build_sprites():
         sp["avatar_%d" % i] = avatar(i)
     for n in range(1, 11):
         sp["vehicle_%d" % n] = vehicle(n)
+    # The mission's HUD.
+    sp["time_panel"] = panel(rgb("1d2330", 0.8), rgb("0f131b", 0.8), rgb("3b8cff"))
+    sp["hits_panel"] = panel(rgb("1d2330", 0.8), rgb("0f131b", 0.8), RED)
+    sp["level_panel"] = panel(rgb("1d2330", 0.8), rgb("0f131b", 0.8), GOLD)
+    sp["caption"] = panel(rgb("7a1010", 0.9), rgb("3a0808", 0.9), rgb("ff8a2a"))
+    sp["overlay"] = flat((0, 0, 0, 0.75))
+    sp["pause"] = pause_icon()
+    sp["lamp"] = lamp(True)
+    sp["lights_on"] = lamp(True)
+    sp["lights_off"] = lamp(False)
+    for n in range(1, 21):
+        sp["map_level_%d" % n] = level_map(n)
     return sp
 
 
