@@ -219,7 +219,7 @@ def garage(sounds):
         privacyAddress=PRIVACY_ADDRESS)])
 
     # The 3D garage: camera, turntable and the ten vehicles (all off; the garage shows one).
-    s.add("garageCamera", "Garage Camera", position=(0, 2.2, -7.5), rotation=(12, 0, 0),
+    s.add("garageCamera", "Garage Camera", position=(0, 3.2, -10.5), rotation=(12, 0, 0),
           components=[comp("Camera", fieldOfView=62)])
     s.add("showroom", "Showroom", components=[renderer(
         "plane", size=(60, 1, 60), texture="garage_floor.png", texture_scale=(15, 15))])
