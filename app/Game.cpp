@@ -1,11 +1,14 @@
 #include "app/Game.h"
 
 #include "ads/AdsTypes.h"
+#include "analytics/AnalyticsTypes.h"
 #include "app/ScriptDriver.h"
+#include "app/SoakDriver.h"
 #include "game/mission/GameOverTypes.h"
 #include "game/mission/MissionAutopilot.h"
 #include "game/mission/MissionTypes.h"
 #include "game/presentation/CameraTypes.h"
+#include "game/presentation/VehicleHelperTypes.h"
 #include "game/screens/ScreenTypes.h"
 #include "game/settings/SettingsTypes.h"
 #include "game/state/SceneNames.h"
@@ -22,6 +25,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
+#include "platform/device/PingService.h"
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -55,14 +59,18 @@ void Game::registerTypes() {
     registerGameOverTypes();
     registerMissionTypes();
     registerCameraTypes();
+    registerVehicleHelperTypes();
     registerScreenTypes();
     registerAdsTypes();
+    registerAnalyticsTypes();
 }
 
 Game::Game(GameOptions options) : options_(std::move(options)) {
     registerTypes();
     prefs_ = PrefStore::open(options_.dataDir / "prefs.db");
-    device_ = std::make_unique<Device>();
+    DeviceSettings device;
+    if (!options_.network) device.reachability = Reachability::None;
+    device_ = std::make_unique<Device>(device);
     renderSettings_ = std::make_unique<RenderSettings>();
     mobileInput_ = std::make_unique<MobileInputMode>();
     gamepad_ = std::make_unique<Gamepad>();
@@ -76,6 +84,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     ScriptDriver* driver = nullptr;
     if (options_.script)
         driver = &w.add(std::make_unique<ScriptDriver>(std::move(*options_.script)));
+    if (options_.soakSeed) soak_ = &w.add(std::make_unique<SoakDriver>(*options_.soakSeed));
     auto& input = w.add(std::make_unique<Input>());
     w.add(std::make_unique<UiSystem>(w));
     auto& scenes = w.add(std::make_unique<SceneManager>(options_.assetsDir));
@@ -95,20 +104,33 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     // reaches the main network's app-state notification in the same frame.
     auto adScreen = std::make_shared<AdScreen>();
     const AdNetworkConfig adConfig = AdNetworkConfig::load(options_.assetsDir, options_.dataDir);
-    w.add(std::make_unique<SecondAdNetwork>(adScreen, adConfig, options_.seed));
-    w.add(std::make_unique<MainAdNetwork>(adScreen, adConfig, options_.seed));
+    // The sandboxes reach the network only while the device does.
+    auto reachable = [d = device_.get()] { return d->reachable(); };
+    w.add(std::make_unique<SecondAdNetwork>(adScreen, adConfig, options_.seed))
+        .setReachable(reachable);
+    w.add(std::make_unique<MainAdNetwork>(adScreen, adConfig, options_.seed))
+        .setReachable(reachable);
     RemoteConfigSettings remote;
     remote.assetsDir = options_.assetsDir;
     remote.dataDir = options_.dataDir;
-    remote.serviceReachable = options_.remoteConfig;
+    remote.serviceReachable = options_.remoteConfig && options_.network;
     w.add(std::make_unique<RemoteConfigClient>(std::move(remote)));
     w.add(std::make_unique<AnalyticsService>(options_.dataDir));
     w.add(std::make_unique<AppAnalyticsService>(options_.dataDir));
+    // Only a windowed run (a player's machine) may ping beyond this machine.
+    PingSettings ping;
+    ping.loopbackOnly = !options_.windowed;
+    w.add(std::make_unique<PingService>(std::move(ping)));
     // A full-screen ad takes the focus: the app pauses and the player's input is held.
     adScreen->subscribeFocus([&w](bool hasFocus) { w.dispatchAppPause(!hasFocus); });
     input.holdWhile([adScreen] { return adScreen->fullScreenAdShowing(); });
     if (driver) driver->drive = [](World& world, bool on) { return driveMission(world, on); };
     if (driver) driver->closeAd = [adScreen](World&) { return adScreen->closeShownAd(); };
+    if (soak_) {
+        soak_->drive = [](World& world, bool on) { return driveMission(world, on); };
+        soak_->closeAd = [adScreen](World&) { return adScreen->closeShownAd(); };
+        soak_->adShowing = [adScreen] { return adScreen->fullScreenAdShowing(); };
+    }
     w.add(std::make_unique<PrefsFlush>(*prefs_));
 
     std::string first = options_.firstScene.empty() ? scenes::Splash : options_.firstScene;

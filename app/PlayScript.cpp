@@ -1,6 +1,7 @@
 #include "app/PlayScript.h"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -15,8 +16,19 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-// "3" is an int, "0.5" a float, "\"a b\"" or anything else a string.
-OpArg parseArg(const std::string& raw) {
+// The line up to a '#' that is not inside a quoted string.
+std::string withoutComment(const std::string& line) {
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == '#' && !quoted) return line.substr(0, i);
+    }
+    return line;
+}
+
+// "3" is an int, "0.5" a float, "\"a b\"" or anything else a string. A number that is not finite
+// ("nan", "inf") is refused: `what` says why.
+OpArg parseArg(const std::string& raw, std::string& what) {
     std::string s = trim(raw);
     if (s.empty()) return std::monostate{};
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
@@ -25,7 +37,10 @@ OpArg parseArg(const std::string& raw) {
     if (ei == std::errc() && pi == s.data() + s.size()) return i;
     float f = 0;
     auto [pf, ef] = std::from_chars(s.data(), s.data() + s.size(), f);
-    if (ef == std::errc() && pf == s.data() + s.size()) return f;
+    if (ef == std::errc() && pf == s.data() + s.size()) {
+        if (!std::isfinite(f)) what = "\"" + s + "\" is not a finite number";
+        return f;
+    }
     return s;
 }
 
@@ -43,8 +58,8 @@ PlayScript PlayScript::parse(const std::string& text) {
     double last = 0;
     while (std::getline(in, raw)) {
         ++lineNo;
-        std::string line = trim(raw);
-        if (line.empty() || line[0] == '#') continue;
+        std::string line = trim(withoutComment(raw));
+        if (line.empty()) continue;
         std::istringstream words(line);
         std::string at, time, verb;
         words >> at >> time >> verb;
@@ -53,7 +68,7 @@ PlayScript PlayScript::parse(const std::string& text) {
         a.line = lineNo;
         a.text = line;
         auto [p, ec] = std::from_chars(time.data(), time.data() + time.size(), a.at);
-        if (ec != std::errc() || p != time.data() + time.size() || a.at < 0)
+        if (ec != std::errc() || p != time.data() + time.size() || !std::isfinite(a.at) || a.at < 0)
             fail(lineNo, "\"" + time + "\" is not a time in seconds");
         if (a.at < last) fail(lineNo, "times must not go backwards");
         last = a.at;
@@ -68,7 +83,9 @@ PlayScript PlayScript::parse(const std::string& text) {
             a.kind = ScriptAction::Kind::Click;
             a.className = target.substr(0, dot);
             a.op = target.substr(dot + 1);
-            a.arg = parseArg(rest.substr(target.size()));
+            std::string what;
+            a.arg = parseArg(rest.substr(target.size()), what);
+            if (!what.empty()) fail(lineNo, what);
         } else if (verb == "key") {
             if (rest != "escape") fail(lineNo, "unknown key \"" + rest + "\" (known: escape)");
             a.kind = ScriptAction::Kind::Key;

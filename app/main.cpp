@@ -1,13 +1,18 @@
+#include "app/AssetCheck.h"
 #include "app/CommandLine.h"
 #include "app/Game.h"
 #include "app/HeadlessRunner.h"
 #include "app/Paths.h"
+#include "app/WindowedRunner.h"
 #include "game/state/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/RenderDataCheck.h"
 #include "platform/scene/SceneFile.h"
+#include "platform/scene/SceneManager.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -15,8 +20,15 @@ using namespace fl;
 
 namespace {
 
+// A viewer: never changes the data folder, not even to set a broken store aside.
 int printPrefs(const CommandLine& c) {
-    auto store = PrefStore::open(Paths::dataDir(c.dataDir) / "prefs.db");
+    std::string problem, note;
+    auto store = PrefStore::read(Paths::dataDir(c.dataDir) / "prefs.db", problem, note);
+    if (!store) {
+        std::cerr << "error: prefs: " << problem << "; the data folder was left as it is\n";
+        return 1;
+    }
+    if (!note.empty()) std::cerr << "note: prefs: " << note << "\n";
     std::cout << store->toJson() << "\n";
     return 0;
 }
@@ -39,8 +51,8 @@ int setPref(const CommandLine& c) {
     } else {
         float v = 0;
         auto [p, ec] = std::from_chars(c.value.data(), c.value.data() + c.value.size(), v);
-        if (ec != std::errc() || p != c.value.data() + c.value.size()) {
-            std::cerr << "error: \"" << c.value << "\" is not a number\n";
+        if (ec != std::errc() || p != c.value.data() + c.value.size() || !std::isfinite(v)) {
+            std::cerr << "error: \"" << c.value << "\" is not a finite number\n";
             return 2;
         }
         store->setFloat(c.key, v);
@@ -51,10 +63,28 @@ int setPref(const CommandLine& c) {
 
 int runCheckScenes(const CommandLine& c) {
     Game::registerTypes();
-    auto problems = fl::checkScenes(Paths::assetsDir(c.assetsDir));
+    Log::setQuiet(true); // the readers' own log lines come back as problems
+    const auto assets = Paths::assetsDir(c.assetsDir);
+    auto problems = AssetCheck::run(assets);
+    for (auto& p : fl::checkRenderData(assets)) problems.push_back(p);
     for (auto& p : problems) std::cerr << "error: " << p << "\n";
-    if (problems.empty()) std::cout << "all scenes are good\n";
+    if (problems.empty())
+        std::cout << "all assets are good (" << AssetCheck::filesRead() << " files in "
+                  << assets.string() << ")\n";
     return problems.empty() ? 0 : 1;
+}
+
+// A --scene that names no scene would otherwise fall back to the splash scene and exit 0.
+int unknownScene(const CommandLine& c) {
+    const auto assets = Paths::assetsDir(c.assetsDir);
+    const SceneManager scenes(assets);
+    if (c.scene.empty() || scenes.hasScene(c.scene)) return 0;
+    std::string names;
+    for (const auto& n : scenes.sceneNames()) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+    std::cerr << "error: --scene: there is no scene \"" << c.scene << "\" in "
+              << (assets / "scenes").string()
+              << "; the scenes are: " << (names.empty() ? "none" : names) << "\n";
+    return 2;
 }
 
 } // namespace
@@ -81,6 +111,9 @@ int main(int argc, char** argv) {
     case CommandLine::Command::Run:
         break;
     }
-    // Until the windowed frontend exists every run is headless.
-    return HeadlessRunner::run(c);
+    if (int status = unknownScene(c)) return status;
+    if (c.headless) return HeadlessRunner::run(c);
+    // --window insists on the window; otherwise the game runs headless where there is no
+    // display or no GL context.
+    return WindowedRunner::run(c, c.window);
 }

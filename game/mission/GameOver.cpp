@@ -1,8 +1,10 @@
 #include "game/mission/GameOver.h"
 
 #include "ads/RemoteValues.h"
+#include "game/state/Coins.h"
 #include "game/state/LoadingManager.h"
 #include "game/state/PrefKeys.h"
+#include "game/state/PrefRange.h"
 #include "game/state/SceneNames.h"
 #include "game/state/StoreLinks.h"
 #include "platform/audio/AudioSystem.h"
@@ -13,6 +15,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace fl {
 
@@ -33,6 +39,12 @@ Progress progressFor(int count) {
 }
 
 constexpr int kLastLevel = PrefKeys::kLevels;
+constexpr int kMaxInt = std::numeric_limits<int>::max();
+
+// The level keys as this screen reads them: absent reads 0, a stored value lies in 1..20.
+int level(const PrefStore& prefs, const char* key) {
+    return prefInRange(prefs, key, 0, 1, kLastLevel);
+}
 
 } // namespace
 
@@ -50,8 +62,8 @@ void GameOver::onStart() {
     const std::string outcome = prefs.getString("GameOver");
     if (outcome == "LevelCompleted") {
         nextButton->setActive(true);
-        const int current = prefs.getInt("CurrentLevel");
-        const int unlocked = prefs.getInt("UnLockLevel");
+        const int current = level(prefs, "CurrentLevel");
+        const int unlocked = level(prefs, "UnLockLevel");
         if (current >= kLastLevel) {
             nextButton->setActive(false); // no next level, nothing to unlock
         } else if (current < unlocked) {
@@ -65,11 +77,14 @@ void GameOver::onStart() {
         if (prefs.getString("HitOver") != "Over") crash->setActive(true);
         nextButton->setActive(false);
     }
-    const int pay = prefs.getInt("Earning") + 5 * prefs.getInt("Time");
-    net = static_cast<float>(pay);
+    // Worked out in 64 bits: stored values at the 32-bit ends must not wrap round.
+    const int64_t earning = prefInRange(prefs, "Earning", 0, 0, kMaxInt);
+    const int64_t seconds = prefInRange(prefs, "Time", 0, 0, kMaxInt);
+    pay_ = static_cast<int>(std::min<int64_t>(earning + 5 * seconds, kMaxInt));
+    net = static_cast<float>(pay_);
     ShowCountingAnimation();
     // The coins are the player's at once; only the bars count up.
-    prefs.setInt("TotalEarning", prefs.getInt("TotalEarning") + pay);
+    addCoins(prefs, pay_);
 }
 
 void GameOver::ShowCountingAnimation() {
@@ -92,8 +107,7 @@ void GameOver::DoDoubleReward() {
     bar.setMaxValue(2 * net);
     bar.setValue(0);
     world().get<Tweens>().valueTo(bar, 2 * net, 1).delay(1);
-    auto& prefs = world().get<PrefStore>();
-    prefs.setInt("TotalEarning", prefs.getInt("TotalEarning") + static_cast<int>(net));
+    addCoins(world().get<PrefStore>(), pay_);
     OnClickNoThanks();
 }
 
@@ -102,8 +116,8 @@ void GameOver::DoSkipMission() {
     nextButton->setActive(true);
     crash->setActive(false);
     auto& prefs = world().get<PrefStore>();
-    const int current = prefs.getInt("CurrentLevel");
-    const int unlocked = prefs.getInt("UnLockLevel");
+    const int current = level(prefs, "CurrentLevel");
+    const int unlocked = level(prefs, "UnLockLevel");
     if (current >= unlocked && current < kLastLevel) prefs.setInt("UnLockLevel", unlocked + 1);
 }
 
@@ -159,7 +173,7 @@ void GameOver::leave(const char* scene, SceneObject& overlay) {
 void GameOver::NextBtnFun() {
     requestExitAds();
     auto& prefs = world().get<PrefStore>();
-    const int current = prefs.getInt("CurrentLevel");
+    const int current = level(prefs, "CurrentLevel");
     if (current < kLastLevel) {
         prefs.setInt("CurrentLevel", current + 1);
         leave(scenes::Mission, loading1.get());

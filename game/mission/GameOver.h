@@ -74,6 +74,8 @@ class GameOver : public Behaviour {
     static void describe(Schema<GameOver>& s);
 
   private:
+    int pay_ = 0; // net as whole coins, at most the largest 32-bit value
+
     void leave(const char* scene, SceneObject& overlay);
     void requestExitAds();
     bool reachable() const;

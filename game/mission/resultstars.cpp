@@ -1,5 +1,6 @@
 #include "game/mission/resultstars.h"
 
+#include "game/state/PrefRange.h"
 #include "platform/prefs/PrefStore.h"
 
 namespace fl {
@@ -9,7 +10,7 @@ void resultstars::onStart() {
     currentEa = 0;
     isEnd = false;
     currentDelay = delay;
-    ea = world().get<PrefStore>().getInt("Stars");
+    ea = prefInRange(world().get<PrefStore>(), "Stars", 0, 0, starFX.count());
 }
 
 void resultstars::onFrame() {

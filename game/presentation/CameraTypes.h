@@ -2,7 +2,8 @@
 
 namespace fl {
 
-// Registers the camera behaviours for scene files. Call once at start-up; calling again changes
+// Registers the presentation behaviours (cameras, animations, small object behaviours) for
+// scene files. Call once at start-up; calling again changes
 // nothing.
 void registerCameraTypes();
 

@@ -3,7 +3,11 @@
 #include "game/mission/GameOver.h"
 #include "game/screens/RobotSelection.h"
 #include "game/screens/levelSelectionScript.h"
+#include "game/state/Coins.h"
+#include "game/state/PrefRange.h"
 #include "platform/prefs/PrefStore.h"
+
+#include <limits>
 
 namespace fl {
 
@@ -21,12 +25,9 @@ void OnRewardedComplete::GiveReward() {
     // Nothing was asked for, or it was paid already.
     if (prefs.getInt("FreeCash") != 1) return;
     const std::string kind = prefs.getString("R");
-    auto addCoins = [&](int amount) {
-        prefs.setInt("TotalEarning", prefs.getInt("TotalEarning") + amount);
-    };
     if (kind == "Single") {
         prefs.setInt("FreeCash", 0);
-        addCoins(500);
+        addCoins(prefs, 500);
         if (RobotSelection* garage = RobotSelection::instance.tryGet()) garage->UpdateText();
         if (auto* levels = world().findComponent<levelSelectionScript>()) levels->UpdateText();
     } else if (kind == "ComDoubleReward") {
@@ -39,11 +40,12 @@ void OnRewardedComplete::GiveReward() {
         prefs.setString("R", "Single");
     } else if (kind == "DailyDouble") {
         prefs.setInt("FreeCash", 0);
-        addCoins(prefs.getInt("dailyRewardD"));
+        // A reward never takes coins away.
+        addCoins(prefs, prefInRange(prefs, "dailyRewardD", 0, 0, std::numeric_limits<int>::max()));
         prefs.setString("R", "Single");
     } else if (kind == "Single1000") {
         prefs.setInt("FreeCash", 0);
-        addCoins(1000);
+        addCoins(prefs, 1000);
     } else if (kind == "UnlockCar") {
         prefs.setInt("FreeCash", 0);
         if (RobotSelection* garage = RobotSelection::instance.tryGet())

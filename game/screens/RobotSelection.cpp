@@ -1,8 +1,10 @@
 #include "game/screens/RobotSelection.h"
 
 #include "ads/RemoteValues.h"
+#include "game/state/Coins.h"
 #include "game/state/LoadingManager.h"
 #include "game/state/PrefKeys.h"
+#include "game/state/PrefRange.h"
 #include "game/state/SceneNames.h"
 #include "game/state/StoreLinks.h"
 #include "platform/audio/AudioSystem.h"
@@ -10,6 +12,8 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+
+#include <algorithm>
 
 namespace fl {
 
@@ -22,7 +26,7 @@ void RobotSelection::onStart() {
     RemoteValues::Instance->HideBanner();
     RemoteValues::Instance->HideLoadingAd();
     auto& prefs = world().get<PrefStore>();
-    activeObjectIdx = prefs.getInt("activecheck");
+    activeObjectIdx = prefInRange(prefs, "activecheck", 0, 0, std::max(0, playerList.count() - 1));
     playerList[activeObjectIdx]->setActive(true);
     playerDetails[activeObjectIdx]->setActive(true);
     world().setTimeScale(1);
@@ -94,13 +98,17 @@ void RobotSelection::Buy_Player() {
     unloockDialogue_Player->setActive(false);
     auto& prefs = world().get<PrefStore>();
     // Owned by its key, not by what the screen last showed: another writer may have granted it.
-    if (prefs.getInt(PrefKeys::vehicle(activeObjectIdx + 1)) != 0) return;
+    // The screen then catches up, so the lock and the buy control go.
+    if (prefs.getInt(PrefKeys::vehicle(activeObjectIdx + 1)) != 0) {
+        checkLock();
+        return;
+    }
     const int price = playerPrice[activeObjectIdx];
     const int total = prefs.getInt("TotalEarning");
     if (total < price) return;
     prefs.setInt(PrefKeys::vehicle(activeObjectIdx + 1), 1);
     markOwned();
-    prefs.setInt("TotalEarning", total - price);
+    addCoins(prefs, -int64_t(price));
     UpdateText(); // both coin labels, so neither shows the old total
     ShowStartCutScene();
 }
@@ -158,8 +166,7 @@ void RobotSelection::WatchVideo() {
 }
 
 void RobotSelection::FreeCash() {
-    auto& prefs = world().get<PrefStore>();
-    prefs.setInt("TotalEarning", prefs.getInt("TotalEarning") + 100);
+    addCoins(world().get<PrefStore>(), 100);
     UpdateText();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ads/RemoteValues.h"
 #include "game/state/LoadingManager.h"
+#include "game/state/PrefRange.h"
 #include "game/state/SceneNames.h"
 #include "game/state/StoreLinks.h"
 #include "platform/device/Device.h"
@@ -25,11 +26,12 @@ void levelSelectionScript::onStart() {
     RemoteValues::Instance->HideLoadingAd();
     RemoteValues::Instance->HideBanner();
     auto& prefs = world().get<PrefStore>();
-    const int L = prefs.getInt("UnLockLevel", 1);
+    // A stored value outside the levels of the list is brought into it, so the screen always
+    // has a newest level; the store keeps it until a completion raises it.
+    const int L = prefInRange(prefs, "UnLockLevel", 1, 1, levelCount());
     if (prefs.getInt("UnLockLevel", 0) == 0) prefs.setInt("UnLockLevel", 1);
     // So the play button starts the newest level.
-    prefs.setInt("CurrentLevel",
-                 prefs.getInt("CurrentLevel") == 0 ? 1 : prefs.getInt("UnLockLevel", 1));
+    prefs.setInt("CurrentLevel", prefs.getInt("CurrentLevel") == 0 ? 1 : L);
 
     for (auto& lock : locks) lock->setActive(true);
     for (int i = 0; i < L; ++i) locks[i]->setActive(false);
@@ -53,6 +55,10 @@ void levelSelectionScript::onStart() {
     UpdateText();
 }
 
+int levelSelectionScript::levelCount() const {
+    return std::max(1, levels.count());
+}
+
 void levelSelectionScript::LevelButtonClicked(int level) {
     world().get<Tweens>().kill(levels[level - 1].get());
     for (auto& hover : hover_Levels) hover->setActive(false);
@@ -66,7 +72,7 @@ void levelSelectionScript::LevelButtonClicked(int level) {
 
 void levelSelectionScript::playButtonClicked() {
     auto& prefs = world().get<PrefStore>();
-    prefs.setInt("CurrentLevel", prefs.getInt("CurrentLevel", 1));
+    prefs.setInt("CurrentLevel", prefInRange(prefs, "CurrentLevel", 1, 1, levelCount()));
     RemoteValues::Instance->ShowLoadingAd();
     Loading->setActive(true);
     LoadingManager::instance->LoadLevel(scenes::Mission, world().sceneName());

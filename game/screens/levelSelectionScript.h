@@ -53,6 +53,7 @@ class levelSelectionScript : public Behaviour {
     static void describe(Schema<levelSelectionScript>& s);
 
   private:
+    int levelCount() const; // the levels the list holds, at least one
     float range() const { return pages > 1 ? (pages - 1) * kPageWidth : 0; }
     void moveGroup(float x);
     float firstPageX_ = 0;

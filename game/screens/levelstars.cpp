@@ -1,13 +1,15 @@
 #include "game/screens/levelstars.h"
 
 #include "game/state/PrefKeys.h"
+#include "game/state/PrefRange.h"
 #include "platform/prefs/PrefStore.h"
 
 namespace fl {
 
 void levelstars::onStart() {
     reset();
-    ea = world().get<PrefStore>().getInt(PrefKeys::levelStar(lev));
+    // -1 shows no star, v shows stars 0 to v.
+    ea = prefInRange(world().get<PrefStore>(), PrefKeys::levelStar(lev), 0, -1, starFX.count() - 1);
 }
 
 void levelstars::reset() {

@@ -1,5 +1,6 @@
 #include "game/screens/loginScript.h"
 
+#include "game/state/PrefRange.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -13,7 +14,7 @@ void loginScript::onCreate() {
     loginDialogue->setActive(true);
     if (login != 0) {
         displayField->setText(prefs.getString("playerName"));
-        displayAvatar->setSprite(avatarAll[prefs.getInt("userAvatar")]->get<Image>().sprite);
+        showAvatar(prefInRange(prefs, "userAvatar", 0, 0, avatarAll.count() - 1));
     }
     highlight(0);
 }
@@ -29,6 +30,10 @@ std::string loginScript::typedText() const {
 void loginScript::highlight(int index) {
     for (auto& hover : avatarHovers) hover->get<Image>().enabled = false;
     avatarHovers[index]->get<Image>().enabled = true;
+}
+
+void loginScript::showAvatar(int index) {
+    displayAvatar->setSprite(avatarAll[index]->get<Image>().sprite);
 }
 
 void loginScript::avatar1(int temp) {
@@ -47,7 +52,7 @@ void loginScript::okAvatarDialogue() {
     auto& prefs = world().get<PrefStore>();
     prefs.setInt("userAvatar", avatarCount);
     loginDialogue->setActive(false);
-    displayAvatar->setSprite(avatarAll[prefs.getInt("userAvatar")]->get<Image>().sprite);
+    showAvatar(prefInRange(prefs, "userAvatar", 0, 0, avatarAll.count() - 1));
     prefs.setInt("login", 1);
 }
 

@@ -36,6 +36,7 @@ class loginScript : public Behaviour {
   private:
     std::string typedText() const;
     void highlight(int index);
+    void showAvatar(int index);
 };
 
 } // namespace fl

@@ -1,5 +1,6 @@
 #include "game/screens/user_Pref.h"
 
+#include "game/state/PrefRange.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -9,7 +10,8 @@ namespace fl {
 void user_Pref::onStart() {
     auto& prefs = world().get<PrefStore>();
     displayField->setText(prefs.getString("playerName", "You"));
-    displayAvatar->setSprite(avatarAll[prefs.getInt("userAvatar", 1)]->get<Image>().sprite);
+    const int avatar = prefInRange(prefs, "userAvatar", 1, 0, avatarAll.count() - 1);
+    displayAvatar->setSprite(avatarAll[avatar]->get<Image>().sprite);
 }
 
 void user_Pref::describe(Schema<user_Pref>& s) {

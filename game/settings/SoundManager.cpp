@@ -1,5 +1,6 @@
 #include "game/settings/SoundManager.h"
 
+#include "game/state/PrefRange.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioMixerGroup.h"
 #include "platform/audio/AudioSource.h"
@@ -75,7 +76,9 @@ void SoundManager::SetAllAudiosources() {
     if (isMainMenu) {
         musicSource.clip = MenuMusic;
     } else {
-        musicSource.clip = GamePlayMusicSeason[world().get<PrefStore>().getInt("Particels")];
+        const int track = prefInRange(world().get<PrefStore>(), "Particels", 0, 0,
+                                      GamePlayMusicSeason.count() - 1);
+        musicSource.clip = GamePlayMusicSeason[track];
         volume = 0.4f;
     }
     musicSource.play();

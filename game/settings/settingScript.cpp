@@ -1,6 +1,7 @@
 #include "game/settings/settingScript.h"
 
 #include "game/settings/SoundManager.h"
+#include "game/state/PrefRange.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioMixerGroup.h"
 #include "platform/prefs/PrefStore.h"
@@ -68,15 +69,21 @@ void settingScript::onCreate() {
 
 void settingScript::onStart() {
     auto& prefs = world().get<PrefStore>();
-    controlsCount = prefs.getInt("Controls", 1);
+    // A stored mode or hand outside its range is read as the nearer valid one, so the start goes
+    // through and the next save keeps the volumes, sensitivity and hand the player chose.
+    controlsCount = storedMode();
     for (auto& h : controlsHower) h->setActive(false);
     controlsHower.at(controlsCount)->setActive(true);
-    leftRightControlsCount = prefs.getInt("ControlLeftRight", 0);
+    leftRightControlsCount = prefInRange(prefs, "ControlLeftRight", 0, 0, 1);
     if (!prefs.hasKey("Sound")) {
         prefs.setFloat("Sound", kFirstVolume);
         prefs.setFloat("Music", kFirstVolume);
     }
-    defaultSettings();
+    applyStored(controlsCount);
+}
+
+int settingScript::storedMode() const {
+    return prefInRange(world().get<PrefStore>(), "Controls", 1, 0, 2);
 }
 
 void settingScript::setMixer(const char* parameter, float dB) {
@@ -84,6 +91,10 @@ void settingScript::setMixer(const char* parameter, float dB) {
 }
 
 void settingScript::defaultSettings() {
+    applyStored(storedMode());
+}
+
+void settingScript::applyStored(int mode) {
     auto& prefs = world().get<PrefStore>();
     soundSlider->setValue(prefs.getFloat("Sound"));
     musicSlider->setValue(prefs.getFloat("Music"));
@@ -91,7 +102,7 @@ void settingScript::defaultSettings() {
     setMixer("MusicVol", prefs.getFloat("Music") - (isGamePlay ? kMissionMusicDrop : 0));
     SenstivitySlider->setValue(prefs.getFloat("Senstivity", 0.5f));
     auto& kit = world().get<MobileInputMode>();
-    switch (prefs.getInt("Controls", 1)) {
+    switch (mode) {
     case 1:
         kit.setMode(MobileInput::SteeringWheel);
         break;

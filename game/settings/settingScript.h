@@ -90,6 +90,8 @@ class settingScript : public Behaviour {
     static void describe(Schema<settingScript>& s);
 
   private:
+    int storedMode() const; // "Controls", brought into 0..2
+    void applyStored(int mode);
     void setMixer(const char* parameter, float dB);
     void applyQuality(int step);
     void applyArrowPosition();

@@ -72,6 +72,14 @@ std::vector<std::shared_ptr<BannerView>> MainAdNetwork::banners() const {
     return core_->banners();
 }
 
+void MainAdNetwork::failNextFill() {
+    core_->failNextFill();
+}
+
+void MainAdNetwork::setReachable(std::function<bool()> reachable) {
+    core_->setReachable(std::move(reachable));
+}
+
 void MainAdNetwork::openAdInspector(std::function<void(const std::optional<AdError>&)> onClosed) {
     core_->openAdInspector(std::move(onClosed));
 }

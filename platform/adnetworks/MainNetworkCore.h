@@ -55,8 +55,12 @@ class MainNetworkCore : public std::enable_shared_from_this<MainNetworkCore> {
     void clickBanner(const std::shared_ptr<BannerView>& view);
 
     void openAdInspector(std::function<void(const std::optional<AdError>&)> onClosed);
+    void failNextFill();
+    // Asked at each request; while it says no, every load fails with a network error.
+    void setReachable(std::function<bool()> reachable);
 
   private:
+    bool reachable() const;
     bool draw(double fill); // one draw of the seeded generator per request
     void finishShow(const std::shared_ptr<FullScreenAd>& ad);
     void grantReward(const std::shared_ptr<FullScreenAd>& ad);
@@ -68,8 +72,10 @@ class MainNetworkCore : public std::enable_shared_from_this<MainNetworkCore> {
     mutable std::mutex mutex_;
     std::mt19937_64 rng_;
     bool iosPause_ = false;
+    bool failNext_ = false;
     RequestConfiguration requestConfiguration_;
     std::vector<std::weak_ptr<BannerView>> banners_;
+    std::function<bool()> reachable_;
 
     SdkThread thread_; // last: stopped before the rest goes
 };

@@ -13,6 +13,7 @@ const AdError kNoVideo{509, "Show Fail - No rewarded video to show."};
 const AdError kAnotherAdUp{520, "Show Fail - Another full-screen ad is showing."};
 const AdError kNotInitialised{508, "Load Fail - init was not called."};
 const AdError kInitFailed{508, "Load Fail - init failed: the app key is empty."};
+const AdError kNoInternet{520, "No internet connection"};
 
 std::string line(const char* format, const std::string& what) {
     return std::string("ad: second-network ") + format + " " + what;
@@ -38,6 +39,11 @@ SecondAdInfo SecondAdNetwork::info(const char* adUnit, const UnitBehaviour& b) c
 
 bool SecondAdNetwork::draw(double fill) {
     const double u = static_cast<double>(rng_() >> 11) * 0x1.0p-53; // [0, 1)
+    // The draw is made either way, so a forced failure leaves later fills as they were.
+    if (failNext_) {
+        failNext_ = false;
+        return false;
+    }
     return u < fill;
 }
 
@@ -71,6 +77,7 @@ void SecondAdNetwork::init(const std::string& appKey) {
 }
 
 std::optional<AdError> SecondAdNetwork::loadStart(double& start) const {
+    if (reachable_ && !reachable_()) return kNoInternet;
     switch (init_) {
     case Init::NotCalled:
         return kNotInitialised;
@@ -270,7 +277,6 @@ void SecondAdNetwork::click(uint64_t token) {
 
 void SecondAdNetwork::loadBanner(SecondBannerSize size, SecondBannerPosition position) {
     MainThread::check("SecondAdNetwork.loadBanner");
-    (void)size;
     const UnitBehaviour b = unit("banner");
     const bool fills = draw(b.fill);
     const uint64_t load = ++bannerLoad_;
@@ -278,10 +284,12 @@ void SecondAdNetwork::loadBanner(SecondBannerSize size, SecondBannerPosition pos
                                  (position == SecondBannerPosition::Top ? "top" : "bottom")));
     double start = now_;
     const std::optional<AdError> error = loadStart(start);
-    at(error ? now_ : start + b.latency, [this, b, fills, error, load] {
+    at(error ? now_ : start + b.latency, [this, b, fills, error, load, size, position] {
         if (load != bannerLoad_) return; // destroyed or replaced meanwhile
         if (fills && !error) {
             bannerVisible_ = true;
+            bannerSize_ = size;
+            bannerPosition_ = position;
             Log::info(line("banner", "loaded"));
             events.banner.loaded.raise();
             events.banner.adLoaded.raise(info("banner", b));

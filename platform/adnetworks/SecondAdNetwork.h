@@ -5,6 +5,7 @@
 #include "platform/adnetworks/TimedQueue.h"
 #include "platform/core/Subsystem.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -49,6 +50,15 @@ class SecondAdNetwork : public Subsystem {
     void loadBanner(SecondBannerSize size, SecondBannerPosition position);
     void destroyBanner();
     bool bannerVisible() const { return bannerVisible_; }
+    // The size and place of the banner on screen (of the last load that filled).
+    SecondBannerSize bannerSize() const { return bannerSize_; }
+    SecondBannerPosition bannerPosition() const { return bannerPosition_; }
+    // The next load of any format does not fill (it reports the format's load error); a
+    // developer's switch for trying the no-fill paths in a running game.
+    void failNextFill() { failNext_ = true; }
+    // Asked at each load request (the device's reachability, in the game); while it says no,
+    // every load fails with "No internet connection" (code 520). Unset: reachable.
+    void setReachable(std::function<bool()> reachable) { reachable_ = std::move(reachable); }
 
     // The app was paused or resumed (the game forwards its pause hook).
     void setAppPaused(bool paused);
@@ -104,6 +114,10 @@ class SecondAdNetwork : public Subsystem {
     bool interstitialReady_ = false;
     bool rewardedAvailable_ = false;
     bool bannerVisible_ = false;
+    SecondBannerSize bannerSize_ = SecondBannerSize::Banner;
+    SecondBannerPosition bannerPosition_ = SecondBannerPosition::Bottom;
+    bool failNext_ = false;
+    std::function<bool()> reachable_;
     uint64_t bannerLoad_ = 0; // a destroy or a new load makes older results stale
     bool paused_ = false;
     std::optional<Showing> showing_;

@@ -1,5 +1,6 @@
 #include "platform/analyticssvc/AnalyticsService.h"
 
+#include "platform/analyticssvc/JsonLine.h"
 #include "platform/core/World.h"
 
 namespace fl {
@@ -54,11 +55,11 @@ void AnalyticsService::initialize(const AnalyticsSettings& settings) {
         again = initialized_;
         initialized_ = true;
     }
-    recorder_.record({{"kind", "initialize"},
-                      {"gameKey", settings.gameKey},
-                      {"secretKeySet", !settings.secretKey.empty()},
-                      {"build", settings.build},
-                      {"again", again}});
+    recorder_.record(jsonLine({{"kind", "initialize"},
+                               {"gameKey", settings.gameKey},
+                               {"secretKeySet", !settings.secretKey.empty()},
+                               {"build", settings.build},
+                               {"again", again}}));
 }
 
 bool AnalyticsService::initialized() const {
@@ -66,13 +67,15 @@ bool AnalyticsService::initialized() const {
     return initialized_;
 }
 
-void AnalyticsService::send(nlohmann::json event) {
-    event["initialized"] = initialized();
-    recorder_.record(std::move(event));
+namespace {
+void send(EventRecorder& recorder, bool initialized, nlohmann::json event) {
+    event["initialized"] = initialized;
+    recorder.record(jsonLine(event));
 }
+} // namespace
 
 void AnalyticsService::designEvent(const std::string& eventName) {
-    send({{"kind", "design"}, {"eventName", eventName}});
+    send(recorder_, initialized(), {{"kind", "design"}, {"eventName", eventName}});
 }
 
 void AnalyticsService::progressionEvent(ProgressionStatus status, const std::string& part1,
@@ -82,12 +85,13 @@ void AnalyticsService::progressionEvent(ProgressionStatus status, const std::str
         {"kind", "progression"}, {"status", progressionStatusName(status)}, {"part1", part1}};
     if (part2) e["part2"] = *part2;
     if (score) e["score"] = *score;
-    send(std::move(e));
+    send(recorder_, initialized(), std::move(e));
 }
 
 void AnalyticsService::resourceEvent(ResourceFlow flow, const std::string& currency, float amount,
                                      const std::string& itemType, const std::string& itemId) {
-    send({{"kind", "resource"},
+    send(recorder_, initialized(),
+         {{"kind", "resource"},
           {"flowType", resourceFlowName(flow)},
           {"currency", currency},
           {"amount", amount},
@@ -98,7 +102,8 @@ void AnalyticsService::resourceEvent(ResourceFlow flow, const std::string& curre
 void AnalyticsService::businessEvent(const std::string& currency, int amount,
                                      const std::string& itemType, const std::string& itemId,
                                      const std::string& cartType) {
-    send({{"kind", "business"},
+    send(recorder_, initialized(),
+         {{"kind", "business"},
           {"currency", currency},
           {"amount", amount},
           {"itemType", itemType},
@@ -108,7 +113,8 @@ void AnalyticsService::businessEvent(const std::string& currency, int amount,
 
 void AnalyticsService::adEvent(AnalyticsAdAction action, AnalyticsAdType adType,
                                const std::string& adSdkName, const std::string& placement) {
-    send({{"kind", "ad"},
+    send(recorder_, initialized(),
+         {{"kind", "ad"},
           {"action", analyticsAdActionName(action)},
           {"adType", analyticsAdTypeName(adType)},
           {"adSdkName", adSdkName},

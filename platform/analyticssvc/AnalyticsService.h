@@ -3,7 +3,7 @@
 #include "platform/core/Subsystem.h"
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,14 +51,13 @@ class AnalyticsService : public Subsystem {
     void adEvent(AnalyticsAdAction action, AnalyticsAdType adType, const std::string& adSdkName,
                  const std::string& placement);
 
-    std::vector<nlohmann::json> recentEvents() const { return recorder_.recent(); }
+    // The latest records, one JSON object text each (as in the file).
+    std::vector<std::string> recentEvents() const { return recorder_.recent(); }
     const std::filesystem::path& file() const { return recorder_.file(); }
 
     void pollInput(World& world) override; // stamps the frame's time
 
   private:
-    void send(nlohmann::json event);
-
     EventRecorder recorder_;
     mutable std::mutex mutex_;
     bool initialized_ = false;

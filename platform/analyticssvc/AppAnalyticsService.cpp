@@ -1,9 +1,13 @@
 #include "platform/analyticssvc/AppAnalyticsService.h"
 
+#include "platform/analyticssvc/JsonLine.h"
+#include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/World.h"
 
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 namespace fl {
 namespace {
@@ -49,8 +53,8 @@ Task<DependencyStatus> AppAnalyticsService::checkAndFixDependencies() {
     MainThread::check("AppAnalyticsService.checkAndFixDependencies");
     Task<DependencyStatus> task;
     later([this, task] {
-        recorder_.record({{"kind", "checkAndFixDependencies"},
-                          {"status", dependencyStatusName(settings_.dependencyStatus)}});
+        recorder_.record(jsonLine({{"kind", "checkAndFixDependencies"},
+                                   {"status", dependencyStatusName(settings_.dependencyStatus)}}));
         task.complete(settings_.dependencyStatus);
     });
     return task;
@@ -59,22 +63,23 @@ Task<DependencyStatus> AppAnalyticsService::checkAndFixDependencies() {
 void AppAnalyticsService::setAnalyticsCollectionEnabled(bool enabled) {
     MainThread::check("AppAnalyticsService.setAnalyticsCollectionEnabled");
     collectionEnabled_ = enabled;
-    recorder_.record({{"kind", "setAnalyticsCollectionEnabled"}, {"enabled", enabled}});
+    recorder_.record(jsonLine({{"kind", "setAnalyticsCollectionEnabled"}, {"enabled", enabled}}));
 }
 
 void AppAnalyticsService::setUserProperty(const std::string& name, const std::string& value) {
     MainThread::check("AppAnalyticsService.setUserProperty");
-    recorder_.record({{"kind", "setUserProperty"}, {"name", name}, {"value", value}});
+    recorder_.record(jsonLine({{"kind", "setUserProperty"}, {"name", name}, {"value", value}}));
 }
 
 void AppAnalyticsService::setUserId(const std::string& userId) {
     MainThread::check("AppAnalyticsService.setUserId");
-    recorder_.record({{"kind", "setUserId"}, {"userId", userId}});
+    recorder_.record(jsonLine({{"kind", "setUserId"}, {"userId", userId}}));
 }
 
 void AppAnalyticsService::setSessionTimeoutDuration(std::chrono::seconds timeout) {
     MainThread::check("AppAnalyticsService.setSessionTimeoutDuration");
-    recorder_.record({{"kind", "setSessionTimeoutDuration"}, {"seconds", timeout.count()}});
+    recorder_.record(
+        jsonLine({{"kind", "setSessionTimeoutDuration"}, {"seconds", timeout.count()}}));
 }
 
 void AppAnalyticsService::logEvent(const std::string& name,
@@ -86,16 +91,16 @@ void AppAnalyticsService::logEvent(const std::string& name,
         std::visit([&](const auto& v) { value = v; }, p.value);
         params.push_back({{"name", p.name}, {"value", value}});
     }
-    recorder_.record({{"kind", "event"},
-                      {"name", name},
-                      {"parameters", params},
-                      {"collectionEnabled", collectionEnabled_}});
+    recorder_.record(jsonLine({{"kind", "event"},
+                               {"name", name},
+                               {"parameters", params},
+                               {"collectionEnabled", collectionEnabled_}}));
 }
 
 void AppAnalyticsService::resetAnalyticsData() {
     MainThread::check("AppAnalyticsService.resetAnalyticsData");
     ++resets_;
-    recorder_.record({{"kind", "resetAnalyticsData"}});
+    recorder_.record(jsonLine({{"kind", "resetAnalyticsData"}}));
 }
 
 std::string AppAnalyticsService::instanceId() const {
@@ -113,19 +118,20 @@ Task<std::string> AppAnalyticsService::getAnalyticsInstanceIdAsync() {
         switch (settings_.instanceIdOutcome) {
         case TaskOutcome::Complete: {
             const std::string id = instanceId();
-            recorder_.record(
-                {{"kind", "getAnalyticsInstanceId"}, {"outcome", "completed"}, {"id", id}});
+            recorder_.record(jsonLine(
+                {{"kind", "getAnalyticsInstanceId"}, {"outcome", "completed"}, {"id", id}}));
             task.complete(id);
             break;
         }
         case TaskOutcome::Fault:
-            recorder_.record({{"kind", "getAnalyticsInstanceId"},
-                              {"outcome", "faulted"},
-                              {"error", settings_.instanceIdError}});
+            recorder_.record(jsonLine({{"kind", "getAnalyticsInstanceId"},
+                                       {"outcome", "faulted"},
+                                       {"error", settings_.instanceIdError}}));
             task.fault(settings_.instanceIdError);
             break;
         case TaskOutcome::Cancel:
-            recorder_.record({{"kind", "getAnalyticsInstanceId"}, {"outcome", "canceled"}});
+            recorder_.record(
+                jsonLine({{"kind", "getAnalyticsInstanceId"}, {"outcome", "canceled"}}));
             task.cancel();
             break;
         }
@@ -147,7 +153,21 @@ void AppAnalyticsService::update(World& world) {
     std::vector<Due> run(std::make_move_iterator(due_.begin()),
                          std::make_move_iterator(due_.begin() + static_cast<long>(ready)));
     due_.erase(due_.begin(), due_.begin() + static_cast<long>(ready));
-    for (auto& d : run) d.work();
+    // The service finishes its calls on a thread of its own, as the real one does; whatever
+    // continues from them is posted back to the main loop. Joining here keeps a run repeatable:
+    // the continuations are queued before this frame's update is over.
+    auto finish = [&run] {
+        for (auto& d : run) d.work();
+    };
+    try {
+        std::thread worker(finish);
+        worker.join();
+    } catch (const std::system_error& e) {
+        // No thread to be had: finish here; the continuations still go through the main loop.
+        Log::error(std::string("analytics: no worker thread (") + e.what() +
+                   "); finishing on the main thread");
+        finish();
+    }
 }
 
 } // namespace fl

@@ -50,8 +50,10 @@ struct AppAnalyticsSettings {
 
 // The app analytics service (user id, user properties, events with parameters) as a local
 // recorder: every call becomes one JSON line of DATA/analytics/firebase.jsonl and the last
-// 1,000 stay in memory. Asynchronous calls finish in update(), after the configured latency of
-// unscaled time; their continuations then run on the main loop. Main thread only.
+// 1,000 stay in memory. Asynchronous calls finish on a worker thread started from update(),
+// once the configured latency of unscaled time is over; their continuations
+// (Task::thenOnMainThread) then run on the main loop at the next frame. Called from the main
+// thread only.
 class AppAnalyticsService : public Subsystem {
   public:
     // The service's predefined names.
@@ -80,7 +82,8 @@ class AppAnalyticsService : public Subsystem {
     void resetAnalyticsData();
     Task<std::string> getAnalyticsInstanceIdAsync();
 
-    std::vector<nlohmann::json> recentEvents() const { return recorder_.recent(); }
+    // The latest records, one JSON object text each (as in the file).
+    std::vector<std::string> recentEvents() const { return recorder_.recent(); }
     const std::filesystem::path& file() const { return recorder_.file(); }
 
     void pollInput(World& world) override; // the frame's time

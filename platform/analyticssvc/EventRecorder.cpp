@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 
+#include <charconv>
 #include <system_error>
 
 namespace fl {
@@ -20,19 +21,27 @@ void EventRecorder::setTime(double unscaledTime) {
     time_ = unscaledTime;
 }
 
-void EventRecorder::record(nlohmann::json entry) {
+void EventRecorder::record(std::string object) {
     std::lock_guard lock(mutex_);
-    entry["time"] = time_;
+    // The shortest text that reads back as the same double.
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, time_).ptr;
+    if (object.size() >= 2 && object.back() == '}') {
+        object.pop_back();
+        if (object.size() > 1) object += ',';
+        object += "\"time\":";
+        object.append(digits, end);
+        object += '}';
+    }
     if (out_) {
-        // Invalid UTF-8 in a text is replaced rather than refused: the event still counts.
-        out_ << entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        out_ << object << '\n';
         out_.flush();
     }
-    recent_.push_back(std::move(entry));
+    recent_.push_back(std::move(object));
     if (recent_.size() > kKeptInMemory) recent_.pop_front();
 }
 
-std::vector<nlohmann::json> EventRecorder::recent() const {
+std::vector<std::string> EventRecorder::recent() const {
     std::lock_guard lock(mutex_);
     return {recent_.begin(), recent_.end()};
 }

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 namespace fl {
@@ -21,10 +21,10 @@ class EventRecorder {
     explicit EventRecorder(std::filesystem::path file);
 
     void setTime(double unscaledTime);
-    // Adds "time" and writes the line.
-    void record(nlohmann::json entry);
+    // `object` is one JSON object on one line; the recorder adds "time" and writes it.
+    void record(std::string object);
 
-    std::vector<nlohmann::json> recent() const; // oldest first
+    std::vector<std::string> recent() const; // oldest first, as written to the file
     const std::filesystem::path& file() const { return file_; }
 
   private:
@@ -32,7 +32,7 @@ class EventRecorder {
     std::filesystem::path file_;
     std::ofstream out_;
     double time_ = 0;
-    std::deque<nlohmann::json> recent_;
+    std::deque<std::string> recent_;
 };
 
 } // namespace fl

@@ -11,9 +11,11 @@ namespace fl {
 
 World::World() {
     MainThread::claim();
+    Log::flushRepeats(); // errors are counted per world
 }
 
 World::~World() {
+    Log::flushRepeats();
     // Everything goes, persistent objects too; hooks are not called on the way out.
     scheduler_ = Scheduler{};
     behaviours_.clear();
@@ -23,7 +25,8 @@ World::~World() {
 
 void World::logError(const Component* c, std::string_view op, std::string_view what) {
     std::string who = c ? c->className() : std::string("engine");
-    Log::error(who + "." + std::string(op) + ": " + std::string(what));
+    // Hooks and repeating calls meet the same fault every frame or period: once, then counted.
+    Log::recurringError(who + "." + std::string(op) + ": " + std::string(what));
 }
 
 namespace {

@@ -23,7 +23,9 @@ class Device : public Subsystem {
     Reachability reachability() const { return settings_.reachability; }
     bool reachable() const { return settings_.reachability != Reachability::None; }
     void setReachability(Reachability r) { settings_.reachability = r; }
-    int systemMemoryMB() const { return settings_.systemMemoryMB; }
+    // The setting when one is given, else the system's total (0 when it cannot be read, which
+    // is logged once).
+    int systemMemoryMB() const { return memoryMB_; }
 
     // Logs "open address: URL", records it, and passes it to `launch` when one is set.
     void openAddress(const std::string& url);
@@ -48,6 +50,7 @@ class Device : public Subsystem {
 
   private:
     DeviceSettings settings_;
+    int memoryMB_ = 0;
     std::vector<std::string> opened_;
     bool quitRequested_ = false;
     SleepTimeout sleepTimeout_ = SleepTimeout::System;

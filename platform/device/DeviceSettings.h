@@ -9,7 +9,7 @@ enum class Reachability { None, Carrier, Local };
 struct DeviceSettings {
     std::string appId = "com.firelane.rescue";
     Reachability reachability = Reachability::Local;
-    int systemMemoryMB = 4096;
+    int systemMemoryMB = 0; // 0: what the system reports
 };
 
 } // namespace fl

@@ -16,6 +16,7 @@
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
+#include "tests/support/RecordedEvents.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ class AdsFixture : public ::testing::Test {
         World& w = *world;
         w.provide<PrefStore>(prefs.get());
         screen = std::make_shared<AdScreen>();
-        const AdNetworkConfig config = AdNetworkConfig::fromJson(o.config, "test");
+        const AdNetworkConfig config = AdNetworkConfig::fromText(o.config.dump(), "test");
         second = &w.add(std::make_unique<SecondAdNetwork>(screen, config, 7));
         main = &w.add(std::make_unique<MainAdNetwork>(screen, config, 7));
         RemoteConfigSettings rs;
@@ -207,7 +208,7 @@ class AdsFixture : public ::testing::Test {
     // Ad events recorded so far, as "Action/Type/placement".
     std::vector<std::string> adEvents() const {
         std::vector<std::string> out;
-        for (auto& e : analytics->recentEvents())
+        for (auto& e : test::parsed(analytics->recentEvents()))
             if (e["kind"] == "ad") {
                 EXPECT_EQ(e["adSdkName"], "admob");
                 out.push_back(e["action"].get<std::string>() + "/" +

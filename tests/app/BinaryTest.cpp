@@ -82,4 +82,58 @@ TEST_F(Binary, CheckScenesPassesShippedAssetsAndNamesTheBrokenReference) {
     EXPECT_NE(bad.out.find("].fields.privacyPanal: "), std::string::npos) << bad.out;
 }
 
+// Numbers a user types that are not finite are refused with exit 2 and the text as typed; the
+// store keeps what it had.
+TEST_F(Binary, NonFiniteNumbersExitTwoNamingTheText) {
+    const std::string data = q(dir / "data");
+    ASSERT_EQ(run("prefs set Sound float 0.5 --data-dir " + data).status, 0);
+    for (const char* v : {"nan", "inf", "-inf", "1e39"}) {
+        SCOPED_TRACE(v);
+        auto r = run(std::string("prefs set Sound float ") + v + " --data-dir " + data);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find(std::string("\"") + v + "\""), std::string::npos) << r.out;
+    }
+    EXPECT_NE(run("prefs --data-dir " + data).out.find("\"Sound\": 0.5"), std::string::npos);
+    for (const char* v : {"nan", "inf"}) {
+        SCOPED_TRACE(v);
+        auto r = run(std::string("--headless --data-dir ") + data + " --seconds " + v);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find(v), std::string::npos) << r.out;
+    }
+    std::ofstream(dir / "nan.txt") << "at nan quit\n";
+    auto r = run("--headless --data-dir " + data + " --script " + q(dir / "nan.txt"));
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("1: \"nan\" is not a time"), std::string::npos) << r.out;
+}
+
+TEST_F(Binary, UnknownSceneExitsTwoListingTheScenes) {
+    auto r = run("--headless --data-dir " + q(dir / "data") + " --seconds 1 --scene Nowhere");
+    EXPECT_EQ(r.status, 2) << r.out;
+    for (const char* name : {"\"Nowhere\"", "\"Splash\"", "\"Vehicle Selection\"",
+                             "\"Level Selection\"", "\"Game Play\"", "\"Game Over\""})
+        EXPECT_NE(r.out.find(name), std::string::npos) << name << "\n" << r.out;
+    EXPECT_FALSE(fs::exists(dir / "data" / "prefs.db")); // nothing ran
+    auto good =
+        run("--headless --data-dir " + q(dir / "data") + " --seconds 0.1 --scene " + "'Game Over'");
+    EXPECT_EQ(good.status, 0) << good.out;
+}
+
+// The level list's later pages are scrolled out of view: a script cannot press their buttons.
+TEST_F(Binary, LevelButtonsOnAPageOutOfViewAreRefusedOffScreen) {
+    std::ofstream(dir / "levels.txt") << "at 0.5 click levelSelectionScript.LevelButtonClicked 9\n"
+                                         "at 0.6 click levelSelectionScript.LevelButtonClicked 5\n"
+                                         "at 0.7 click levelSelectionScript.LevelButtonClicked 1\n"
+                                         "at 1 quit\n";
+    auto r = run("--headless --data-dir " + q(dir / "data") +
+                 " --scene 'Level Selection' --script " + q(dir / "levels.txt"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("LevelButtonClicked refused: control Level 9 is off screen"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("LevelButtonClicked refused: control Level 5 is off screen"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("Level 1 is"), std::string::npos) << r.out;
+}
+
 } // namespace

@@ -61,5 +61,63 @@ TEST(PlayScript, FirstBadLineStopsWithItsNumber) {
     }
 }
 
+// '#' starts a comment wherever it stands outside a quoted string.
+TEST(PlayScript, HashOutsideQuotesStartsAComment) {
+    using K = ScriptAction::Kind;
+    const struct {
+        const char* line;
+        K kind;
+        OpArg arg;
+    } cases[] = {
+        {"at 1 quit # x", K::Quit, {}},
+        {"at 1 quit#x", K::Quit, {}},
+        {"at 1 click Splash.StartGame # accept", K::Click, {}},
+        {"at 1 click levelSelectionScript.LevelButtonClicked 3 # level 3", K::Click, 3},
+        {"at 1 click SceneLink.Go \"Level # Selection\" # quoted", K::Click,
+         std::string("Level # Selection")},
+        {"at 1 key escape\t# back", K::Key, {}},
+        {"at 1 drive on #", K::Drive, {}},
+        {"at 1 close-ad ## twice", K::CloseAd, {}},
+        {"   # only a comment\nat 1 quit", K::Quit, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        PlayScript s;
+        ASSERT_NO_THROW(s = PlayScript::parse(c.line));
+        ASSERT_EQ(s.actions.size(), 1u);
+        EXPECT_EQ(s.actions[0].kind, c.kind);
+        EXPECT_EQ(s.actions[0].arg, c.arg);
+    }
+}
+
+// Times and click arguments that are not finite numbers are refused with the text as written.
+TEST(PlayScript, NonFiniteNumbersAreRefused) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"at nan quit\n", "1: \"nan\" is not a time"},
+        {"at inf quit\n", "1: \"inf\" is not a time"},
+        {"at 1 quit\nat infinity quit\n", "2: \"infinity\" is not a time"},
+        {"at 1e400 quit\n", "1: \"1e400\" is not a time"},
+        {"at 1 click Slider.Set nan\n", "1: \"nan\" is not a finite number"},
+        {"at 1 click Slider.Set -inf\n", "1: \"-inf\" is not a finite number"},
+        {"at 1 click Slider.Set 1e39\n", ""}, // beyond a float: read as the string "1e39"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (!*c.expected) {
+            EXPECT_NO_THROW(PlayScript::parse(c.text));
+            continue;
+        }
+        try {
+            PlayScript::parse(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
+        }
+    }
+}
+
 } // namespace
 } // namespace fl

@@ -106,6 +106,12 @@ TEST_F(Garage, AVehicleGrantedWhileShownLockedIsNotSoldAgain) {
     EXPECT_FALSE(shown("Buy Cutscene"));
     EXPECT_TRUE(shown("Garage Interface"));
     EXPECT_EQ(prefs().getInt("Vehicle5"), 1);
+    // The screen shows it owned at once, not only after paging away and back.
+    EXPECT_FALSE(garage().isLocked_Player);
+    EXPECT_FALSE(shown("Buy Control"));
+    EXPECT_FALSE(shown("Lock Icon"));
+    EXPECT_TRUE(shown("Owned Caption"));
+    EXPECT_TRUE(shown("Play Button"));
 }
 
 TEST_F(Garage, BuyCutscenePlaysItsAnimationAndGivesTheGarageBackAfterItsLength) {

@@ -2,6 +2,8 @@
 // first start, stored settings, every control, saving, and the pause menu's tabs.
 #include "SettingsWorld.h"
 
+#include <climits>
+
 namespace fl::test {
 namespace {
 
@@ -114,17 +116,46 @@ TEST_F(SettingsPanelTest, StoredSettingsAreAppliedWhenThePanelStarts) {
         }
 }
 
-TEST_F(SettingsPanelTest, AnUnknownStoredModeLeavesTheKitAsItIs) {
-    SettingsWorld& w = fresh();
-    w.prefs->setInt("Controls", 7);
-    w.kit.setMode(MobileInput::Gyroscope);
-    w.writeMenu();
-    w.enter("Menu");
-    // The start stops at the highlight it cannot find, and the engine logs it; applying the
-    // stored settings again keeps the kit's mode.
-    EXPECT_TRUE(Log::contains("error: settingScript.onStart: index 7 out of range"));
-    w.panel().defaultSettings();
-    EXPECT_EQ(w.kit.mode(), MobileInput::Gyroscope);
+TEST_F(SettingsPanelTest, AStoredModeOrHandOutOfRangeIsReadAsTheNearestAndTheSaveKeepsTheRest) {
+    struct Case {
+        const char* key;
+        int stored;
+        MobileInput mode; // what the kit is set to
+        int hand;         // the hand saved
+    } cases[] = {{"Controls", 7, MobileInput::TouchButtons, 1},
+                 {"Controls", -1, MobileInput::Gyroscope, 1},
+                 {"ControlLeftRight", 2, MobileInput::SteeringWheel, 1},
+                 {"ControlLeftRight", INT_MIN, MobileInput::SteeringWheel, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        SettingsWorld& w = fresh();
+        Log::clear();
+        w.prefs->setFloat("Sound", -7);
+        w.prefs->setFloat("Music", -33);
+        w.prefs->setFloat("Senstivity", 0.8f);
+        w.prefs->setInt("Controls", 1);
+        w.prefs->setInt("ControlLeftRight", 1);
+        w.prefs->setInt(c.key, c.stored);
+        w.kit.setMode(MobileInput::TouchButtons);
+        w.writeMenu();
+        w.enter("Menu");
+        EXPECT_EQ(w.kit.mode(), c.mode);
+        std::vector<std::string> errors;
+        for (auto& l : Log::lines())
+            if (l.rfind("error:", 0) == 0) errors.push_back(l);
+        ASSERT_EQ(errors.size(), 1u) << "one line for the value, and the start went through";
+        EXPECT_NE(
+            errors[0].find(std::string("\"") + c.key + "\" holds " + std::to_string(c.stored)),
+            std::string::npos)
+            << errors[0];
+        w.panel().saveButtonClicked();
+        EXPECT_EQ(w.prefs->getFloat("Sound"), -7);
+        EXPECT_EQ(w.prefs->getFloat("Music"), -33);
+        EXPECT_FLOAT_EQ(w.prefs->getFloat("Senstivity"), 0.8f);
+        EXPECT_EQ(w.prefs->getInt("ControlLeftRight"), c.hand);
+        const int savedMode = w.prefs->getInt("Controls");
+        EXPECT_TRUE(savedMode >= 0 && savedMode <= 2) << savedMode;
+    }
 }
 
 TEST_F(SettingsPanelTest, QualityArrowsStopAtBothEndsAndOnlyLeftOrRightMoveThem) {

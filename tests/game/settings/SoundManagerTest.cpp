@@ -61,17 +61,31 @@ TEST_F(SoundManagerTest, AMissionPlaysItsClipAtPointFourFifteenDecibelsUnderTheS
     }
 }
 
-TEST_F(SoundManagerTest, AMissionMusicIndexPastTheListPlaysNoMusicAndLogsIt) {
-    SettingsWorld& w = fresh();
-    w.prefs->setInt("Particels", 5);
-    enterSoundOnly(w, "mission_sound.json");
-    w.run(0.5);
-    EXPECT_TRUE(w.null->record().empty());
-    EXPECT_TRUE(Log::contains("error: SoundManager.SetAllAudiosources: index 5 out of range"));
-    // The sources were made before the music was picked: one-shots still play.
-    SoundManager::instance->PlayFail();
-    w.frames(1);
-    EXPECT_EQ(w.starts("fail").size(), 1u);
+TEST_F(SoundManagerTest, AMissionMusicIndexOutsideTheListPlaysTheNearestTrackAndSaysSoOnce) {
+    struct Case {
+        int particels;
+        const char* clip;
+    } cases[] = {{5, "mission_music_1"}, {-3, "mission_music_0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.particels);
+        SettingsWorld& w = fresh();
+        Log::clear();
+        w.prefs->setInt("Particels", c.particels);
+        enterSoundOnly(w, "mission_sound.json");
+        w.run(0.5);
+        EXPECT_EQ(w.starts(c.clip).size(), 1u);
+        std::vector<std::string> errors;
+        for (auto& l : Log::lines())
+            if (l.rfind("error:", 0) == 0) errors.push_back(l);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("\"Particels\" holds " + std::to_string(c.particels)),
+                  std::string::npos)
+            << errors[0];
+        EXPECT_EQ(w.prefs->getInt("Particels"), c.particels) << "reading changes nothing";
+        SoundManager::instance->PlayFail();
+        w.frames(1);
+        EXPECT_EQ(w.starts("fail").size(), 1u);
+    }
 }
 
 TEST_F(SoundManagerTest, WithAFreshStoreAndNoPanelTheMixerGetsZeroDecibels) {

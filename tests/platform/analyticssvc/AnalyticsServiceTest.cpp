@@ -1,6 +1,7 @@
 #include "platform/analyticssvc/AnalyticsService.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "tests/support/RecordedEvents.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -93,7 +94,7 @@ TEST_F(AnalyticsServiceTest, EachEventIsOneJsonLineWithExactlyItsFields) {
     for (const Case& c : cases) c.send(a);
     const auto lines = fileLines(dir / "analytics" / "gameanalytics.jsonl");
     ASSERT_EQ(lines.size(), std::size(cases) + 1);
-    const auto recent = a.recentEvents();
+    const auto recent = test::parsed(a.recentEvents());
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         json line = json::parse(lines[i + 1]); // throws on a line that is not JSON
@@ -112,7 +113,7 @@ TEST_F(AnalyticsServiceTest, InitialisationIsRecordedAndEventsSentBeforeItAreMar
     a.initialize({"game-key", "very-secret", "2"});
     a.initialize();
     a.designEvent("late");
-    const auto r = a.recentEvents();
+    const auto r = test::parsed(a.recentEvents());
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0]["initialized"], false);
     EXPECT_EQ(r[1]["kind"], "initialize");
@@ -128,7 +129,7 @@ TEST_F(AnalyticsServiceTest, InitialisationIsRecordedAndEventsSentBeforeItAreMar
 TEST_F(AnalyticsServiceTest, MemoryKeepsTheLastThousandWhileTheFileKeepsEverything) {
     AnalyticsService a(dir);
     for (int i = 0; i < 1005; ++i) a.designEvent("e" + std::to_string(i));
-    const auto r = a.recentEvents();
+    const auto r = test::parsed(a.recentEvents());
     ASSERT_EQ(r.size(), 1000u);
     EXPECT_EQ(r.front()["eventName"], "e5");
     EXPECT_EQ(r.back()["eventName"], "e1004");

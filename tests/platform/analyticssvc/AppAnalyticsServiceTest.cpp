@@ -1,6 +1,7 @@
 #include "platform/analyticssvc/AppAnalyticsService.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "tests/support/RecordedEvents.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -45,7 +46,7 @@ TEST_F(AppAnalyticsTest, TheDependencyCheckContinuesOnTheMainLoopAfterItsLatency
         for (int i = 0; i < 4; ++i) world->frame(kDt);
         EXPECT_EQ(ran, (std::vector<std::pair<uint64_t, bool>>{{3, true}}));
         EXPECT_EQ(got, status);
-        const auto r = a.recentEvents();
+        const auto r = test::parsed(a.recentEvents());
         ASSERT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0]["kind"], "checkAndFixDependencies");
         EXPECT_EQ(r[0]["status"], dependencyStatusName(status));
@@ -113,7 +114,7 @@ TEST_F(AppAnalyticsTest, EventsKeepTheirParametersInOrderWithTheirKinds) {
                 {"hit_accuracy", static_cast<double>(3.14f)}});
     a.logEvent("progress", {{"percent", 0.4f}});
     a.logEvent(AppAnalyticsService::kEventLogin);
-    const auto r = a.recentEvents();
+    const auto r = test::parsed(a.recentEvents());
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(
         r[0]["parameters"],
