@@ -1,6 +1,7 @@
 #include "platform/core/JsonFile.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace fl {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <stb/stb_image.h>
 #include <stb/stb_truetype.h>
 

@@ -1,6 +1,7 @@
 #include "platform/core/JsonFile.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace fl;
 
