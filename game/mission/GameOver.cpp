@@ -6,6 +6,7 @@
 #include "game/state/PrefKeys.h"
 #include "game/state/PrefRange.h"
 #include "game/state/SceneNames.h"
+#include "game/state/StoreLinks.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/PrefStore.h"
@@ -253,16 +254,15 @@ void GameOver::OnChangeDoubleRewardVal() {
 }
 
 void GameOver::RateUsAwi() {
-    if (world().get<PrefStore>().getInt("RateUs") != 0) RateUsMy();
+    StoreLinks::rateUs(world());
 }
 
 void GameOver::RateUsMy() {
-    auto& device = world().get<Device>();
-    device.openAddress("market://details?id=" + device.appIdentifier());
+    StoreLinks::openStorePage(world());
 }
 
 void GameOver::MoreGames() {
-    world().get<Device>().openAddress(developerPageAddress);
+    StoreLinks::openDeveloperPage(world(), developerPageAddress);
 }
 
 void GameOver::PrivacyLink() {

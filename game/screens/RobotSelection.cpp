@@ -6,6 +6,7 @@
 #include "game/state/PrefKeys.h"
 #include "game/state/PrefRange.h"
 #include "game/state/SceneNames.h"
+#include "game/state/StoreLinks.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/PrefStore.h"
@@ -192,13 +193,11 @@ void RobotSelection::BackFun() {
 }
 
 void RobotSelection::RateUs() {
-    if (world().get<PrefStore>().getInt("RateUs") == 0) return;
-    auto& device = world().get<Device>();
-    device.openAddress("market://details?id=" + device.appIdentifier());
+    StoreLinks::rateUs(world());
 }
 
 void RobotSelection::MoreGames() {
-    world().get<Device>().openAddress(developerPageAddress);
+    StoreLinks::openDeveloperPage(world(), developerPageAddress);
 }
 
 void RobotSelection::describe(Schema<RobotSelection>& s) {

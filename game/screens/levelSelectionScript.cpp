@@ -4,6 +4,7 @@
 #include "game/state/LoadingManager.h"
 #include "game/state/PrefRange.h"
 #include "game/state/SceneNames.h"
+#include "game/state/StoreLinks.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/tween/Tweens.h"
@@ -115,13 +116,11 @@ void levelSelectionScript::WatchVideo() {
 }
 
 void levelSelectionScript::RateUs() {
-    if (world().get<PrefStore>().getInt("RateUs") == 0) return;
-    auto& device = world().get<Device>();
-    device.openAddress("market://details?id=" + device.appIdentifier());
+    StoreLinks::rateUs(world());
 }
 
 void levelSelectionScript::MoreGames() {
-    world().get<Device>().openAddress(developerPageAddress);
+    StoreLinks::openDeveloperPage(world(), developerPageAddress);
 }
 
 void levelSelectionScript::PrivacyLink() {

@@ -5,6 +5,7 @@
 
 namespace fl {
 
+class Behaviour;
 class SceneObject;
 class World;
 struct ClassInfo;
@@ -28,6 +29,7 @@ class Component : public Object {
     friend class World;
     SceneObject* object_ = nullptr;
     const ClassInfo* classInfo_ = nullptr;
+    Behaviour* behaviour_ = nullptr; // this, when it is one (found once, at attach)
 };
 
 } // namespace fl

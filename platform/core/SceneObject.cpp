@@ -177,6 +177,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> c) {
     MainThread::check("adding a component");
     Component& ref = *c;
     c->object_ = this;
+    c->behaviour_ = dynamic_cast<Behaviour*>(&ref);
     if (!c->classInfo_) c->classInfo_ = ClassRegistry::instance().find(typeid(ref));
     components_.push_back(std::move(c));
     ref.onAttached();

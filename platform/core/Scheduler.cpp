@@ -52,6 +52,7 @@ void Scheduler::stopAllOf(const Object& owner) {
 }
 
 void Scheduler::run(const Time& clock, World& world) {
+    World::HookScope in(world);
     // Delayed and repeating calls that are due. Calls added while running wait for a later frame.
     const size_t n = calls_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -68,7 +69,7 @@ void Scheduler::run(const Time& clock, World& world) {
         else
             calls_[i].cancelled = true;
         if (calls_[i].repeating && calls_[i].due <= clock.time) calls_[i].due = clock.time;
-        world.guard(b, op->name, [&] { op->call(*b, OpArg{}); });
+        world.guardInScope(b, op->name, [&] { op->call(*b, OpArg{}); });
     }
     std::erase_if(calls_, [](const Call& c) { return c.cancelled; });
 
@@ -82,8 +83,10 @@ void Scheduler::run(const Time& clock, World& world) {
             continue;
         }
         bool finished = true;
-        std::string name = sequences_[i].name;
-        bool ok = world.guard(b, name, [&] { finished = sequences_[i].seq.resumeIfReady(); });
+        // By index: a step may start sequences, which moves the list (it only grows here).
+        bool ok = world.guardNamed(
+            b, [&]() -> std::string_view { return sequences_[i].name; },
+            [&] { finished = sequences_[i].seq.resumeIfReady(); });
         if (!ok || finished) sequences_[i].stopped = true;
     }
     std::erase_if(sequences_, [](const Running& r) { return r.stopped; });

@@ -180,12 +180,15 @@ template <class F> void World::eachLive(const char* op, F&& f) {
     // a pass runs the list keeps its slots (gone ones read nullptr), so nothing is met twice.
     const size_t n = behaviours_.size();
     ++passDepth_;
-    for (size_t i = 0; i < n && i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || !b->started_ || !b->enabled_) continue;
-        const SceneObject& o = *b->object_;
-        if (!o.activeInHierarchy_ || o.destroying_) continue;
-        guard(b, op, [&] { f(*b); });
+    {
+        HookScope in(*this);
+        for (size_t i = 0; i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (!b || !b->started_ || !b->enabled_) continue;
+            const SceneObject& o = *b->object_;
+            if (!o.activeInHierarchy_ || o.destroying_) continue;
+            guardInScope(b, op, [&] { f(*b); });
+        }
     }
     if (--passDepth_ == 0 && behavioursHaveGaps_) compactBehaviours();
 }
@@ -249,10 +252,10 @@ void World::dispatchContact(SceneObject& self, SceneObject& other) {
 
 void World::dispatchTouch(SceneObject& self, SceneObject& other, bool zone) {
     Ref<SceneObject> otherRef(other), selfRef(self);
-    const char* op = zone ? "onZoneEntered" : "onContact";
+    HookScope in(*this);
     // Liveness first: a hook may have destroyed either object.
     for (size_t i = 0; selfRef.alive() && otherRef.alive() && i < self.components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(self.components_[i].get());
+        Behaviour* b = self.components_[i]->behaviour_;
         if (!b || !b->isActiveAndEnabled()) continue;
         if (!b->started_) {
             // Made this step (in a trigger, in onFixedStep or in an event): the pair is touching
@@ -260,7 +263,10 @@ void World::dispatchTouch(SceneObject& self, SceneObject& other, bool zone) {
             if (b->startQueued_) heldTouches_.push_back({Ref<Behaviour>(b), otherRef, zone});
             continue;
         }
-        guard(b, op, [&] { zone ? b->onZoneEntered(other) : b->onContact(other); });
+        if (zone)
+            guardInScope(b, "onZoneEntered", [&] { b->onZoneEntered(other); });
+        else
+            guardInScope(b, "onContact", [&] { b->onContact(other); });
     }
 }
 

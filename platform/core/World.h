@@ -80,21 +80,36 @@ class World {
     // The dispatch guard: runs `f`; an error is logged as "error: Class.op: what" and swallowed.
     // Everything a hook does runs inside one, so inHook() tells game code from the frame itself.
     template <class F> bool guard(const Component* c, std::string_view op, F&& f) {
-        struct Depth {
-            int& d;
-            explicit Depth(int& depth) : d(++depth) {}
-            ~Depth() { --d; }
-        };
+        HookScope in(*this);
+        return guardInScope(c, op, f);
+    }
+    bool inHook() const { return hookDepth_ > 0; }
+    // A run of dispatches (a pass, the scheduler's run) counts as hook code once, and guards
+    // each dispatch with guardInScope.
+    class HookScope {
+      public:
+        explicit HookScope(World& w) : w_(w) { ++w_.hookDepth_; }
+        ~HookScope() { --w_.hookDepth_; }
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+
+      private:
+        World& w_;
+    };
+    template <class F> bool guardInScope(const Component* c, std::string_view op, F&& f) {
+        return guardNamed(
+            c, [op] { return op; }, f);
+    }
+    // The operation's name is asked for only when there is an error to log.
+    template <class N, class F> bool guardNamed(const Component* c, N&& name, F&& f) {
         try {
-            Depth in(hookDepth_);
             f();
             return true;
         } catch (const std::exception& e) {
-            logCaught(c, op, e);
+            logCaught(c, name(), e);
             return false;
         }
     }
-    bool inHook() const { return hookDepth_ > 0; }
     static void logError(const Component* c, std::string_view op, std::string_view what);
     // logError for what a guard caught; a missing reference names the field it was.
     static void logCaught(const Component* c, std::string_view op, const std::exception& e);

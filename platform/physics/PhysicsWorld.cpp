@@ -50,11 +50,6 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-uint64_t pairKey(uint32_t a, uint32_t b) {
-    if (a > b) std::swap(a, b);
-    return (static_cast<uint64_t>(a) << 32) | b;
-}
-
 bool sameBits(glm::vec3 a, glm::vec3 b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
@@ -477,7 +472,7 @@ void PhysicsWorld::fixedStep(World& world, float dt) {
     ++steps_;
     writeBack();
     collectPairs(dt);
-    dispatchPairs(world);
+    contacts_.dispatch(world);
 }
 
 void PhysicsWorld::writeBack() {
@@ -519,21 +514,9 @@ Collider* PhysicsWorld::colliderOf(const btCollisionObject* o, int childIndex) c
     return nullptr;
 }
 
-bool PhysicsWorld::wasTouching(uint64_t key) const {
-    auto it = std::lower_bound(touching_.begin(), touching_.end(), key,
-                               [](const Touch& t, uint64_t k) { return t.key < k; });
-    return it != touching_.end() && it->key == key;
-}
-
-// A pair begins when a manifold of it has a point at distance <= 0 (the bounds overlapping, or
-// points inside the contact margin, are not enough) and it was not touching before. It stays
-// touching while a manifold of it keeps any point, and through gaps shorter than
-// kSeparationGrace: Bullet drops a compound child's manifold the moment the bounds part, so a
-// body resting or rattling on the ground would otherwise touch it anew every few steps.
+// A manifold's pair is the two colliders of its first penetrating point (or of its first point).
 void PhysicsWorld::collectPairs(float dt) {
-    constexpr double kSeparationGrace = 0.1;
-    stepTime_ += dt;
-    seen_.clear();
+    contacts_.beginStep(dt);
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -546,48 +529,12 @@ void PhysicsWorld::collectPairs(float dt) {
         Collider* a = colliderOf(m->getBody0(), pt.m_index0);
         Collider* b = colliderOf(m->getBody1(), pt.m_index1);
         if (!a || !b || a == b) continue;
-        uint64_t key = pairKey(a->id_, b->id_);
-        bool was = wasTouching(key);
-        if (!was && at < 0) continue;
-        if (!was && std::find(seen_.begin(), seen_.end(), key) == seen_.end()) {
-            bool zone = a->builtTrigger_ || b->builtTrigger_;
-            if (zone && !a->builtTrigger_) std::swap(a, b);
-            events_.push_back({Ref<SceneObject>(a->object()), Ref<SceneObject>(b->object()), zone});
-        }
-        seen_.push_back(key);
+        if (!contacts_.observe(a->id_, b->id_, at >= 0)) continue;
+        bool zone = a->builtTrigger_ || b->builtTrigger_;
+        if (zone && !a->builtTrigger_) std::swap(a, b);
+        contacts_.began(a->object(), b->object(), zone);
     }
-    std::sort(seen_.begin(), seen_.end());
-    seen_.erase(std::unique(seen_.begin(), seen_.end()), seen_.end());
-    // Merge: seen now, or still within the grace.
-    touchingNext_.clear();
-    auto old = touching_.begin();
-    for (uint64_t key : seen_) {
-        for (; old != touching_.end() && old->key < key; ++old)
-            if (stepTime_ - old->lastSeen < kSeparationGrace) touchingNext_.push_back(*old);
-        if (old != touching_.end() && old->key == key) ++old;
-        touchingNext_.push_back({key, stepTime_});
-    }
-    for (; old != touching_.end(); ++old)
-        if (stepTime_ - old->lastSeen < kSeparationGrace) touchingNext_.push_back(*old);
-    touching_.swap(touchingNext_);
-}
-
-// Both sides hear of each pair, the trigger's side first. Objects that went during an earlier
-// dispatch of the batch are skipped; World::dispatch* re-checks between behaviours.
-void PhysicsWorld::dispatchPairs(World& world) {
-    dispatching_.swap(events_);
-    for (const Event& e : dispatching_) {
-        for (int side = 0; side < 2; ++side) {
-            SceneObject* self = (side == 0 ? e.a : e.b).tryGet();
-            SceneObject* other = (side == 0 ? e.b : e.a).tryGet();
-            if (!self || !other) break;
-            if (e.zone)
-                world.dispatchZoneEntered(*self, *other);
-            else
-                world.dispatchContact(*self, *other);
-        }
-    }
-    dispatching_.clear();
+    contacts_.endStep();
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction,

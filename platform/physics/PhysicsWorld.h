@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/core/Ref.h"
 #include "platform/core/Subsystem.h"
+#include "platform/physics/ContactTracker.h"
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -97,9 +97,7 @@ class PhysicsWorld : public Subsystem {
     void placeTriggers(RigidBody& b);
     void writeBack();
     void collectPairs(float dt);
-    bool wasTouching(uint64_t key) const;
     void renewIds(Collider& c);
-    void dispatchPairs(World& world);
     void wakeTouching(const btCollisionObject* o);
     Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
     static btTransform childTransform(const Collider& c, glm::vec3 com);
@@ -116,20 +114,7 @@ class PhysicsWorld : public Subsystem {
     uint32_t nextId_ = 1;
     uint64_t steps_ = 0;
 
-    // Collider pairs touching after the last step, sorted by key (low id << 32 | high id), with
-    // the step time they were last seen touching; seen_: this step's, sorted.
-    struct Touch {
-        uint64_t key;
-        double lastSeen;
-    };
-    std::vector<Touch> touching_, touchingNext_;
-    std::vector<uint64_t> seen_;
-    double stepTime_ = 0;
-    struct Event {
-        Ref<SceneObject> a, b; // a: the trigger's object, when one side is a trigger
-        bool zone;
-    };
-    std::vector<Event> events_, dispatching_;
+    ContactTracker contacts_;
 };
 
 } // namespace fl

@@ -3,11 +3,7 @@
 namespace fl {
 
 void Button::fireClick() {
-    // By index and by copy: an operation may change the list it was called from.
-    for (size_t i = 0; i < onClick.size(); ++i) {
-        Binding b = onClick[i];
-        b.fire();
-    }
+    fireAll(onClick);
 }
 
 void Button::describe(Schema<Button>& s) {

@@ -15,6 +15,14 @@ class Control : public UiElement {
     void setInteractable(bool on) { interactable = on; }
 
   protected:
+    // Fires each binding of `list` with `value`, by index and by copy: an operation may change
+    // the list it was called from.
+    static void fireAll(const BindingList& list, const OpArg& value = {}) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Binding b = list[i];
+            b.fire(value);
+        }
+    }
     template <class T> static void describeControl(Schema<T>& s) {
         describeElement(s);
         s.field("interactable", &Control::interactable);

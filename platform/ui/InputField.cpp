@@ -20,10 +20,7 @@ void InputField::setText(std::string t) {
     if (t == text) return;
     text = std::move(t);
     if (Label* l = textLabel.tryGet()) l->setText(text);
-    for (size_t i = 0; i < onValueChanged.size(); ++i) {
-        Binding b = onValueChanged[i];
-        b.fire(OpArg(text));
-    }
+    fireAll(onValueChanged, OpArg(text));
 }
 
 void InputField::backspace() {
@@ -36,10 +33,7 @@ void InputField::backspace() {
 void InputField::endEdit() {
     if (!focused_) return;
     focused_ = false;
-    for (size_t i = 0; i < onEndEdit.size(); ++i) {
-        Binding b = onEndEdit[i];
-        b.fire(OpArg(text));
-    }
+    fireAll(onEndEdit, OpArg(text));
 }
 
 void InputField::describe(Schema<InputField>& s) {

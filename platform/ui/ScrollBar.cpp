@@ -10,10 +10,7 @@ void ScrollBar::setValue(float v) {
     v = std::clamp(v, 0.0f, 1.0f);
     if (v == value) return;
     value = v;
-    for (size_t i = 0; i < onValueChanged.size(); ++i) {
-        Binding b = onValueChanged[i];
-        b.fire(OpArg(v));
-    }
+    fireAll(onValueChanged, OpArg(v));
 }
 
 void ScrollBar::describe(Schema<ScrollBar>& s) {

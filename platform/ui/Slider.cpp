@@ -17,10 +17,7 @@ void Slider::setValue(float v) {
     v = constrain(v);
     if (v == value) return;
     value = v;
-    for (size_t i = 0; i < onValueChanged.size(); ++i) {
-        Binding b = onValueChanged[i];
-        b.fire(OpArg(v));
-    }
+    fireAll(onValueChanged, OpArg(v));
 }
 
 void Slider::setMinValue(float m) {

@@ -417,9 +417,10 @@ TEST_F(Results, LinksOpenTheirAddresses) {
     results().RateUsMy();
     results().MoreGames();
     results().PrivacyLink();
-    const std::string store = "market://details?id=" + device().appIdentifier();
-    std::vector<std::string> expected = {store, store, results().developerPageAddress,
-                                         results().privacyAddress};
+    // The addresses as the game ships them: the app id and the game over scene's links.
+    const std::string store = "market://details?id=com.firelane.rescue";
+    std::vector<std::string> expected = {store, store, "https://firelane.example/games",
+                                         "https://firelane.example/privacy"};
     EXPECT_EQ(device().openedAddresses(), expected);
 }
 

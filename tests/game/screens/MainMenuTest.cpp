@@ -49,9 +49,13 @@ TEST_F(MainMenuTest, FreshGameShowsNoStarsOnTheLevelButtons) {
     game.reset();
     start("Level Selection");
     run(3);
-    int shown = 0;
+    int stars = 0, shown = 0;
     for (auto& o : world().objects())
-        if (o->name().rfind("Star ", 0) == 0 && o->activeSelf()) ++shown;
+        if (o->name().rfind("Star ", 0) == 0) {
+            ++stars;
+            if (o->activeSelf()) ++shown;
+        }
+    ASSERT_GE(stars, 3); // the level buttons carry their stars, hidden
     EXPECT_EQ(shown, 0);
 }
 

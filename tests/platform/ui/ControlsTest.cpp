@@ -237,5 +237,49 @@ TEST_F(UiFixture, AButtonCopiedFromATemplateCallsTheCopysTarget) {
     EXPECT_EQ(copy.get<Button>().rect, glm::vec4(0, 0, 100, 100));
 }
 
+// A bound operation that rewrites the very list it was fired from.
+class Rewirer : public Behaviour {
+  public:
+    BindingList* list = nullptr;
+    UiProbe* probe = nullptr;
+    void rewire() {
+        list->clear();
+        list->push_back(bind(*probe, "poke"));
+        list->push_back(bind(*probe, "poke"));
+    }
+    static void describe(Schema<Rewirer>& s) { s.op("rewire", &Rewirer::rewire); }
+};
+
+TEST_F(UiFixture, EveryControlFiresItsListSafelyWhileAnOperationRewritesIt) {
+    ClassRegistry::instance().add<Rewirer>("Rewirer");
+    auto& button = element<Button>("B", {0, 0, 10, 10});
+    auto& slider = element<Slider>("S", {0, 20, 10, 10});
+    auto& bar = element<ScrollBar>("Sb", {0, 40, 10, 10});
+    auto& field = element<InputField>("F", {0, 60, 10, 10});
+    slider.maxValue = 10;
+    struct Row {
+        const char* name;
+        BindingList* list;
+        std::function<void(int)> fire;
+    } rows[] = {
+        {"button", &button.onClick, [&](int) { button.fireClick(); }},
+        {"slider", &slider.onValueChanged, [&](int n) { slider.setValue(float(n)); }},
+        {"scrollbar", &bar.onValueChanged, [&](int n) { bar.setValue(n / 10.0f); }},
+        {"field", &field.onValueChanged, [&](int n) { field.setText(std::to_string(n)); }},
+    };
+    for (const Row& r : rows) {
+        Rewirer& w = world->createObject(std::string("rewirer ") + r.name).add<Rewirer>();
+        w.list = r.list;
+        w.probe = probe;
+        // The rewrite drops what came after it in this round; the new list fires next time.
+        *r.list = {bind(w, "rewire"), bind(*probe, "hit", 1), bind(*probe, "hit", 2)};
+        probe->calls.clear();
+        r.fire(1);
+        EXPECT_EQ(probe->calls, (std::vector<std::string>{"poke"})) << r.name;
+        r.fire(2);
+        EXPECT_EQ(probe->calls, (std::vector<std::string>{"poke", "poke", "poke"})) << r.name;
+    }
+}
+
 } // namespace
 } // namespace fl::uitest

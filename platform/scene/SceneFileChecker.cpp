@@ -1,0 +1,566 @@
+#include "platform/scene/SceneFileChecker.h"
+
+#include "platform/scene/ComponentCatalog.h"
+#include "platform/scene/JsonTree.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <deque>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unordered_map>
+
+namespace fl {
+namespace {
+
+using Json = JsonTree::Value;
+
+using Path = SceneFileChecker::Path;
+using Refused = SceneFileChecker::Refused;
+
+[[noreturn]] void fail(const Path& p, std::string what) {
+    throw Refused{p.str(), std::move(what)};
+}
+
+std::string joined(std::initializer_list<std::string_view> names) {
+    std::string s;
+    for (auto n : names) {
+        if (!s.empty()) s += ", ";
+        s += n;
+    }
+    return s;
+}
+
+// Unknown and repeated keys are refused: either is a typo that would otherwise be ignored.
+void checkKeys(const Json& obj, const Path& p, std::initializer_list<std::string_view> allowed) {
+    for (size_t i = 0; i < obj.size(); ++i) {
+        const std::string_view k = obj.key(i);
+        if (std::find(allowed.begin(), allowed.end(), k) == allowed.end())
+            fail(p / k, "unknown key (allowed: " + joined(allowed) + ")");
+        for (size_t j = 0; j < i; ++j)
+            if (obj.key(j) == k) fail(p / k, "given twice");
+    }
+}
+
+// JSON has no comments: a "note" string documents a file, an object or a component.
+void checkNote(const Json& obj, const Path& p) {
+    const Json note = obj.find("note");
+    if (note.present() && !note.isString()) fail(p / "note", "expected a string (a comment)");
+}
+
+bool asInt(const Json& v, int& out) {
+    int64_t i = 0;
+    if (!v.integer(i) || i < INT_MIN || i > INT_MAX) return false;
+    out = static_cast<int>(i);
+    return true;
+}
+
+bool asFloat(const Json& v, float& out) {
+    if (!v.isNumber()) return false;
+    out = static_cast<float>(v.number());
+    return std::isfinite(out);
+}
+
+// A list of exactly n numbers (or, with `optionalLast`, n - 1 or n).
+template <int N> bool asVec(const Json& v, glm::vec<N, float>& out, bool optionalLast = false) {
+    if (!v.isArray()) return false;
+    if (v.size() != static_cast<size_t>(N) && !(optionalLast && v.size() == N - 1)) return false;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (!asFloat(v[i], out[static_cast<int>(i)])) return false;
+    return true;
+}
+
+} // namespace
+
+std::string jsonQuoted(std::string_view s) {
+    return nlohmann::json(std::string(s)).dump();
+}
+
+bool readSceneText(const std::filesystem::path& path, std::string& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) return false;
+    out = std::move(text).str();
+    return true;
+}
+
+SceneFile SceneFileChecker::check(const Json& doc) {
+    Source& self = addSource({});
+    const Path& root = self.root;
+    if (!doc.isObject())
+        fail(root, "expected an object {\"scene\": NAME, \"objects\": [...]} at the top level");
+    checkKeys(doc, root, {"scene", "objects", "includes", "note"});
+    checkNote(doc, root);
+    const Json scene = doc.find("scene");
+    if (!scene.present())
+        fail(root / "scene", "missing: every scene file names its scene (\"scene\": NAME)");
+    if (!scene.isString() || scene.string().empty())
+        fail(root / "scene", "expected the scene's name (a non-empty string)");
+    out_.sceneName_ = std::string(scene.string());
+    self.list = objectList(doc, self);
+    readIncludes(doc, root);
+
+    // The scene's own objects first, then each part's, in the order of "includes".
+    for (const Source& src : sources_)
+        for (size_t j = 0; j < src.list.size(); ++j) entries_.push_back({&src, j});
+    const size_t n = entries_.size();
+    out_.objects_.resize(n);
+    parents_.assign(n, {});
+    rootFlags_.assign(n, {false, false});
+    ids_.reserve(n);
+    for (size_t i = 0; i < n; ++i) firstPass(objectAt(i), pathOf(i), i);
+    resolveParents();
+    for (size_t i = 0; i < n; ++i) secondPass(objectAt(i), pathOf(i), i);
+    return std::move(out_);
+}
+
+SceneFileChecker::Source& SceneFileChecker::addSource(std::string file) {
+    Source& s = sources_.emplace_back();
+    s.file = std::move(file);
+    s.root = Path{nullptr, {}, -1, s.file};
+    s.objects = s.root / "objects";
+    return s;
+}
+
+std::string SceneFileChecker::where(size_t k, size_t from) const {
+    const Entry& e = entries_[k];
+    std::string s = "objects[" + std::to_string(e.index) + "]";
+    if (e.src != entries_[from].src) s += " of " + (e.src->file.empty() ? fileName_ : e.src->file);
+    return s;
+}
+
+std::string SceneFileChecker::scope() const {
+    return sources_.size() > 1 ? "in this scene or its parts" : "in this file";
+}
+
+SceneFileChecker::Json SceneFileChecker::objectList(const Json& doc, const Source& src) {
+    const Json objects = doc.find("objects");
+    if (!objects.present()) fail(src.objects, "missing: a list of objects (it may be empty)");
+    if (!objects.isArray()) fail(src.objects, "expected a list of objects");
+    return objects;
+}
+
+void SceneFileChecker::readIncludes(const Json& doc, const Path& root) {
+    const Json inc = doc.find("includes");
+    if (!inc.present()) return;
+    const Path ip = root / "includes";
+    if (!inc.isArray())
+        fail(ip, "expected a list of part files (paths under the scenes folder, such as "
+                 "\"parts/menu_sound.json\")");
+    for (size_t i = 0; i < inc.size(); ++i) {
+        const Path pi = ip[i];
+        const Json v = inc[i];
+        if (!v.isString() || v.string().empty())
+            fail(pi, "expected a part file (a path under the scenes folder)");
+        const std::string rel(v.string());
+        checkPartPath(rel, pi);
+        for (size_t j = 0; j < i; ++j)
+            if (inc[j].string() == rel)
+                fail(pi, jsonQuoted(rel) + " is already included (includes[" + std::to_string(j) +
+                             "])");
+        if (scenesDir_.empty())
+            fail(pi, "a scene given as text cannot include parts: read it from its file");
+        std::string text;
+        if (!readSceneText(scenesDir_ / rel, text))
+            fail(pi, "cannot read " + rel + " (no such file in the scenes folder)");
+        Source& part = addSource(rel);
+        std::string why;
+        auto tree = JsonTree::parse(text, why);
+        if (!tree) fail(part.root, "malformed JSON: " + why);
+        const Json partDoc = trees_.emplace_back(std::move(*tree)).root();
+        checkPart(partDoc, part);
+    }
+}
+
+void SceneFileChecker::checkPartPath(const std::string& rel, const Path& p) {
+    const std::filesystem::path path(rel);
+    if (path.is_absolute() || path.has_root_name() || path.has_root_directory())
+        fail(p, jsonQuoted(rel) + ": a part is named relative to the scenes folder");
+    for (const auto& piece : path)
+        if (piece == "..")
+            fail(p, jsonQuoted(rel) + ": a part lies inside the scenes folder (no \"..\")");
+    if (path.extension() != ".json") fail(p, jsonQuoted(rel) + ": expected a .json file");
+}
+
+void SceneFileChecker::checkPart(const Json& doc, Source& part) {
+    const Path& root = part.root;
+    if (!doc.isObject())
+        fail(root, "expected an object {\"part\": NAME, \"objects\": [...]} at the top level");
+    if (doc.find("scene").present())
+        fail(root / "scene", "a scene file, not a part: a part is {\"part\": NAME, "
+                             "\"objects\": [...]} and joins the scenes that include it");
+    if (doc.find("includes").present())
+        fail(root / "includes", "a part cannot include other parts: list every part in the "
+                                "scene's \"includes\"");
+    checkKeys(doc, root, {"part", "objects", "note"});
+    checkNote(doc, root);
+    const Json name = doc.find("part");
+    if (!name.present()) fail(root / "part", "missing: every part names itself (\"part\": NAME)");
+    if (!name.isString() || name.string().empty())
+        fail(root / "part", "expected the part's name (a non-empty string)");
+    part.list = objectList(doc, part);
+    out_.parts_.push_back(part.file);
+}
+
+void SceneFileChecker::firstPass(const Json& o, const Path& p, size_t i) {
+    if (!o.isObject()) fail(p, "expected an object {\"id\": ID, ...}");
+    checkKeys(o, p,
+              {"id", "name", "parent", "active", "tag", "position", "rotation", "scale",
+               "persistent", "template", "components", "note"});
+    checkNote(o, p);
+    SceneFile::ObjectDesc& d = out_.objects_[i];
+
+    const Json id = o.find("id");
+    if (!id.present()) fail(p / "id", "missing: every object needs an id unique in the file");
+    if (!id.isString() || id.string().empty()) fail(p / "id", "expected a non-empty string");
+    const std::string_view idText = id.string();
+    auto [at, fresh] = ids_.emplace(idText, static_cast<int>(i));
+    if (!fresh)
+        fail(p / "id", jsonQuoted(idText) + " is already the id of " +
+                           where(static_cast<size_t>(at->second), i));
+    d.id = std::string(idText);
+    d.name = readString(o, p, "name", d.id);
+    d.tag = readString(o, p, "tag", "Untagged");
+    d.active = readBool(o, p, "active", true);
+    rootFlags_[i] = {readBool(o, p, "persistent", false), readBool(o, p, "template", false)};
+    d.position = readVec3(o, p, "position", glm::vec3(0));
+    d.rotation = readVec3(o, p, "rotation", glm::vec3(0));
+    d.scale = readVec3(o, p, "scale", glm::vec3(1));
+    if (const Json par = o.find("parent"); par.present() && !par.isNull()) {
+        if (!par.isString()) fail(p / "parent", "expected an object id (string) or null");
+        parents_[i] = par.string();
+    }
+
+    const Json comps = o.find("components");
+    if (!comps.present()) return;
+    const Path cp = p / "components";
+    if (!comps.isArray()) fail(cp, "expected a list of components");
+    d.components.resize(comps.size());
+    for (size_t j = 0; j < comps.size(); ++j) {
+        const Json c = comps[j];
+        const Path pj = cp[j];
+        if (!c.isObject()) fail(pj, "expected an object {\"type\": NAME, \"fields\": {...}}");
+        checkKeys(c, pj, {"type", "enabled", "fields", "note"});
+        checkNote(c, pj);
+        const Json type = c.find("type");
+        if (!type.present()) fail(pj / "type", "missing: the component's class name");
+        if (!type.isString()) fail(pj / "type", "expected a class name (string)");
+        const ClassInfo* cls = cat_.find(type.string());
+        if (!cls)
+            fail(pj / "type", "unknown component type " + jsonQuoted(type.string()) +
+                                  " (no such class is registered)");
+        d.components[j].cls = cls;
+        d.components[j].enabled = readBool(c, pj, "enabled", true);
+        if (!d.components[j].enabled && !cat_.isBehaviour(*cls))
+            fail(pj / "enabled", cls->name + " is not a behaviour and cannot be disabled");
+        if (const Json f = c.find("fields"); f.present() && !f.isObject())
+            fail(pj / "fields", "expected an object of field values {\"name\": value}");
+    }
+}
+
+void SceneFileChecker::resolveParents() {
+    const size_t n = out_.objects_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (!parents_[i]) continue;
+        auto it = ids_.find(*parents_[i]);
+        if (it == ids_.end())
+            fail(pathOf(i) / "parent", "no object " + jsonQuoted(*parents_[i]) + " " + scope());
+        out_.objects_[i].parent = it->second;
+    }
+    // Walk each parent chain once; 1 = on the chain being walked, 2 = known to end at a root.
+    std::vector<char> state(n, 0);
+    std::vector<int> chain;
+    for (size_t i = 0; i < n; ++i) {
+        chain.clear();
+        int k = static_cast<int>(i);
+        while (k >= 0 && state[static_cast<size_t>(k)] == 0) {
+            state[static_cast<size_t>(k)] = 1;
+            chain.push_back(k);
+            k = out_.objects_[static_cast<size_t>(k)].parent;
+        }
+        if (k >= 0 && state[static_cast<size_t>(k)] == 1) {
+            std::string loop;
+            auto from = std::find(chain.begin(), chain.end(), k);
+            for (auto c = from; c != chain.end(); ++c)
+                loop += jsonQuoted(out_.objects_[static_cast<size_t>(*c)].id) + " -> ";
+            loop += jsonQuoted(out_.objects_[static_cast<size_t>(k)].id);
+            fail(pathOf(static_cast<size_t>(k)) / "parent",
+                 "the parent chain " + loop + " is a cycle");
+        }
+        for (int c : chain) state[static_cast<size_t>(c)] = 2;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        SceneFile::ObjectDesc& d = out_.objects_[i];
+        auto [persistent, isTemplate] = rootFlags_[i];
+        if (d.parent >= 0 && persistent)
+            fail(pathOf(i) / "persistent",
+                 "only a root object (no parent) can be persistent; its children go with it");
+        if (d.parent >= 0 && isTemplate)
+            fail(pathOf(i) / "template",
+                 "only a root object (no parent) can be a template; its children belong to it");
+        d.persistent = persistent;
+    }
+    // Parents may come later in the file, so each object looks up its root.
+    for (size_t i = 0; i < n; ++i) {
+        size_t r = i;
+        while (out_.objects_[r].parent >= 0) r = static_cast<size_t>(out_.objects_[r].parent);
+        out_.objects_[i].isTemplate = rootFlags_[r].second;
+    }
+}
+
+void SceneFileChecker::secondPass(const Json& o, const Path& p, size_t i) {
+    const Json comps = o.find("components");
+    const Path cp = p / "components";
+    for (size_t j = 0; j < comps.size(); ++j) {
+        const Json fields = comps[j].find("fields");
+        if (!fields.present()) continue;
+        const Path pj = cp[j];
+        const Path fp = pj / "fields";
+        SceneFile::ComponentDesc& cd = out_.objects_[i].components[j];
+        cd.fields.reserve(fields.size());
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const std::string_view name = fields.key(k);
+            const Path f = fp / name;
+            for (size_t m = 0; m < k; ++m)
+                if (fields.key(m) == name) fail(f, "given twice");
+            const FieldInfo* info = cd.cls->field(name);
+            if (!info) {
+                std::string names;
+                for (auto& fi : cd.cls->fields) names += (names.empty() ? "" : ", ") + fi.name;
+                fail(f, cd.cls->name + " has no field " + jsonQuoted(name) +
+                            (names.empty() ? " (it has no scene-set fields)"
+                                           : " (its fields: " + names + ")"));
+            }
+            SceneFile::FieldDesc fd;
+            fd.info = info;
+            readField(*info, fields[k], f, fd);
+            cd.fields.push_back(std::move(fd));
+        }
+    }
+}
+
+void SceneFileChecker::wrong(const FieldInfo& f, const Path& p, std::string_view note) {
+    std::string what = std::string("expected ") + fieldKindName(f.kind);
+    if (!note.empty()) what += " (" + std::string(note) + ")";
+    fail(p, std::move(what));
+}
+
+void SceneFileChecker::readField(const FieldInfo& f, const Json& v, const Path& p,
+                                 SceneFile::FieldDesc& d) {
+    switch (f.kind) {
+    case FieldKind::Bool:
+        if (!v.isBool()) wrong(f, p);
+        d.value = v.boolean();
+        return;
+    case FieldKind::Int: {
+        int i = 0;
+        if (!asInt(v, i)) wrong(f, p, v.isNumber() ? "a whole number that fits 32 bits" : "");
+        d.value = i;
+        return;
+    }
+    case FieldKind::Float: {
+        float x = 0;
+        if (!asFloat(v, x)) wrong(f, p);
+        d.value = x;
+        return;
+    }
+    case FieldKind::String:
+        if (!v.isString()) wrong(f, p);
+        d.value = std::string(v.string());
+        return;
+    case FieldKind::Vec2: {
+        glm::vec2 x{0};
+        if (!asVec<2>(v, x)) wrong(f, p);
+        d.value = x;
+        return;
+    }
+    case FieldKind::Vec3: {
+        glm::vec3 x{0};
+        if (!asVec<3>(v, x)) wrong(f, p);
+        d.value = x;
+        return;
+    }
+    case FieldKind::Color: {
+        glm::vec4 x{0, 0, 0, 1};
+        if (!asVec<4>(v, x, true)) wrong(f, p);
+        d.value = x;
+        return;
+    }
+    case FieldKind::IntList: {
+        if (!v.isArray()) wrong(f, p);
+        std::vector<int> out(v.size());
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!asInt(v[i], out[i])) wrong(f, p);
+        d.value = std::move(out);
+        return;
+    }
+    case FieldKind::FloatList: {
+        if (!v.isArray()) wrong(f, p);
+        std::vector<float> out(v.size());
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!asFloat(v[i], out[i])) wrong(f, p);
+        d.value = std::move(out);
+        return;
+    }
+    case FieldKind::StringList: {
+        if (!v.isArray()) wrong(f, p);
+        std::vector<std::string> out;
+        out.reserve(v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (!v[i].isString()) wrong(f, p);
+            out.emplace_back(v[i].string());
+        }
+        d.value = std::move(out);
+        return;
+    }
+    case FieldKind::Vec3List: {
+        if (!v.isArray()) wrong(f, p);
+        std::vector<glm::vec3> out(v.size());
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!asVec<3>(v[i], out[i])) wrong(f, p);
+        d.value = std::move(out);
+        return;
+    }
+    case FieldKind::ObjectRef:
+    case FieldKind::ComponentRef:
+        if (!v.isNull() && !v.isString()) wrong(f, p);
+        d.refs.push_back(reference(f, v, p));
+        return;
+    case FieldKind::ObjectRefList:
+    case FieldKind::ComponentRefList:
+        if (!v.isArray()) wrong(f, p);
+        d.refs.reserve(v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            const Path pi = p[i];
+            if (!v[i].isNull() && !v[i].isString())
+                fail(pi, "expected an object id (string) or null");
+            d.refs.push_back(reference(f, v[i], pi));
+        }
+        return;
+    case FieldKind::Bindings:
+        if (!v.isArray()) wrong(f, p);
+        d.bindings.reserve(v.size());
+        for (size_t i = 0; i < v.size(); ++i) d.bindings.push_back(binding(v[i], p[i]));
+        return;
+    }
+    wrong(f, p);
+}
+
+int SceneFileChecker::objectIndex(std::string_view id, const Path& p) const {
+    auto it = ids_.find(id);
+    if (it == ids_.end()) fail(p, "no object " + jsonQuoted(id) + " " + scope());
+    return it->second;
+}
+
+SceneFile::Target SceneFileChecker::reference(const FieldInfo& f, const Json& v,
+                                              const Path& p) const {
+    if (v.isNull()) return {};
+    const std::string_view id = v.string();
+    SceneFile::Target t{objectIndex(id, p), -1};
+    if (f.kind != FieldKind::ComponentRef && f.kind != FieldKind::ComponentRefList) return t;
+    const auto& comps = out_.objects_[static_cast<size_t>(t.object)].components;
+    for (size_t j = 0; j < comps.size(); ++j)
+        if (cat_.accepts(f, *comps[j].cls)) {
+            t.component = static_cast<int>(j);
+            return t;
+        }
+    fail(p, "object " + jsonQuoted(id) + " has no " + cat_.nameOf(f.refType) + " component");
+}
+
+SceneFile::BindingDesc SceneFileChecker::binding(const Json& b, const Path& p) const {
+    if (!b.isObject())
+        fail(p, "expected a binding {\"target\": ID, \"class\": NAME, \"op\": NAME, \"arg\": "
+                "optional}");
+    checkKeys(b, p, {"target", "class", "op", "arg"});
+    const Json target = b.find("target");
+    if (!target.present()) fail(p / "target", "missing: the id of the object to call");
+    if (!target.isString()) fail(p / "target", "expected an object id (string)");
+    const Json cls = b.find("class");
+    if (!cls.present()) fail(p / "class", "missing: the class of the component to call");
+    if (!cls.isString()) fail(p / "class", "expected a class name (string)");
+    const Json op = b.find("op");
+    if (!op.present()) fail(p / "op", "missing: the operation to call");
+    if (!op.isString()) fail(p / "op", "expected an operation name (string)");
+
+    const std::string_view id = target.string();
+    const int obj = objectIndex(id, p / "target");
+    const ClassInfo* info = cat_.find(cls.string());
+    if (!info)
+        fail(p / "class", "unknown component type " + jsonQuoted(cls.string()) +
+                              " (no such class is registered)");
+    const auto& comps = out_.objects_[static_cast<size_t>(obj)].components;
+    int comp = -1;
+    for (size_t j = 0; j < comps.size() && comp < 0; ++j)
+        if (comps[j].cls->isA(*info)) comp = static_cast<int>(j);
+    if (comp < 0)
+        fail(p / "target", "object " + jsonQuoted(id) + " has no " + info->name + " component");
+    const std::string_view opName = op.string();
+    const OpInfo* opInfo = info->op(opName);
+    if (!opInfo) fail(p / "op", info->name + " has no operation " + jsonQuoted(opName));
+
+    SceneFile::BindingDesc out;
+    out.target = {obj, comp};
+    out.op = std::string(opName);
+    const Json arg = b.find("arg");
+    const bool hasArg = arg.present() && !arg.isNull();
+    const std::string who = info->name + "." + out.op;
+    const Path ap = p / "arg";
+    switch (opInfo->kind) {
+    case OpKind::None:
+    case OpKind::Sequence:
+        if (hasArg) fail(ap, who + " takes no argument");
+        break;
+    case OpKind::Int: {
+        int i = 0;
+        if (!hasArg) fail(ap, "missing: " + who + " takes an integer");
+        if (!asInt(arg, i)) fail(ap, who + " takes an integer");
+        out.arg = i;
+        break;
+    }
+    case OpKind::Float: {
+        float x = 0;
+        if (hasArg && !asFloat(arg, x)) fail(ap, who + " takes a number");
+        if (hasArg) out.arg = x; // without one the control passes its own value
+        break;
+    }
+    case OpKind::String:
+        if (!hasArg) fail(ap, "missing: " + who + " takes a string");
+        if (!arg.isString()) fail(ap, who + " takes a string");
+        out.arg = std::string(arg.string());
+        break;
+    }
+    return out;
+}
+
+bool SceneFileChecker::readBool(const Json& o, const Path& p, std::string_view key,
+                                bool def) const {
+    const Json v = o.find(key);
+    if (!v.present()) return def;
+    if (!v.isBool()) fail(p / key, "expected true or false");
+    return v.boolean();
+}
+
+glm::vec3 SceneFileChecker::readVec3(const Json& o, const Path& p, std::string_view key,
+                                     glm::vec3 def) const {
+    const Json v = o.find(key);
+    if (!v.present()) return def;
+    glm::vec3 out{0};
+    if (!asVec<3>(v, out)) fail(p / key, "expected a list of 3 numbers");
+    return out;
+}
+std::string SceneFileChecker::readString(const Json& o, const Path& p, std::string_view key,
+                                         const std::string& def) const {
+    const Json v = o.find(key);
+    if (!v.present()) return def;
+    if (!v.isString()) fail(p / key, "expected a string");
+    return std::string(v.string());
+}
+
+} // namespace fl

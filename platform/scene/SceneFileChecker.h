@@ -1,0 +1,127 @@
+#pragma once
+#include "platform/scene/JsonTree.h"
+#include "platform/scene/SceneFile.h"
+
+#include <deque>
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace fl {
+
+class ComponentCatalog;
+
+// Reads a parsed document, and the parts it includes, into a SceneFile, refusing it at the first
+// fault. Two passes over the objects of every file: the first learns every id and every
+// component type, so references may point forwards and across files.
+class SceneFileChecker {
+  public:
+    using Json = JsonTree::Value;
+    // A JSON path built on the stack as the checker descends; it is turned into text only when a
+    // file is refused, so a good file costs no strings for it. The root of a part's paths carries
+    // the part's file name, so a message says which file it is about: "parts/x.json:
+    // objects[2].id".
+    struct Path {
+        const Path* up = nullptr;
+        std::string_view key;
+        int index = -1;
+        std::string_view file; // roots only: the part file, empty for the scene file itself
+
+        std::string str() const {
+            std::string s = up ? up->str() : std::string(file);
+            if (index >= 0) {
+                s += "[" + std::to_string(index) + "]";
+            } else if (!key.empty()) {
+                if (!s.empty()) s += (!up->up && !up->file.empty()) ? ": " : ".";
+                s += key;
+            }
+            return s;
+        }
+        Path operator/(std::string_view k) const { return Path{this, k, -1, {}}; }
+        Path operator[](size_t i) const { return Path{this, {}, static_cast<int>(i), {}}; }
+    };
+
+    // What check() throws for a bad file: the JSON path of the fault and what is wrong there.
+    struct Refused {
+        std::string path;
+        std::string what;
+    };
+
+    SceneFileChecker(const ComponentCatalog& catalog, std::string fileName,
+                     std::filesystem::path scenesDir)
+        : cat_(catalog), fileName_(std::move(fileName)), scenesDir_(std::move(scenesDir)) {}
+
+    SceneFile check(const Json& doc);
+
+  private:
+    // A file whose objects join the scene: the scene file itself, then its parts.
+    struct Source {
+        std::string file; // the part's path under the scenes folder; empty for the scene file
+        Path root;
+        Path objects;
+        Json list;
+    };
+    struct Entry {
+        const Source* src;
+        size_t index; // in its file's "objects"
+    };
+
+    Source& addSource(std::string file);
+    Json objectAt(size_t i) const { return entries_[i].src->list[entries_[i].index]; }
+    Path pathOf(size_t i) const { return entries_[i].src->objects[entries_[i].index]; }
+    // How a message names object k, seen from a fault in object `from`.
+    std::string where(size_t k, size_t from) const;
+    std::string scope() const;
+
+    Json objectList(const Json& doc, const Source& src);
+
+    void readIncludes(const Json& doc, const Path& root);
+
+    static void checkPartPath(const std::string& rel, const Path& p);
+
+    void checkPart(const Json& doc, Source& part);
+
+    void firstPass(const Json& o, const Path& p, size_t i);
+
+    void resolveParents();
+
+    void secondPass(const Json& o, const Path& p, size_t i);
+
+    [[noreturn]] static void wrong(const FieldInfo& f, const Path& p, std::string_view note = {});
+
+    void readField(const FieldInfo& f, const Json& v, const Path& p, SceneFile::FieldDesc& d);
+
+    int objectIndex(std::string_view id, const Path& p) const;
+
+    SceneFile::Target reference(const FieldInfo& f, const Json& v, const Path& p) const;
+
+    SceneFile::BindingDesc binding(const Json& b, const Path& p) const;
+
+    std::string readString(const Json& o, const Path& p, std::string_view key,
+                           const std::string& def) const;
+    bool readBool(const Json& o, const Path& p, std::string_view key, bool def) const;
+    glm::vec3 readVec3(const Json& o, const Path& p, std::string_view key, glm::vec3 def) const;
+
+    const ComponentCatalog& cat_;
+    std::string fileName_;
+    std::filesystem::path scenesDir_;
+    std::deque<Source> sources_; // never moves: paths point into it
+    std::deque<JsonTree> trees_; // the parts' documents, alive while ids_ views them
+    std::vector<Entry> entries_; // every object of the scene, by its index in out_
+    SceneFile out_;
+    std::unordered_map<std::string_view, int> ids_;        // views into the tree
+    std::vector<std::optional<std::string_view>> parents_; // as written
+    std::vector<std::pair<bool, bool>> rootFlags_;         // persistent, template as written
+};
+
+// A string as JSON writes it (quoted and escaped), for messages.
+std::string jsonQuoted(std::string_view s);
+// The whole of a text file (false when it cannot be read).
+bool readSceneText(const std::filesystem::path& path, std::string& out);
+
+} // namespace fl
