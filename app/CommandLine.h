@@ -7,6 +7,7 @@ namespace fl {
 
 // firelane [--headless | --window] [--data-dir DIR] [--assets DIR] [--scene NAME] [--seconds S]
 //          [--script FILE] [--seed N] [--log FILE] [--remote-config on|off] [--network on|off]
+//          [--gles] [--quality 0|1|2] [--screenshot-at SECONDS FILE]... [--stats]
 // firelane prefs [--data-dir DIR]
 // firelane prefs set KEY int|float|string VALUE [--data-dir DIR]
 // firelane check-scenes [--assets DIR]
@@ -24,6 +25,16 @@ struct CommandLine {
     std::string logFile;
     bool remoteConfig = true;
     bool network = true; // --network off: the device is unreachable
+    // The window: an OpenGL ES 3.0 context instead of desktop GL 3.3, the starting quality
+    // level, pictures taken at run times, statistics printed at the end.
+    bool gles = false;
+    std::optional<int> quality;
+    struct Shot {
+        double at;
+        std::string file;
+    };
+    std::vector<Shot> screenshots;
+    bool stats = false;
     // prefs set
     std::string key, kind, value;
 

@@ -4,8 +4,11 @@
 #include "app/Paths.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/FrameStats.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/scene/SceneManager.h"
 
+#include <chrono>
 #include <iostream>
 
 namespace fl {
@@ -41,11 +44,21 @@ int HeadlessRunner::run(const CommandLine& c) {
     }
     Game game(std::move(o));
     World& world = game.world();
+    if (c.quality) world.get<RenderSettings>().setQualityLevel(*c.quality);
+    FrameStats stats;
     for (;;) {
         if (c.seconds && world.time().unscaledTime + 1e-9 >= *c.seconds) break;
+        const auto start = std::chrono::steady_clock::now();
         game.frame(kFrame);
+        if (c.stats)
+            stats.add(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0,
+                0);
         if (game.quitRequested()) break;
     }
+    Log::flushRepeats();
+    // Nothing is drawn headless: the frame times are the game's own work.
+    if (c.stats) std::cout << stats.summary() << "\n";
     return 0;
 }
 

@@ -1,11 +1,13 @@
+#include "app/AssetCheck.h"
 #include "app/CommandLine.h"
 #include "app/Game.h"
 #include "app/HeadlessRunner.h"
 #include "app/Paths.h"
+#include "app/WindowedRunner.h"
 #include "game/state/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
-#include "platform/scene/SceneFile.h"
+#include "platform/render/RenderDataCheck.h"
 
 #include <charconv>
 #include <cmath>
@@ -16,8 +18,15 @@ using namespace fl;
 
 namespace {
 
+// A viewer: never changes the data folder, not even to set a broken store aside.
 int printPrefs(const CommandLine& c) {
-    auto store = PrefStore::open(Paths::dataDir(c.dataDir) / "prefs.db");
+    std::string problem, note;
+    auto store = PrefStore::read(Paths::dataDir(c.dataDir) / "prefs.db", problem, note);
+    if (!store) {
+        std::cerr << "error: prefs: " << problem << "; the data folder was left as it is\n";
+        return 1;
+    }
+    if (!note.empty()) std::cerr << "note: prefs: " << note << "\n";
     std::cout << store->toJson() << "\n";
     return 0;
 }
@@ -52,9 +61,14 @@ int setPref(const CommandLine& c) {
 
 int runCheckScenes(const CommandLine& c) {
     Game::registerTypes();
-    auto problems = fl::checkScenes(Paths::assetsDir(c.assetsDir));
+    Log::setQuiet(true); // the readers' own log lines come back as problems
+    const auto assets = Paths::assetsDir(c.assetsDir);
+    auto problems = AssetCheck::run(assets);
+    for (auto& p : fl::checkRenderData(assets)) problems.push_back(p);
     for (auto& p : problems) std::cerr << "error: " << p << "\n";
-    if (problems.empty()) std::cout << "all scenes are good\n";
+    if (problems.empty())
+        std::cout << "all assets are good (" << AssetCheck::filesRead() << " files in "
+                  << assets.string() << ")\n";
     return problems.empty() ? 0 : 1;
 }
 
@@ -82,6 +96,8 @@ int main(int argc, char** argv) {
     case CommandLine::Command::Run:
         break;
     }
-    // Until the windowed frontend exists every run is headless.
-    return HeadlessRunner::run(c);
+    if (c.headless) return HeadlessRunner::run(c);
+    // --window insists on the window; otherwise the game runs headless where there is no
+    // display or no GL context.
+    return WindowedRunner::run(c, c.window);
 }

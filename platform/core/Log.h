@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -9,10 +10,21 @@ namespace fl {
 
 // One line per message, to stderr or to a file; errors start with "error: ".
 // The last lines are kept in memory so tests can read what was logged.
+//
+// Errors of the dispatch guard (a fault met every frame or every period) go through
+// recurringError: one with the text of an earlier one is counted, not written again, and
+// "<line> … repeated N times" is written when N reaches 10, 100, 1000 … and by flushRepeats()
+// for the rest.
 class Log {
   public:
     static void info(std::string_view line);
     static void error(std::string_view line);
+    static void recurringError(std::string_view line);
+    // Writes the count of every error repeated since its last count line, and forgets them (so
+    // each is written again the next time it happens). Called at the end of a run.
+    static void flushRepeats();
+    // Lines written so far (repeats that were only counted are not).
+    static uint64_t written();
 
     static void toFile(const std::string& path); // empty path: back to stderr
     static void setQuiet(bool quiet);            // tests: keep lines in memory only
@@ -23,6 +35,8 @@ class Log {
 
   private:
     static void write(std::string line);
+    static void writeLocked(std::string line);
+    static void flushRepeatsLocked();
 };
 
 } // namespace fl

@@ -1,17 +1,17 @@
 #include "platform/prefs/PrefStore.h"
 
 #include "platform/core/Log.h"
+#include "platform/prefs/PrefJson.h"
+#include "platform/prefs/PrefRecovery.h"
 
 #include <bit>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <ctime>
 #include <limits>
+#include <random>
 #include <sqlite3.h>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 
 namespace fl {
 namespace fs = std::filesystem;
@@ -20,7 +20,9 @@ namespace {
 
 static_assert(sizeof(int) == 4, "values are 32-bit integers");
 
-// The file is ours: one table, and the schema version in user_version.
+// The file is ours: the prefs table, the session row that ties a log to its file
+// (PrefRecovery), and the schema version in user_version. The session table was added later
+// without a new version: a file without it reads as before and gets it on its next open.
 constexpr int kSchemaVersion = 1;
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
@@ -28,6 +30,9 @@ constexpr const char* kCreateSchema =
     " WITHOUT ROWID;"
     "PRAGMA user_version = 1;"
     "COMMIT;";
+constexpr const char* kCreateSession =
+    "CREATE TABLE IF NOT EXISTS session(id INTEGER PRIMARY KEY CHECK (id = 1),"
+    " token INTEGER NOT NULL, base INTEGER NOT NULL)";
 // The kind column: the value's index in PrefStore::Value, plus one.
 constexpr int kKindInt = 1;
 constexpr int kKindFloat = 2;
@@ -65,51 +70,9 @@ int queryInt(sqlite3* db, const char* sql, int& out) {
     return SQLITE_OK;
 }
 
-bool present(const fs::path& p) {
-    std::error_code ec;
-    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
-}
-
-// The companions SQLite keeps beside a database; they belong to it and move with it.
-constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
-
-// Renames file (and its companions) to "<file>.broken-YYYYmmdd-HHMMSS", with "-2", "-3"... when
-// that name is taken: an earlier broken file is never replaced.
-bool setAside(const fs::path& file, fs::path& aside, std::string& why) {
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = file.string() + ".broken-" + stamp;
-
-    auto taken = [](const std::string& name) {
-        if (present(name)) return true;
-        for (const char* c : kCompanions)
-            if (present(name + c)) return true;
-        return false;
-    };
-    std::string name = base;
-    for (int n = 2; taken(name); ++n) name = base + "-" + std::to_string(n);
-    aside = name;
-
-    std::error_code ec;
-    if (present(file)) fs::rename(file, aside, ec);
-    if (ec) {
-        why = ec.message();
-        return false;
-    }
-    for (const char* c : kCompanions) {
-        const std::string from = file.string() + c;
-        if (!present(from)) continue;
-        // A companion left behind would be read as part of the new store.
-        fs::rename(from, name + c, ec);
-        if (ec) {
-            why = "cannot move " + from + ": " + ec.message();
-            return false;
-        }
-    }
-    return true;
+bool folderWritable(const fs::path& file) {
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return access(dir.c_str(), W_OK) == 0;
 }
 
 bool sameValue(const PrefStore::Value& a, int b) {
@@ -126,99 +89,13 @@ bool sameValue(const PrefStore::Value& a, const std::string& b) {
     return v && *v == b;
 }
 
-// Length of the valid UTF-8 sequence that starts at s[i], or 0.
-size_t utf8Length(std::string_view s, size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t len;
-    std::uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0Fu;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07u;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    for (size_t k = 1; k < len; ++k) {
-        const auto cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0u) != 0x80u) return 0;
-        cp = (cp << 6) | (cc & 0x3Fu);
-    }
-    if (len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) return 0;
-    if (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) return 0;
-    return len;
+int64_t newToken() {
+    std::random_device rd;
+    const uint64_t t = (uint64_t(rd()) << 32 | rd()) & 0x7fffffffffffffffull;
+    return t == 0 ? 1 : static_cast<int64_t>(t);
 }
 
-// JSON must be UTF-8: a byte that is not part of a valid sequence is written as U+FFFD.
-void appendJsonString(std::string& out, std::string_view s) {
-    out += '"';
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80) {
-            const size_t len = utf8Length(s, i);
-            if (len == 0) {
-                out += "\\ufffd";
-                ++i;
-            } else {
-                out.append(s.substr(i, len));
-                i += len;
-            }
-            continue;
-        }
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-        ++i;
-    }
-    out += '"';
-}
-
-// Shortest text that reads back as the same float; always marked as a float ("-20.0", "1e-07").
-void appendFloat(std::string& out, float f) {
-    if (!std::isfinite(f)) {
-        out += "null";
-        return;
-    }
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, f);
-    const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
-    out += text;
-    if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
-}
+const char* const kUnsaved = "; this session's changes will not be saved";
 
 } // namespace
 
@@ -228,41 +105,68 @@ std::unique_ptr<PrefStore> PrefStore::inMemory() {
 
 std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
     const std::string name = dbFile.string();
-    const std::string unsaved = "; this session's changes will not be saved";
 
     std::error_code ec;
     if (dbFile.has_parent_path()) fs::create_directories(dbFile.parent_path(), ec);
     if (ec) {
         Log::error("prefs: cannot create the folder of " + name + " (" + ec.message() + ")" +
-                   unsaved);
+                   kUnsaved);
         return inMemory();
+    }
+
+    // A log is replayed only onto the file it was written on; any other goes aside first.
+    const PrefRecovery::LogCheck log = PrefRecovery::checkLog(dbFile);
+    if (log.verdict == PrefRecovery::Log::Foreign || log.verdict == PrefRecovery::Log::NotALog) {
+        fs::path aside;
+        std::string why;
+        const char* what = log.verdict == PrefRecovery::Log::Foreign
+                               ? "was not written on top of it (a log of another copy of the store)"
+                               : "is not a SQLite log";
+        if (!PrefRecovery::setAsideLog(
+                dbFile, log.verdict == PrefRecovery::Log::Foreign ? "foreign" : "broken", aside,
+                why)) {
+            Log::error("prefs: the log beside " + name + " " + what + " and could not be moved (" +
+                       why + ")" + kUnsaved);
+            return inMemory();
+        }
+        Log::error("prefs: the log beside " + name + " " + what + "; moved it to " +
+                   aside.string() + " unread and opened the store as it is");
+    } else if (log.verdict == PrefRecovery::Log::Ours) {
+        Log::info("prefs: the last session did not close the store; " +
+                  std::to_string(log.commits) + " saved frames are taken from its log");
+    } else if (log.verdict == PrefRecovery::Log::None &&
+               !PrefRecovery::present(PrefRecovery::companion(dbFile, "-wal")) &&
+               PrefRecovery::present(PrefRecovery::companion(dbFile, "-shm"))) {
+        // An index without its log holds nothing; it goes aside rather than being reused.
+        fs::path aside;
+        std::string why;
+        if (PrefRecovery::setAsideIndex(dbFile, aside, why))
+            Log::info("prefs: " + PrefRecovery::companion(dbFile, "-shm").string() +
+                      " lay there without its log; moved it to " + aside.string());
     }
 
     OpenProblem problem;
     std::string reason;
-    if (auto store = tryOpen(dbFile, problem, reason)) {
-        Log::info("prefs: " + name + " (" + std::to_string(store->entries_.size()) + " keys)");
-        return store;
-    }
+    if (auto store = tryOpen(dbFile, problem, reason)) return store;
     if (problem == OpenProblem::Unavailable) {
         Log::error("prefs: cannot open " + name + " (" + reason + "); the file was left as it is" +
-                   unsaved);
+                   kUnsaved);
         return inMemory();
     }
 
     fs::path aside;
     std::string why;
-    if (!setAside(dbFile, aside, why)) {
+    if (!PrefRecovery::setAside(dbFile, aside, why)) {
         Log::error("prefs: " + name + " cannot be read (" + reason +
-                   ") and could not be moved aside (" + why + ")" + unsaved);
+                   ") and could not be moved aside (" + why + ")" + kUnsaved);
         return inMemory();
     }
     std::string reasonNew;
-    auto store = tryOpen(dbFile, problem, reasonNew);
+    auto store = tryOpen(dbFile, problem, reasonNew, /*quiet=*/true);
     if (!store) {
         Log::error("prefs: " + name + " cannot be read (" + reason + "); moved it to " +
                    aside.string() + " but no new store could be made there (" + reasonNew + ")" +
-                   unsaved);
+                   kUnsaved);
         return inMemory();
     }
     Log::error("prefs: " + name + " cannot be read (" + reason + "); moved it to " +
@@ -270,24 +174,101 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
     return store;
 }
 
+std::unique_ptr<PrefStore> PrefStore::read(const fs::path& dbFile, std::string& problem,
+                                           std::string& note) {
+    const std::string name = dbFile.string();
+    std::error_code ec;
+    const auto type = fs::status(dbFile, ec).type();
+    if (type == fs::file_type::not_found) {
+        std::error_code dirEc;
+        const auto dir = dbFile.has_parent_path() ? fs::status(dbFile.parent_path(), dirEc).type()
+                                                  : fs::file_type::directory;
+        if (dir == fs::file_type::directory || dir == fs::file_type::not_found) return inMemory();
+        problem = dbFile.parent_path().string() + " is not a folder";
+        return nullptr;
+    }
+    if (ec) {
+        problem = name + ": " + ec.message();
+        return nullptr;
+    }
+    if (type != fs::file_type::regular) {
+        problem = name + " is not a file";
+        return nullptr;
+    }
+    if (fs::file_size(dbFile, ec) == 0 &&
+        !PrefRecovery::present(PrefRecovery::companion(dbFile, "-wal"))) {
+        problem = name + " cannot be read (it is empty)";
+        return nullptr;
+    }
+
+    const PrefRecovery::LogCheck log = PrefRecovery::checkLog(dbFile);
+    if (log.verdict == PrefRecovery::Log::Foreign)
+        note = "the log beside " + name +
+               " belongs to another copy of the store; the game will set it aside, unread";
+    else if (log.verdict == PrefRecovery::Log::NotALog)
+        note = "the log beside " + name + " is not a SQLite log; the game will set it aside";
+
+    std::unique_ptr<PrefStore> store(new PrefStore);
+    int rc;
+    std::string reason;
+    auto inspectAt = [&](const std::string& uri, int flags) {
+        auto db = openSqlite(uri, flags, kOpenBusyMs, rc);
+        if (rc != SQLITE_OK) {
+            reason = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+            return rc;
+        }
+        int version = 0;
+        return store->inspect(db.get(), version, reason);
+    };
+    if (log.verdict == PrefRecovery::Log::Ours) {
+        // Replayed in a private copy: SQLite writes an index, and the folder must stay as it is.
+        PrefRecovery::Copy copy(dbFile, true);
+        if (!copy.ok()) {
+            problem = name + " could not be copied to be read";
+            return nullptr;
+        }
+        rc = inspectAt(copy.file().string(), SQLITE_OPEN_READWRITE);
+    } else {
+        rc = inspectAt(PrefRecovery::fileOnlyUri(dbFile), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    }
+    if (rc != SQLITE_OK) {
+        problem = name + " cannot be read (" + reason + ")";
+        return nullptr;
+    }
+    return store;
+}
+
+int PrefStore::inspect(sqlite3* db, int& version, std::string& reason) {
+    auto fail = [&](int code, std::string why = {}) {
+        reason = !why.empty() ? why : sqlite3_errmsg(db);
+        return code;
+    };
+    int rc;
+    int tables = 0;
+    if ((rc = queryInt(db, "PRAGMA user_version", version)) != SQLITE_OK) return fail(rc);
+    if ((rc = queryInt(db, "SELECT count(*) FROM sqlite_master", tables)) != SQLITE_OK)
+        return fail(rc);
+    if (version == 0 && tables != 0)
+        return fail(SQLITE_NOTADB, "it holds a database that is not a preference store");
+    if (version != 0 && version != kSchemaVersion)
+        return fail(SQLITE_FORMAT, "schema version " + std::to_string(version) +
+                                       ", this build reads " + std::to_string(kSchemaVersion));
+    if (version == 0) return SQLITE_OK;
+    SqlStatement st(db, "PRAGMA quick_check");
+    if (!st.ok()) return fail(errorCode(db));
+    if ((rc = st.step()) != SQLITE_ROW) return fail(rc);
+    const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+    if (!verdict || std::string_view(verdict) != "ok")
+        return fail(SQLITE_CORRUPT, std::string("damaged: ") + (verdict ? verdict : "?"));
+    return load(db, reason);
+}
+
 std::unique_ptr<PrefStore> PrefStore::tryOpen(const fs::path& dbFile, OpenProblem& problem,
-                                              std::string& reason) {
-    using Db = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+                                              std::string& reason, bool quiet) {
     auto fail = [&](sqlite3* db, int code, std::string why = {}) {
         problem = isBadContent(code) ? OpenProblem::BadFile : OpenProblem::Unavailable;
         reason = !why.empty() ? why : db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
         return nullptr;
-    };
-    // A failed open still hands back a handle to close.
-    auto openDb = [&](int flags, Db& out) {
-        sqlite3* raw = nullptr;
-        const int rc = sqlite3_open_v2(dbFile.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-        out = Db(raw, sqlite3_close_v2);
-        if (raw) {
-            sqlite3_extended_result_codes(raw, 1);
-            sqlite3_busy_timeout(raw, kOpenBusyMs);
-        }
-        return rc;
     };
 
     std::unique_ptr<PrefStore> store(new PrefStore);
@@ -295,39 +276,51 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(const fs::path& dbFile, OpenProble
     int rc;
     int version = 0;
     std::error_code ec;
-    if (present(dbFile) && fs::file_size(dbFile, ec) != 0) {
-        // Inspect it read-only first: SQLite leaves the file and its log exactly as they were,
-        // so a file that turns out bad is set aside untouched.
-        Db db(nullptr, nullptr);
-        if ((rc = openDb(SQLITE_OPEN_READONLY, db)) != SQLITE_OK) return fail(db.get(), rc);
-        int tables = 0;
-        if ((rc = queryInt(db.get(), "PRAGMA user_version", version)) != SQLITE_OK)
-            return fail(db.get(), rc);
-        if ((rc = queryInt(db.get(), "SELECT count(*) FROM sqlite_master", tables)) != SQLITE_OK)
-            return fail(db.get(), rc);
-        if (version == 0 && tables != 0)
-            return fail(db.get(), SQLITE_NOTADB,
-                        "it holds a database that is not a preference store");
-        if (version != 0 && version != kSchemaVersion)
-            return fail(db.get(), SQLITE_FORMAT,
-                        "schema version " + std::to_string(version) + ", this build reads " +
-                            std::to_string(kSchemaVersion));
-        if (version != 0) {
-            SqlStatement st(db.get(), "PRAGMA quick_check");
-            if (!st.ok()) return fail(db.get(), errorCode(db.get()));
-            if ((rc = st.step()) != SQLITE_ROW) return fail(db.get(), rc);
-            const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-            if (!verdict || std::string_view(verdict) != "ok")
-                return fail(db.get(), SQLITE_CORRUPT,
-                            std::string("damaged: ") + (verdict ? verdict : "?"));
-            std::string why;
-            if ((rc = store->load(db.get(), why)) != SQLITE_OK) return fail(db.get(), rc, why);
-        }
+    const auto type = fs::status(dbFile, ec).type();
+    if (type == fs::file_type::directory) return fail(nullptr, SQLITE_NOTADB, "it is a folder");
+    const bool hasLog = PrefRecovery::present(PrefRecovery::companion(dbFile, "-wal"));
+    const bool exists = PrefRecovery::present(dbFile);
+    const auto size = exists ? fs::file_size(dbFile, ec) : 0;
+    // SQLite would take an empty file for a new store; ours never are, so one was cut short.
+    if (exists && !ec && size == 0 && !hasLog) return fail(nullptr, SQLITE_NOTADB, "it is empty");
+    if (exists && (size != 0 || hasLog)) {
+        // Inspect before writing, so that a file that turns out bad is set aside untouched.
+        // Without a log the file alone is the store: read it as it is, creating nothing beside
+        // it (a read-only folder included). With one, SQLite reads through it, under its locks.
+        std::string why;
+        SqliteHandle db = hasLog
+                              ? openSqlite(dbFile.string(), SQLITE_OPEN_READONLY, kOpenBusyMs, rc)
+                              : openSqlite(PrefRecovery::fileOnlyUri(dbFile),
+                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, kOpenBusyMs, rc);
+        if (rc != SQLITE_OK) return fail(db.get(), rc);
+        if ((rc = store->inspect(db.get(), version, why)) != SQLITE_OK)
+            return fail(db.get(), rc, why);
     }
 
-    Db db(nullptr, nullptr);
-    if ((rc = openDb(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db)) != SQLITE_OK)
-        return fail(db.get(), rc);
+    // What was read is played with even where it cannot be saved.
+    auto readOnly = [&](const std::string& why) {
+        store->file_.clear();
+        store->db_.reset();
+        Log::error("prefs: " + dbFile.string() + " can only be read (" + why +
+                   "): playing from the saved progress (" + std::to_string(store->entries_.size()) +
+                   " keys), but this session's progress will not be saved");
+        problem = OpenProblem::None;
+        return std::move(store);
+    };
+    const bool canWrite = folderWritable(dbFile) &&
+                          (access(dbFile.c_str(), F_OK) != 0 || access(dbFile.c_str(), W_OK) == 0);
+    if (!canWrite && version != 0) return readOnly("the data folder or the file is read-only");
+
+    SqliteHandle db =
+        openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kOpenBusyMs, rc);
+    auto failWrite = [&](int code) -> std::unique_ptr<PrefStore> {
+        if (version != 0 && !isBadContent(code)) {
+            const std::string why = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code);
+            return readOnly(why);
+        }
+        return fail(db.get(), code);
+    };
+    if (rc != SQLITE_OK) return failWrite(rc);
     // WAL: a commit is a single append to the log, and a transaction that did not commit is
     // invisible after a crash. synchronous=NORMAL skips the fsync at each commit: a committed
     // frame is in the OS once write() returns, so it survives the process being killed; only a
@@ -335,25 +328,33 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(const fs::path& dbFile, OpenProble
     // put an fsync into every frame.
     {
         SqlStatement st(db.get(), "PRAGMA journal_mode=WAL");
-        if (!st.ok()) return fail(db.get(), errorCode(db.get()));
-        if ((rc = st.step()) != SQLITE_ROW) return fail(db.get(), rc);
+        if (!st.ok()) return failWrite(errorCode(db.get()));
+        if ((rc = st.step()) != SQLITE_ROW) return failWrite(rc);
         const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
         if (!mode || std::string_view(mode) != "wal")
             Log::info("prefs: " + dbFile.string() + " runs in journal mode " + (mode ? mode : "?") +
                       ", not wal");
     }
     if ((rc = sqlite3_exec(db.get(), "PRAGMA synchronous=NORMAL", 0, 0, 0)) != SQLITE_OK)
-        return fail(db.get(), rc);
+        return failWrite(rc);
     if (version == 0 && (rc = sqlite3_exec(db.get(), kCreateSchema, 0, 0, 0)) != SQLITE_OK) {
-        auto result = fail(db.get(), rc);
+        auto result = failWrite(rc);
         sqlite3_exec(db.get(), "ROLLBACK", 0, 0, 0);
         return result;
     }
+    if ((rc = sqlite3_exec(db.get(), kCreateSession, 0, 0, 0)) != SQLITE_OK) return failWrite(rc);
+    int64_t token = 0;
+    PrefRecovery::readSession(db.get(), token, store->base_);
+    store->base_ = token; // this session's saves are written on top of the file as it is now
+    store->session_ = newToken();
     store->db_ = std::move(db);
     std::string why;
     if ((rc = store->prepare(why)) != SQLITE_OK) return fail(store->db_.get(), rc, why);
     sqlite3_busy_timeout(store->db_.get(), 0);
     problem = OpenProblem::None;
+    if (!quiet)
+        Log::info("prefs: " + dbFile.string() + " (" + std::to_string(store->entries_.size()) +
+                  " keys)");
     return store;
 }
 
@@ -365,7 +366,10 @@ int PrefStore::prepare(std::string& reason) {
     // Preparing this also checks the table: the columns exist and key is unique.
     upsert_ = SqlStatement(db, "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"
                                " ON CONFLICT(key) DO UPDATE SET kind = ?2, value = ?3");
-    if (begin_.ok() && commit_.ok() && rollback_.ok() && upsert_.ok()) return SQLITE_OK;
+    stamp_ = SqlStatement(db, "INSERT INTO session(id, token, base) VALUES(1, ?1, ?2)"
+                              " ON CONFLICT(id) DO UPDATE SET token = ?1, base = ?2");
+    if (begin_.ok() && commit_.ok() && rollback_.ok() && upsert_.ok() && stamp_.ok())
+        return SQLITE_OK;
     reason = sqlite3_errmsg(db);
     const int rc = errorCode(db);
     return rc == SQLITE_ERROR ? SQLITE_FORMAT : rc; // "no such column" and the like: not ours
@@ -380,10 +384,17 @@ int PrefStore::load(sqlite3* db, std::string& reason) {
     }
     sqlite3_stmt* s = st.get();
     int rc;
+    // A row this build cannot take (written by another tool) is left in the file and skipped;
+    // the rest of the store is kept.
+    int skipped = 0;
+    std::string firstSkipped;
+    auto skip = [&](std::string why) {
+        if (skipped++ == 0) firstSkipped = std::move(why);
+    };
     while ((rc = st.step()) == SQLITE_ROW) {
         if (sqlite3_column_type(s, 0) != SQLITE_TEXT) {
-            reason = "a key that is not text";
-            return SQLITE_FORMAT;
+            skip("a key that is not text");
+            continue;
         }
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
                         static_cast<size_t>(sqlite3_column_bytes(s, 0)));
@@ -393,8 +404,8 @@ int PrefStore::load(sqlite3* db, std::string& reason) {
         if (kind == kKindInt && type == SQLITE_INTEGER) {
             const sqlite3_int64 v = sqlite3_column_int64(s, 2);
             if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-                reason = "key \"" + key + "\" holds an integer out of 32-bit range";
-                return SQLITE_FORMAT;
+                skip("\"" + key + "\" holds " + std::to_string(v) + ", beyond 32 bits");
+                continue;
             }
             value = static_cast<int>(v);
         } else if (kind == kKindFloat && type == SQLITE_FLOAT) {
@@ -406,9 +417,9 @@ int PrefStore::load(sqlite3* db, std::string& reason) {
             value = std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)),
                                 static_cast<size_t>(sqlite3_column_bytes(s, 2)));
         } else {
-            reason = "key \"" + key + "\" holds kind " + std::to_string(kind) +
-                     " with a value of SQLite type " + std::to_string(type);
-            return SQLITE_FORMAT;
+            skip("\"" + key + "\" holds kind " + std::to_string(kind) +
+                 " with a value of SQLite type " + std::to_string(type));
+            continue;
         }
         entries_.try_emplace(std::move(key), Entry{std::move(value)});
     }
@@ -416,11 +427,19 @@ int PrefStore::load(sqlite3* db, std::string& reason) {
         reason = sqlite3_errmsg(db);
         return rc;
     }
+    if (skipped > 0)
+        Log::error("prefs: skipped " + std::to_string(skipped) + (skipped == 1 ? " row" : " rows") +
+                   " that this build cannot read (" + firstSkipped + (skipped > 1 ? ", ..." : "") +
+                   "); kept the other " + std::to_string(entries_.size()) + " keys");
     return SQLITE_OK;
 }
 
 PrefStore::~PrefStore() {
     flush();
+    // A clean exit leaves the file complete: the log is copied in and removed when the last
+    // connection closes, so a copy of prefs.db alone is the whole save.
+    if (db_)
+        sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 int PrefStore::getInt(const std::string& key, int def) const {
@@ -498,6 +517,12 @@ void PrefStore::flush() {
         }
         ok = upsert_.run();
     }
+    // Every save names its session, so that a log left behind can be matched to its file.
+    if (ok) {
+        sqlite3_bind_int64(stamp_.get(), 1, session_);
+        sqlite3_bind_int64(stamp_.get(), 2, base_);
+        ok = stamp_.run();
+    }
     if (ok) ok = commit_.run();
     if (!ok) {
         const std::string why = sqlite3_errmsg(db);
@@ -523,26 +548,9 @@ std::vector<std::pair<std::string, PrefStore::Value>> PrefStore::entries() const
 }
 
 std::string PrefStore::toJson() const {
-    if (entries_.empty()) return "{}";
-    std::string out = "{";
-    const char* sep = "\n  ";
-    for (const auto& [key, entry] : entries_) {
-        out += sep;
-        sep = ",\n  ";
-        appendJsonString(out, key);
-        out += ": ";
-        if (const int* v = std::get_if<int>(&entry.value)) {
-            char buf[16];
-            const auto res = std::to_chars(buf, buf + sizeof buf, *v);
-            out.append(buf, res.ptr);
-        } else if (const float* f = std::get_if<float>(&entry.value)) {
-            appendFloat(out, *f);
-        } else {
-            appendJsonString(out, std::get<std::string>(entry.value));
-        }
-    }
-    out += "\n}";
-    return out;
+    PrefJson json;
+    for (const auto& [key, entry] : entries_) json.add(key, entry.value);
+    return json.finish();
 }
 
 } // namespace fl

@@ -1,13 +1,14 @@
 #pragma once
+#include "platform/prefs/PrefValue.h"
 #include "platform/prefs/SqlStatement.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 struct sqlite3;
@@ -22,17 +23,32 @@ namespace fl {
 // Main thread only.
 class PrefStore {
   public:
-    using Value = std::variant<int, float, std::string>;
+    using Value = PrefValue;
 
-    // Opens (or creates) the store in dbFile, creating its folder. A file that is not a readable
-    // store is logged, renamed to "<name>.broken-YYYYmmdd-HHMMSS" (never deleted) and replaced by
-    // an empty store. When the file cannot be used at all (busy, no permission), the session runs
-    // on an in-memory store and the file is left alone. Never returns null.
+    // Opens (or creates) the store in dbFile, creating its folder; for the game. Each problem is
+    // logged once:
+    // - a file that is not a readable store is renamed to "<name>.broken-YYYYmmdd-HHMMSS" (never
+    //   deleted, companions with it) and replaced by an empty store;
+    // - a row this build cannot read is skipped and left in the file; the rest is kept;
+    // - a log ("-wal") that was not written on top of this file, or that is not a SQLite log, is
+    //   renamed to "<name>-wal.foreign-…" (or ".broken-…") unread, and the file opens as it is;
+    //   a log of this file left by a session that did not close is replayed (PrefRecovery);
+    // - a store that can be read but not written (a read-only folder) is played from, and this
+    //   session's changes are not saved;
+    // - a file that cannot be used at all (busy, no permission) is left alone and the session
+    //   runs on an empty in-memory store.
+    // Never returns null.
     static std::unique_ptr<PrefStore> open(const std::filesystem::path& dbFile);
+    // For viewers: reads the store as the game would load it and changes nothing in its folder
+    // (no log replayed in place, no index created, nothing renamed). An absent file reads as
+    // empty. Null when it cannot be read, with the reason in `problem`; `note` tells of a log
+    // the game would set aside. The store returned saves nothing.
+    static std::unique_ptr<PrefStore> read(const std::filesystem::path& dbFile,
+                                           std::string& problem, std::string& note);
     // A store with no file, for tests of game code; flush() does nothing.
     static std::unique_ptr<PrefStore> inMemory();
 
-    ~PrefStore(); // flushes what is pending
+    ~PrefStore(); // flushes what is pending and folds the log into the file
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
 
@@ -71,8 +87,11 @@ class PrefStore {
 
     PrefStore() = default;
     static std::unique_ptr<PrefStore> tryOpen(const std::filesystem::path& dbFile,
-                                              OpenProblem& problem, std::string& reason);
+                                              OpenProblem& problem, std::string& reason,
+                                              bool quiet = false);
     int prepare(std::string& reason); // SQLite result codes
+    // Checks an open file is a store of this build and loads it; the schema version found.
+    int inspect(sqlite3* db, int& version, std::string& reason);
     int load(sqlite3* db, std::string& reason);
     template <class T> void write(const std::string& key, T&& value);
 
@@ -80,10 +99,12 @@ class PrefStore {
     Entries entries_;
     std::vector<Entries::value_type*> dirty_; // map nodes never move; no key is ever erased
     bool saveFailing_ = false;
+    int64_t session_ = 0; // this session's token, and the file's when it began (PrefRecovery)
+    int64_t base_ = 0;
 
     // Declared after db_ so that they are finalized before it closes.
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db_{nullptr, nullptr};
-    SqlStatement begin_, commit_, rollback_, upsert_;
+    SqliteHandle db_{nullptr, nullptr};
+    SqlStatement begin_, commit_, rollback_, upsert_, stamp_;
 };
 
 } // namespace fl

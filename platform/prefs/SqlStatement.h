@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
@@ -28,5 +30,10 @@ class SqlStatement {
   private:
     sqlite3_stmt* stmt_ = nullptr;
 };
+
+using SqliteHandle = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+// sqlite3_open_v2 with extended result codes and a busy timeout. A failed open still hands back
+// a handle (to close, and to ask for the message); rc is the open's result.
+SqliteHandle openSqlite(const std::string& name, int flags, int busyMs, int& rc);
 
 } // namespace fl

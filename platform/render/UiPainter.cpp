@@ -152,7 +152,8 @@ void UiPainter::text(const std::string& s, glm::vec4 rect, float size, ImU32 col
     const float width = r.z - r.x;
     float px = size * v.scale;
     // Lines are centred one by one; a line too wide for the rect shrinks the whole text.
-    std::vector<std::string_view> lines;
+    std::vector<std::string_view>& lines = lines_; // kept: no allocation per label and frame
+    lines.clear();
     for (size_t at = 0; at <= s.size();) {
         size_t nl = s.find('\n', at);
         if (nl == std::string::npos) nl = s.size();

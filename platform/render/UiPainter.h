@@ -4,6 +4,8 @@
 #include <imgui.h>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace fl {
 
@@ -53,6 +55,7 @@ class UiPainter {
     int placeholders_ = 0;
     float time_ = 0;
     std::set<std::string> reported_; // sprite names already logged as missing
+    std::vector<std::string_view> lines_;
 };
 
 } // namespace fl

@@ -28,6 +28,16 @@ bool UiElement::contains(glm::vec2 p) const {
     return p.x >= r.x && p.x < r.x + r.z && p.y >= r.y && p.y < r.y + r.w;
 }
 
+bool UiElement::reachable(glm::vec2 p) const {
+    if (!(p.x >= 0 && p.y >= 0 && p.x < kCanvas.x && p.y < kCanvas.y)) return false;
+    for (const SceneObject* o = object().parent(); o; o = o->parent())
+        for (const auto& c : o->components())
+            if (auto* e = dynamic_cast<const UiElement*>(c.get());
+                e && e->masksChildren && e->enabled && !e->contains(p))
+                return false;
+    return true;
+}
+
 bool UiElement::visible() const {
     const SceneObject& o = object();
     return enabled && o.activeInHierarchy() && !o.destroying();

@@ -12,14 +12,23 @@ namespace fl {
 // children with it) and its scale grows the rect about its centre.
 class UiElement : public Component {
   public:
+    // The reference frame everything is laid out in; a point outside it is off the screen.
+    static constexpr glm::vec2 kCanvas{1920, 1080};
+
     glm::vec4 rect{0, 0, 0, 0};
     bool blocksInput = true; // takes presses, and so covers whatever lies under it
     bool enabled = true;     // a disabled element is neither drawn nor hit
+    // A scroll view's viewport: the elements below its object are seen, and can be pressed,
+    // only within its rect.
+    bool masksChildren = false;
 
     // Where the element is on the screen now, transform included.
     glm::vec4 screenRect() const;
     glm::vec2 center() const;
     bool contains(glm::vec2 point) const;
+    // Whether a finger can reach `point` of this element: on the canvas and inside the viewport
+    // of every masking element above it.
+    bool reachable(glm::vec2 point) const;
     // Enabled, and its object active in hierarchy and not on its way out.
     bool visible() const;
 
@@ -37,6 +46,7 @@ class UiElement : public Component {
         s.field("rect", &UiElement::rect);
         s.field("blocksInput", &UiElement::blocksInput);
         s.field("enabled", &UiElement::enabled);
+        s.field("masksChildren", &UiElement::masksChildren);
     }
 
   private:

@@ -61,7 +61,7 @@ UiSystem::UiSystem(World& world) : world_(world) {
 UiElement* UiSystem::hitTest(glm::vec2 point) const {
     UiElement* top = nullptr;
     forEachVisible([&](UiElement& e) {
-        if (e.blocksInput && e.contains(point)) top = &e;
+        if (e.blocksInput && e.contains(point) && e.reachable(point)) top = &e;
     });
     return top;
 }
@@ -190,7 +190,9 @@ std::string UiSystem::click(std::string_view className, std::string_view op, con
         std::string refusal;
         glm::vec2 centre = b->center();
         UiElement* hit = hitTest(centre);
-        if (!b->isInteractable())
+        if (!b->reachable(centre))
+            refusal = "control " + b->object().name() + " is off screen";
+        else if (!b->isInteractable())
             refusal = "control " + b->object().name() + " is not interactable";
         else if (!hit)
             refusal = "control " + b->object().name() + " takes no press at its centre";

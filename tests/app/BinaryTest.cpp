@@ -118,4 +118,22 @@ TEST_F(Binary, UnknownSceneExitsTwoListingTheScenes) {
     EXPECT_EQ(good.status, 0) << good.out;
 }
 
+// The level list's later pages are scrolled out of view: a script cannot press their buttons.
+TEST_F(Binary, LevelButtonsOnAPageOutOfViewAreRefusedOffScreen) {
+    std::ofstream(dir / "levels.txt") << "at 0.5 click levelSelectionScript.LevelButtonClicked 9\n"
+                                         "at 0.6 click levelSelectionScript.LevelButtonClicked 5\n"
+                                         "at 0.7 click levelSelectionScript.LevelButtonClicked 1\n"
+                                         "at 1 quit\n";
+    auto r = run("--headless --data-dir " + q(dir / "data") +
+                 " --scene 'Level Selection' --script " + q(dir / "levels.txt"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("LevelButtonClicked refused: control Level 9 is off screen"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("LevelButtonClicked refused: control Level 5 is off screen"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("Level 1 is"), std::string::npos) << r.out;
+}
+
 } // namespace

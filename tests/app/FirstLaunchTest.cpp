@@ -83,15 +83,19 @@ TEST_F(FirstLaunch, DemoTourReachesEveryScreenWithoutAnError) {
                     "at 7.5 click levelSelectionScript.LevelButtonClicked 1\n"
                     // the level selection's interstitial closes by itself at 12.5 s, and no
                     // app-open ad follows it
-                    "at 14 click SceneLink.Go \"Game Over\"\n"
-                    "at 19 click GameOver.HomeBtnFun\n"
-                    "at 24 close-ad\n");
-    run(*g, 26);
+                    "at 13.5 drive on\n"
+                    "at 146 click GameOver.HomeBtnFun\n"
+                    "at 151 close-ad\n");
+    run(*g, 153);
     for (const char* s : {"Vehicle Selection", "Level Selection", "Game Play", "Game Over"})
         EXPECT_TRUE(Log::contains(std::string("scene \"") + s + "\" loaded")) << s;
     EXPECT_EQ(scene(*g), "Vehicle Selection");
     EXPECT_FALSE(test::loggedError());
     EXPECT_EQ(g->prefs().getInt("FirstTime", 0), 1);
+    // Level 1 was really played: completed, paid above a failure's 625, level 2 unlocked.
+    EXPECT_EQ(g->prefs().getString("GameOver"), "LevelCompleted");
+    EXPECT_GT(g->prefs().getInt("TotalEarning"), 625);
+    EXPECT_EQ(g->prefs().getInt("UnLockLevel"), 2);
 }
 
 } // namespace

@@ -60,11 +60,11 @@ struct PlacementCase {
 
 TEST_F(MissionSetup, ChosenLevelAndVehicleArePlacedOnTheStartPoint) {
     const PlacementCase cases[] = {
-        {1, 1, 0, "Vehicle 1 Rescue Pickup", ""},
-        {20, 10, 19, "Vehicle 10 Heavy Rescue", ""},
-        {7, 4, 6, "Vehicle 4 Brush Truck", ""},
-        {5, 0, 4, "Vehicle 1 Rescue Pickup", "\"Vehicle\" is 0"},
-        {5, 11, 4, "Vehicle 1 Rescue Pickup", "\"Vehicle\" is 11"},
+        {1, 1, 0, "Vehicle 1 Pump Engine", ""},
+        {20, 10, 19, "Vehicle 10 Aerial Platform", ""},
+        {7, 4, 6, "Vehicle 4 Ladder Truck", ""},
+        {5, 0, 4, "Vehicle 1 Pump Engine", "\"Vehicle\" is 0"},
+        {5, 11, 4, "Vehicle 1 Pump Engine", "\"Vehicle\" is 11"},
     };
     for (const PlacementCase& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " vehicle " + std::to_string(c.vehicle));

@@ -122,6 +122,20 @@ TEST_F(Presentation, TypewriterShowsTwelveTextsEachWay) {
     EXPECT_EQ(typed.texts, (std::vector<std::string>{"", "Z", "Zü"}));
 }
 
+TEST_F(Presentation, ClearTextEmptiesTheLabelAfterSevenSecondsAndEnds) {
+    SceneObject& o = world.createObject("Text");
+    Label& label = o.add<Label>();
+    label.text = "Reach the fire station";
+    o.add<Typing>().startSequence("clearText");
+    until(6.95);
+    EXPECT_EQ(label.text, "Reach the fire station");
+    until(7.05);
+    EXPECT_EQ(label.text, "");
+    frames(2);
+    EXPECT_EQ(world.scheduler().runningSequences(), 0u);
+    EXPECT_FALSE(Log::contains("error:"));
+}
+
 TEST_F(Presentation, RevealReplaysTheAuthoredTextFromEmptyOnEveryEnabling) {
     struct Case {
         const char* authored;

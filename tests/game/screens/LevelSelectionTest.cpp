@@ -135,6 +135,11 @@ TEST_F(LevelSelection, LevelButtonStoresTheLevelStopsTheShakeAndStartsTheMission
 
 TEST_F(LevelSelection, ReplayedLevelIsPlayedAndTheNextVisitPointsAtTheNewestAgain) {
     openWith(5);
+    // Level 5 opens the second page; level 2 is a page back, out of view until scrolled to.
+    EXPECT_EQ(click("levelSelectionScript", "LevelButtonClicked", 2),
+              "control Level 2 is off screen");
+    ASSERT_EQ(click("levelSelectionScript", "LeftFun"), "");
+    run(1);
     ASSERT_EQ(click("levelSelectionScript", "LevelButtonClicked", 2), "");
     EXPECT_TRUE(highlighted(2));
     EXPECT_FALSE(highlighted(5));

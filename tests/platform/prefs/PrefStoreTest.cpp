@@ -1,5 +1,6 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/core/Log.h"
+#include "tests/support/StoreDamage.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,6 +25,9 @@
 namespace fl {
 namespace {
 namespace fs = std::filesystem;
+using test::crashAfter;
+using test::snapshot;
+using test::withoutWriteRights;
 using Value = PrefStore::Value;
 using Entries = std::vector<std::pair<std::string, Value>>;
 
@@ -368,11 +372,8 @@ TEST_F(PrefStoreTest, AnUnreadableFileIsSetAsideAndReplacedByAnEmptyStore) {
         {"a prefs table of another shape",
          [&] { sqlFile("CREATE TABLE prefs(name TEXT, data BLOB); PRAGMA user_version = 1"); }},
         {"a newer schema version", [&] { ourFile("PRAGMA user_version = 2"); }},
-        {"a row of unknown kind", [&] { ourFile("INSERT INTO prefs VALUES('Odd', 7, 1)"); }},
-        {"an integer beyond 32 bits",
-         [&] { ourFile("INSERT INTO prefs VALUES('Big', 1, 5000000000)"); }},
-        {"a float stored as text",
-         [&] { ourFile("INSERT INTO prefs VALUES('Sound', 2, 'loud')"); }},
+        {"a prefs table without its key column",
+         [&] { sqlFile("CREATE TABLE prefs(kind INTEGER, value); PRAGMA user_version = 1"); }},
         {"a damaged page",
          [&] {
              {
@@ -573,6 +574,252 @@ TEST_F(PrefStoreTest, JsonFloatsReadBackAsTheSameFloat) {
             << text;
         EXPECT_TRUE(nlohmann::json::accept(json)) << json;
     }
+}
+
+std::vector<std::string> namesStartingWith(const fs::path& dir, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(PrefStoreTest, RowsThisBuildCannotReadAreSkippedWithOneMessageAndTheRestKept) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* said; // in the message
+    } cases[] = {
+        {"an integer beyond 32 bits", "INSERT INTO prefs VALUES('Big', 1, 5000000000)",
+         "\"Big\" holds 5000000000, beyond 32 bits"},
+        {"a value of an unknown kind", "INSERT INTO prefs VALUES('Odd', 7, 1)",
+         "\"Odd\" holds kind 7"},
+        {"a float stored as text", "INSERT INTO prefs VALUES('Sound', 2, 'loud')",
+         "\"Sound\" holds kind 2"},
+        {"a key that is not text", "INSERT INTO prefs VALUES(x'00ff', 1, 3)",
+         "a key that is not text"},
+        {"two bad rows",
+         "INSERT INTO prefs VALUES('Big', 1, -5000000000); INSERT INTO prefs VALUES('Odd', 0, 1)",
+         "skipped 2 rows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(db.parent_path());
+        {
+            auto s = PrefStore::open(db);
+            s->setInt("TotalEarning", 1500);
+            s->setString("R", "Single");
+        }
+        {
+            RawDb raw(db);
+            ASSERT_EQ(raw.exec(c.sql), SQLITE_OK) << sqlite3_errmsg(raw.db);
+        }
+        const int rowsBefore = RawDb(db).count("SELECT count(*) FROM prefs");
+        Log::clear();
+        {
+            auto s = PrefStore::open(db);
+            expectSameEntries(s->entries(), {{"R", std::string("Single")}, {"TotalEarning", 1500}});
+            s->setInt("TotalEarning", 1600);
+        }
+        const auto errors = errorLines();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.said), std::string::npos) << errors[0];
+        EXPECT_TRUE(brokenFiles().empty());
+        // The row stays in the file for the tool that wrote it; the save went on around it.
+        EXPECT_EQ(RawDb(db).count("SELECT count(*) FROM prefs"), rowsBefore);
+        EXPECT_EQ(RawDb(db).count("SELECT value FROM prefs WHERE key = 'TotalEarning'"), 1600);
+    }
+}
+
+TEST_F(PrefStoreTest, ACleanCloseLeavesTheWholeSaveInTheFileAlone) {
+    {
+        auto s = PrefStore::open(db);
+        s->setInt("TotalEarning", 1500);
+        s->flush();
+        s->setString("GameOver", "Crash"); // the last frame, saved by the close
+        ASSERT_TRUE(fs::exists(db.string() + "-wal"));
+    }
+    EXPECT_FALSE(fs::exists(db.string() + "-wal"));
+    EXPECT_FALSE(fs::exists(db.string() + "-shm"));
+    // A copy of prefs.db alone is the whole save: a backup restores everything.
+    const fs::path copy = dir / "backup" / "prefs.db";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(db, copy);
+    expectSameEntries(PrefStore::open(copy)->entries(),
+                      {{"GameOver", std::string("Crash")}, {"TotalEarning", 1500}});
+    EXPECT_TRUE(errorLines().empty());
+}
+
+TEST_F(PrefStoreTest, ALogIsReplayedOnlyOntoTheFileItWasWrittenOn) {
+    const fs::path folder = db.parent_path();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        Entries expected;
+        const char* asideAs; // "" : the log is replayed
+    };
+    const Case cases[] = {
+        {"a session that did not close",
+         [&] {
+             { PrefStore::open(db)->setInt("TotalEarning", 10); }
+             crashAfter(db, [](PrefStore& s) { s.setInt("TotalEarning", 99); });
+         },
+         {{"TotalEarning", 99}},
+         ""},
+        {"the first session of a store did not close",
+         [&] { crashAfter(db, [](PrefStore& s) { s.setInt("TotalEarning", 7); }); },
+         {{"TotalEarning", 7}},
+         ""},
+        {"a backup put back beside the log of a later session",
+         [&] {
+             { PrefStore::open(db)->setInt("TotalEarning", 10); }
+             fs::copy_file(db, dir / "backup.db");
+             { PrefStore::open(db)->setInt("TotalEarning", 20); }
+             crashAfter(db, [](PrefStore& s) { s.setInt("TotalEarning", 99); });
+             fs::copy_file(dir / "backup.db", db, fs::copy_options::overwrite_existing);
+         },
+         {{"TotalEarning", 10}},
+         "prefs.db-wal.foreign-"},
+        {"another store's log",
+         [&] {
+             const fs::path other = dir / "other" / "prefs.db";
+             crashAfter(other, [](PrefStore& s) { s.setString("playerName", "someone else"); });
+             { PrefStore::open(db)->setInt("TotalEarning", 10); }
+             fs::copy_file(other.string() + "-wal", db.string() + "-wal");
+         },
+         {{"TotalEarning", 10}},
+         "prefs.db-wal.foreign-"},
+        {"a log without its file",
+         [&] {
+             crashAfter(db, [](PrefStore& s) { s.setInt("TotalEarning", 5); });
+             fs::remove(db);
+         },
+         {},
+         "prefs.db-wal.foreign-"},
+        {"bytes that are not a log",
+         [&] {
+             { PrefStore::open(db)->setInt("TotalEarning", 10); }
+             writeFile(db.string() + "-wal", std::string(5000, 'w'));
+         },
+         {{"TotalEarning", 10}},
+         "prefs.db-wal.broken-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(folder);
+        c.make();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string log =
+            fs::exists(db.string() + "-wal") ? readFile(db.string() + "-wal") : "";
+        Log::clear();
+        expectSameEntries(PrefStore::open(db)->entries(), c.expected);
+        const auto errors = errorLines();
+        const auto aside = namesStartingWith(folder, "prefs.db-wal.");
+        if (*c.asideAs == 0) {
+            EXPECT_TRUE(errors.empty()) << errors[0];
+            EXPECT_TRUE(aside.empty());
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(aside[0].rfind(c.asideAs, 0), 0u) << aside[0];
+            EXPECT_NE(errors[0].find(aside[0]), std::string::npos) << errors[0];
+            EXPECT_TRUE(readFile(folder / aside[0]) == log) << "the log was changed";
+        }
+        EXPECT_FALSE(fs::exists(db.string() + "-wal")) << "closed cleanly";
+        EXPECT_TRUE(brokenFiles().empty());
+        Log::clear();
+        expectSameEntries(PrefStore::open(db)->entries(), c.expected); // and it stays so
+        EXPECT_TRUE(errorLines().empty());
+    }
+}
+
+TEST_F(PrefStoreTest, AReadOnlyFolderIsPlayedFromAndSaysOnceThatNothingIsSaved) {
+    { PrefStore::open(db)->setInt("TotalEarning", 1500); }
+    const auto before = snapshot(db.parent_path());
+    const int result = withoutWriteRights(db.parent_path(), [&] {
+        Log::setQuiet(true);
+        Log::clear();
+        auto s = PrefStore::open(db);
+        if (s->getInt("TotalEarning") != 1500) return 1;
+        s->setInt("TotalEarning", 2000);
+        s->flush();
+        if (s->getInt("TotalEarning") != 2000) return 2;
+        s.reset();
+        const auto errors = errorLines();
+        if (errors.size() != 1) return 3;
+        if (errors[0].find("will not be saved") == std::string::npos) return 4;
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(snapshot(db.parent_path()), before);
+}
+
+TEST_F(PrefStoreTest, TheViewerReadsWhatTheGameWouldLoadAndChangesNothingInTheFolder) {
+    const fs::path folder = db.parent_path();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool readable;
+        Entries expected;
+        const char* note = ""; // in the note
+    };
+    const Case cases[] = {
+        {"a closed store",
+         [&] { PrefStore::open(db)->setInt("TotalEarning", 10); },
+         true,
+         {{"TotalEarning", 10}}},
+        {"a session that did not close",
+         [&] {
+             { PrefStore::open(db)->setInt("TotalEarning", 10); }
+             crashAfter(db, [](PrefStore& s) { s.setInt("TotalEarning", 99); });
+             fs::remove(db.string() + "-shm");
+         },
+         true,
+         {{"TotalEarning", 99}}},
+        {"another store's log",
+         [&] {
+             const fs::path other = dir / "other" / "prefs.db";
+             crashAfter(other, [](PrefStore& s) { s.setInt("TotalEarning", 5); });
+             { PrefStore::open(db)->setInt("TotalEarning", 10); }
+             fs::copy_file(other.string() + "-wal", db.string() + "-wal");
+         },
+         true,
+         {{"TotalEarning", 10}},
+         "another copy"},
+        {"no store yet", [] {}, true, {}},
+        {"a text file", [&] { writeFile(db, "not a store"); }, false, {}},
+        {"a store folder", [&] { fs::create_directories(db); }, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(folder);
+        c.make();
+        const auto before = snapshot(folder);
+        std::string problem, note;
+        auto s = PrefStore::read(db, problem, note);
+        EXPECT_EQ(s != nullptr, c.readable) << problem;
+        if (s) {
+            expectSameEntries(s->entries(), c.expected);
+            s->setInt("TotalEarning", 1);
+            s->flush();
+            s.reset();
+        } else {
+            EXPECT_NE(problem.find(db.string()), std::string::npos) << problem;
+        }
+        EXPECT_NE(note.find(c.note), std::string::npos) << note;
+        EXPECT_EQ(snapshot(folder), before);
+    }
+    // The data folder being a file.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    writeFile(dir / "data", "x");
+    std::string problem, note;
+    EXPECT_EQ(PrefStore::read(dir / "data" / "prefs.db", problem, note), nullptr);
+    EXPECT_EQ(readFile(dir / "data"), "x");
 }
 
 } // namespace

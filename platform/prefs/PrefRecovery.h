@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+struct sqlite3;
+
+namespace fl {
+
+// What the store does with files it cannot use: a store file it cannot read is set aside under a
+// new name, never deleted; a write-ahead log beside it is replayed only when it was written on
+// top of that very file.
+//
+// How a log is matched to its store: every save writes, beside the keys, the session's random
+// token and the token the file held when the session began (the "base"). A log left by a session
+// that did not close holds that session's token and base, while the file holds either the base
+// (nothing of the log copied in yet) or the token (partly copied in). Any other pair means the
+// log belongs to another copy of the store (a backup put back while a stale log lay beside it),
+// and replaying it would write that copy's pages over this one.
+class PrefRecovery {
+  public:
+    enum class Log {
+        None,     // no log, or an empty one
+        Ours,     // written on top of this file: SQLite replays it
+        Foreign,  // a log of another copy of the store
+        NotALog,  // bytes that are not a SQLite log
+        Unchecked // the file itself cannot be read; it is set aside with its log
+    };
+    struct LogCheck {
+        Log verdict = Log::None;
+        int commits = 0; // transactions in the log
+    };
+
+    static bool present(const std::filesystem::path& p);
+    // The session row of an open store: false (tokens 0) when it has none, as older files.
+    static bool readSession(sqlite3* db, int64_t& token, int64_t& base);
+    // An SQLite URI (open with SQLITE_OPEN_URI) that reads the file alone, without its log and
+    // without locks, and creates nothing beside it.
+    static std::string fileOnlyUri(const std::filesystem::path& db);
+    static std::filesystem::path companion(const std::filesystem::path& db, const char* suffix);
+
+    // Judges "<db>-wal" without changing anything in db's folder.
+    static LogCheck checkLog(const std::filesystem::path& db);
+
+    // Renames db and its companions to "<db>.broken-YYYYmmdd-HHMMSS" ("-2", "-3"... when taken).
+    static bool setAside(const std::filesystem::path& db, std::filesystem::path& aside,
+                         std::string& why);
+    // Renames the log and its index to "<db>-wal.<label>-YYYYmmdd-HHMMSS" (and "-shm.…").
+    static bool setAsideLog(const std::filesystem::path& db, const char* label,
+                            std::filesystem::path& aside, std::string& why);
+    static bool setAsideIndex(const std::filesystem::path& db, std::filesystem::path& aside,
+                              std::string& why); // a "-shm" alone
+
+    // A private copy of db (and of its log when withLog) in a new temporary folder, removed with
+    // the object. SQLite may replay and index the copy freely.
+    class Copy {
+      public:
+        Copy(const std::filesystem::path& db, bool withLog);
+        ~Copy();
+        Copy(const Copy&) = delete;
+        Copy& operator=(const Copy&) = delete;
+        bool ok() const { return !file_.empty(); }
+        const std::filesystem::path& file() const { return file_; }
+
+      private:
+        std::filesystem::path dir_, file_;
+    };
+};
+
+} // namespace fl
