@@ -6,8 +6,9 @@
 namespace fl {
 
 // firelane [--headless | --window] [--data-dir DIR] [--assets DIR] [--scene NAME] [--seconds S]
-//          [--script FILE] [--seed N] [--log FILE] [--remote-config on|off] [--network on|off]
+//          [--script FILE] [--seed N] [--log FILE] [--remote-config on|off]
 //          [--gles] [--quality 0|1|2] [--screenshot-at SECONDS FILE]... [--stats]
+//          [--network on|off]
 // firelane prefs [--data-dir DIR]
 // firelane prefs set KEY int|float|string VALUE [--data-dir DIR]
 // firelane check-scenes [--assets DIR]
@@ -24,7 +25,6 @@ struct CommandLine {
     unsigned seed = 1;
     std::string logFile;
     bool remoteConfig = true;
-    bool network = true; // --network off: the device is unreachable
     // The window: an OpenGL ES 3.0 context instead of desktop GL 3.3, the starting quality
     // level, pictures taken at run times, statistics printed at the end.
     bool gles = false;
@@ -35,6 +35,7 @@ struct CommandLine {
     };
     std::vector<Shot> screenshots;
     bool stats = false;
+    bool network = true; // --network off: the device is unreachable
     // prefs set
     std::string key, kind, value;
 

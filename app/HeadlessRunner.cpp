@@ -29,19 +29,6 @@ int HeadlessRunner::run(const CommandLine& c) {
             return 2;
         }
     }
-    if (!o.firstScene.empty()) {
-        // A name that is no scene would otherwise fall back to the splash scene and exit 0.
-        const SceneManager scenes(o.assetsDir);
-        if (!scenes.hasScene(o.firstScene)) {
-            std::string names;
-            for (const auto& n : scenes.sceneNames())
-                names += (names.empty() ? "\"" : ", \"") + n + "\"";
-            std::cerr << "error: --scene: there is no scene \"" << o.firstScene << "\" in "
-                      << (o.assetsDir / "scenes").string()
-                      << "; the scenes are: " << (names.empty() ? "none" : names) << "\n";
-            return 2;
-        }
-    }
     Game game(std::move(o));
     World& world = game.world();
     if (c.quality) world.get<RenderSettings>().setQualityLevel(*c.quality);
