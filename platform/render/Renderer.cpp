@@ -3,11 +3,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/GlShader.h"
-#include "platform/render/Image.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleRenderer.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/RgbaImage.h"
 #include "platform/vehicle/Camera.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -341,15 +341,15 @@ GLuint Renderer::texture(const std::string& name) {
     if (name.empty()) return white_;
     auto it = textures_.find(name);
     if (it != textures_.end()) return it->second;
-    Image img;
+    RgbaImage img;
     std::string error;
     const auto path = assets_ / "textures" / name;
     if (name.find("..") != std::string::npos || name.front() == '/' ||
-        !Image::load(path, img, error)) {
+        !RgbaImage::load(path, img, error)) {
         Log::error("render: texture \"" + path.string() +
                    "\": " + (error.empty() ? "must name a file inside assets/textures" : error) +
                    "; drawing a magenta check instead");
-        img = Image::placeholder();
+        img = RgbaImage::placeholder();
     }
     GLuint t = 0;
     gl::GenTextures(1, &t);

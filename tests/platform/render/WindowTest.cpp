@@ -1,6 +1,6 @@
 // The game in its window, as a player starts it: under Xvfb with Mesa's software renderer when
 // the machine has no display (scripts/test starts one). Without a display these tests skip.
-#include "platform/render/Image.h"
+#include "platform/render/RgbaImage.h"
 #include "tests/support/GameBinary.h"
 #include "tests/support/TempDir.h"
 
@@ -36,21 +36,21 @@ class Window : public ::testing::Test {
     }
 };
 
-size_t distinctColours(const Image& img) {
+size_t distinctColours(const RgbaImage& img) {
     std::set<uint32_t> seen;
     for (size_t i = 0; i + 3 < img.rgba.size(); i += 4 * 7)
         seen.insert(uint32_t(img.rgba[i]) << 16 | uint32_t(img.rgba[i + 1]) << 8 | img.rgba[i + 2]);
     return seen.size();
 }
 
-double meanDifference(const Image& a, const Image& b) {
+double meanDifference(const RgbaImage& a, const RgbaImage& b) {
     if (a.rgba.size() != b.rgba.size()) return 255;
     double sum = 0;
     for (size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
     return sum / double(a.rgba.size());
 }
 
-glm::vec3 meanColour(const Image& img, float x0, float y0, float x1, float y1) {
+glm::vec3 meanColour(const RgbaImage& img, float x0, float y0, float x1, float y1) {
     glm::dvec3 sum(0);
     int n = 0;
     for (int y = int(y0 * img.height); y < int(y1 * img.height); ++y)
@@ -89,10 +89,10 @@ TEST_F(Window, DemoTourPicturesAndTheSameSaveDataAsHeadless) {
 
     const std::string log = readFile(dir / "w.log");
     EXPECT_EQ(log.find("GL error"), std::string::npos) << log;
-    Image img[4];
+    RgbaImage img[4];
     for (int i = 0; i < 4; ++i) {
         std::string error;
-        ASSERT_TRUE(Image::load(dir / (std::string(shots[i].name) + ".png"), img[i], error))
+        ASSERT_TRUE(RgbaImage::load(dir / (std::string(shots[i].name) + ".png"), img[i], error))
             << shots[i].name << ": " << error;
         EXPECT_GE(distinctColours(img[i]), 200u) << shots[i].name << " looks blank";
     }
@@ -116,9 +116,9 @@ TEST_F(Window, TheSameRendererRunsOnAnEs3Context) {
     const std::string log = readFile(dir / "log");
     EXPECT_NE(log.find("OpenGL ES 3"), std::string::npos) << log;
     EXPECT_EQ(log.find("GL error"), std::string::npos) << log;
-    Image img;
+    RgbaImage img;
     std::string error;
-    ASSERT_TRUE(Image::load(dir / "es.png", img, error)) << error;
+    ASSERT_TRUE(RgbaImage::load(dir / "es.png", img, error)) << error;
     EXPECT_GE(distinctColours(img), 200u);
 }
 
@@ -138,9 +138,9 @@ TEST_F(Window, ABrokenModelIsOneErrorAndAMagentaBox) {
          at = log.find("vehicle_01.gltf", at + 1))
         ++n;
     EXPECT_EQ(n, 1u) << log;
-    Image img;
+    RgbaImage img;
     std::string error;
-    ASSERT_TRUE(Image::load(dir / "shot.png", img, error)) << error;
+    ASSERT_TRUE(RgbaImage::load(dir / "shot.png", img, error)) << error;
     size_t magenta = 0;
     for (size_t i = 0; i + 3 < img.rgba.size(); i += 4)
         if (img.rgba[i] > 120 && img.rgba[i + 1] < 60 && img.rgba[i + 2] > 120) ++magenta;
