@@ -6,6 +6,7 @@
 #include "platform/core/World.h"
 #include "platform/render/FrameStats.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/scene/SceneManager.h"
 
 #include <chrono>
 #include <iostream>
@@ -19,6 +20,7 @@ int HeadlessRunner::run(const CommandLine& c) {
     o.firstScene = c.scene;
     o.seed = c.seed;
     o.remoteConfig = c.remoteConfig;
+    o.network = c.network;
     if (!c.script.empty()) {
         try {
             o.script = PlayScript::load(c.script);

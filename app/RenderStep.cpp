@@ -11,10 +11,9 @@ void RenderStep::render(World& world) {
     int w = 0, h = 0;
     window_.drawableSize(w, h);
     renderer_.render(world, w, h, world.time().deltaTime);
+    // ImGui's frame opens here so that the world's onOverlay pass, which comes next, draws into
+    // it; the interface (UiLayer::draw) follows after the frame.
     imgui_.newFrame();
-    // UI: the retained widgets go here, on ImGui's background list so that ImGui windows
-    // (the inspector) stay above them:
-    //   UiPainter::paint(world, ImGui::GetBackgroundDrawList(), CanvasViewport::fit(w, h));
 }
 
 } // namespace fl

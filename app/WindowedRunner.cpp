@@ -12,6 +12,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
+#include "platform/render/UiLayer.h"
 #include "platform/render/Window.h"
 
 #include <SDL.h>
@@ -78,12 +79,14 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
     ImGuiLayer imgui(window.sdl(), window.context(), c.gles);
     if (!imgui.init(error)) return fail("the interface cannot start: " + error);
 
+    const auto assetsDir = o.assetsDir;
     Game game(std::move(o));
     World& world = game.world();
     if (c.quality) world.get<RenderSettings>().setQualityLevel(*c.quality);
     world.add(std::make_unique<RenderStep>(window, renderer, imgui));
-    // UI: SdlInputBridge bridge(world);  (mouse, touch, text, keys, gamepad -> Input, Gamepad)
-    // UI: Inspector inspector;
+    // The interface: font and sprites into ImGui's atlas (uploaded at the first render), the
+    // painter, the SDL input bridge and the inspector.
+    UiLayer ui(world, assetsDir);
 
     std::vector<CommandLine::Shot> shots = c.screenshots;
     std::stable_sort(shots.begin(), shots.end(),
@@ -92,7 +95,10 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
     FrameStats stats;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    bool paused = false, quit = false, f12 = false, inspector = false;
+    bool paused = false, quit = false, f12 = false;
+    std::vector<float> recent; // the last frames, for the inspector
+    size_t recentAt = 0;
+    InspectorStats inspectorStats;
     while (!quit) {
         if (c.seconds && world.time().unscaledTime + 1e-9 >= *c.seconds) break;
         SDL_Event e;
@@ -113,22 +119,34 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
                 }
             }
             if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-                if (e.key.keysym.sym == SDLK_F11) window.toggleFullScreen();
-                if (e.key.keysym.sym == SDLK_F12) f12 = true;
-                if (e.key.keysym.sym == SDLK_F1) inspector = !inspector;
+                if (e.key.keysym.sym == SDLK_F11) {
+                    window.toggleFullScreen();
+                    continue;
+                }
+                if (e.key.keysym.sym == SDLK_F12) {
+                    f12 = true;
+                    continue;
+                }
             }
-            // UI: if (!imgui.wantsMouse() && !imgui.wantsKeyboard()) bridge.handle(e, viewport);
+            ui.handle(e);
         }
         if (quit) break;
         const auto now = Clock::now();
         const double real = std::chrono::duration<double>(now - last).count();
         last = now;
-        // A play script is timed in frames of 1/60 s, as headless, so it repeats exactly.
+        int pw = 0, ph = 0;
+        SDL_GetWindowSize(window.sdl(), &pw, &ph);
+        ui.beginFrame(float(pw), float(ph));
+        // A play script is timed in frames of 1/60 s, as headless, so it repeats exactly. The
+        // 3D scene is drawn and ImGui's frame opened at step 8 (RenderStep).
         game.frame(scripted ? HeadlessRunner::kFrame : static_cast<float>(real));
-        // UI: if (inspector) Inspector::draw(world, ...);
-        (void)inspector;
         int w = 0, h = 0;
         window.drawableSize(w, h);
+        inspectorStats.width = w;
+        inspectorStats.height = h;
+        inspectorStats.drawCalls = renderer.counts().drawCalls;
+        inspectorStats.triangles = static_cast<int>(renderer.counts().triangles);
+        ui.draw(inspectorStats);
         imgui.render(w, h);
         while (nextShot < shots.size() && world.time().unscaledTime + 1e-9 >= shots[nextShot].at) {
             if (saveScreenshot(w, h, shots[nextShot].file, error))
@@ -147,8 +165,18 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
         }
         window.swap();
         const auto& counts = renderer.counts();
-        stats.add(std::chrono::duration<double>(Clock::now() - now).count() + 0.0, counts.drawCalls,
-                  counts.triangles);
+        const double took = std::chrono::duration<double>(Clock::now() - now).count();
+        stats.add(took, counts.drawCalls, counts.triangles);
+        if (recent.size() < 120)
+            recent.push_back(float(took * 1000));
+        else
+            recent[recentAt++ % recent.size()] = float(took * 1000);
+        std::vector<float> sorted(recent);
+        std::sort(sorted.begin(), sorted.end());
+        inspectorStats.frameMs = float(took * 1000);
+        inspectorStats.p50Ms = sorted[sorted.size() / 2];
+        inspectorStats.p95Ms = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
+        inspectorStats.fps = real > 0 ? float(1 / real) : 0;
         if (game.quitRequested()) break;
     }
     if (c.stats) std::cout << stats.summary() << "\n";

@@ -8,7 +8,6 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/RenderDataCheck.h"
-#include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
 
 #include <charconv>

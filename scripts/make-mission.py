@@ -248,9 +248,9 @@ for i, v in enumerate(VEHICLES):
         comp("VehicleController", engineTorque=1000, maxEngineTorque=4000, gearRatio=gear_ratio(v),
              maxSpeed=vmax, brakeTorque=round(mass * 6 * r), handbrakeTorque=round(mass * 8 * r),
              wheelRadius=r, wheelBase=wb, trackWidth=tr, maxSteerAngle=38 if wb > 4.5 else 34),
-        comp("vehicleanglecheck", MaxAngle=354),
+        comp("vehicleanglecheck", MaxAngle=20),
         comp("vehiclehitcheck", girl="girlDown", girl1="girl1Down", man="manDown"),
-        comp("HandleTyreGrip", tireGrip=round(mass * 0.5), downforce=mass, MaxAngle=354),
+        comp("HandleTyreGrip", tireGrip=round(mass * 0.5), downforce=mass, MaxAngle=20),
         comp("vehiclesoundmanager"),
         comp("AudioSource", clip="engine", loop=True, volume=0.4, output="sounds", playOnEnabled=True),
         mesh(model, (w, h + clearance, l), RED, offset=(0, (h + clearance) / 2, 0))])
@@ -563,7 +563,7 @@ for i, lv in enumerate(levels):
         obj(intro, "Intro", parent=lv, components=[comp("cutscene", gameThings=["hudTop", "pauseButton"],
             cutSceneThings=[f"{intro}Title", f"{intro}Skip"], Discription=f"{intro}Description")])
         obj(f"{intro}Title", "Intro Title", parent=intro, components=[label((460, 120, 1000, 120), f"LEVEL {n}: {l['name'].upper()}", 64)])
-        button(f"{intro}Skip", "Skip Button", (1660, 940, 220, 100), "SKIP", [bind(intro, "cutscene", "SkipButton")], parent=intro)
+        button(f"{intro}Skip", "Skip Button", (1520, 420, 220, 100), "SKIP", [bind(intro, "cutscene", "SkipButton")], parent=intro)
         obj(f"{intro}Description", "Description", parent=intro, active=False, components=[image((460, 700, 1000, 200), "info_panel", blocks=False)])
         obj(f"{intro}DescriptionText", "Description Text", parent=f"{intro}Description", components=[label((480, 720, 960, 160), story["call"], 36)])
 

@@ -21,7 +21,7 @@ VEHICLES = garage_rows()  # name, price in coins, top speed km/h, water tank lit
 LEVELS = 20
 LEVELS_PER_PAGE = 4  # one page of the level list is 1600 units wide
 PAGE_WIDTH = 1600
-STAR_DELAY = 0.3  # seconds between two stars on the level buttons and the results screen
+STAR_DELAY = 0.3  # seconds between two stars on the level buttons (the results screen uses 0.5)
 AVATARS = 6
 
 # The daily-reward calendar: one prize a day, claimed in order (the README's game design table
@@ -96,7 +96,7 @@ def comp(type, **fields):
     return c
 
 
-def renderer(mesh, size=None, offset=None, color=None, texture=None):
+def renderer(mesh, size=None, offset=None, color=None, texture=None, texture_scale=None):
     """What makes an object visible in the window (models live in assets/models)."""
     f = {"mesh": mesh}
     if size is not None:
@@ -107,6 +107,8 @@ def renderer(mesh, size=None, offset=None, color=None, texture=None):
         f["color"] = list(color)
     if texture is not None:
         f["texture"] = texture
+    if texture_scale is not None:
+        f["textureScale"] = list(texture_scale)
     return comp("MeshRenderer", **f)
 
 
@@ -218,11 +220,12 @@ def garage(sounds):
 
     # The 3D garage: camera, turntable and the ten vehicles (all off; the garage shows one).
     s.add("garageCamera", "Garage Camera", position=(0, 2.2, -7.5), rotation=(12, 0, 0),
-          components=[comp("Camera", fieldOfView=50)])
+          components=[comp("Camera", fieldOfView=62)])
     s.add("showroom", "Showroom", components=[renderer(
-        "plane", size=(60, 1, 60), texture="garage_floor.png", color=(0.9, 0.9, 0.95, 1))])
+        "plane", size=(60, 1, 60), texture="garage_floor.png", texture_scale=(15, 15))])
     s.add("showroomWalls", "Showroom Walls", parent="showroom", components=[renderer(
-        "box", size=(40, 12, 0.5), offset=(0, 6, 14), texture="brick.png")])
+        "box", size=(40, 12, 0.5), offset=(0, 6, 14), texture="brick.png",
+        texture_scale=(10, 3))])
     s.add("showroomBanner", "Showroom Banner", parent="showroom", components=[renderer(
         "box", size=(16, 1.2, 0.2), offset=(0, 7.5, 13.6), texture="hazard.png")])
     s.add("turntable", "Turntable", parent="showroom", position=(0, 0, 0), components=[renderer(

@@ -27,7 +27,8 @@ void MissionDriver::onFixedStep() {
         if (!playerHasControl()) return;
         const LevelRoute* route = LevelRoute::active(world());
         if (!route || route->waypoints.size() < 2) {
-            Log::error("autopilot: the level has no route to drive");
+            // The level's own fault, logged when it was built; the drive just does not happen.
+            Log::info("autopilot: the level has no route to drive; staying off");
             done_ = true;
             return;
         }

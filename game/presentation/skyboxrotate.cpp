@@ -8,7 +8,7 @@ void skyboxrotate::describe(Schema<skyboxrotate>&) {}
 
 void skyboxrotate::onFrame() {
     static const std::string kRotation = "_Rotation";
-    world().get<RenderSettings>().skyMaterial().setFloat(kRotation, static_cast<float>(time().time));
+    world().get<RenderSettings>().sky.setFloat(kRotation, static_cast<float>(time().time));
 }
 
 } // namespace fl

@@ -42,8 +42,13 @@ void DailyReward::onCreate() {
     calendar_ = std::make_unique<DailyRewardCalendar>(world().get<PrefStore>(), prizes);
 }
 
+DailyRewardCalendar& DailyReward::calendar() {
+    if (!calendar_) throw EngineError("the daily reward has no calendar (no preference store)");
+    return *calendar_;
+}
+
 void DailyReward::onStart() {
-    if (calendar_->opensByItself(DailyRewardCalendar::today())) Open();
+    if (calendar().opensByItself(DailyRewardCalendar::today())) Open();
 }
 
 void DailyReward::Open() {
@@ -56,7 +61,7 @@ void DailyReward::Close() {
 }
 
 void DailyReward::Claim() {
-    const auto paid = calendar_->claim(DailyRewardCalendar::today());
+    const auto paid = calendar().claim(DailyRewardCalendar::today());
     if (paid) {
         if (RobotSelection* garage = RobotSelection::instance.tryGet()) {
             garage->UpdateText();
@@ -70,19 +75,19 @@ void DailyReward::Claim() {
 
 void DailyReward::DoubleReward() {
     const int day = DailyRewardCalendar::today();
-    if (!calendar_->canDouble(day) || !world().get<Device>().reachable()) return;
+    if (!calendar().canDouble(day) || !world().get<Device>().reachable()) return;
     auto& prefs = world().get<PrefStore>();
-    const int coins = calendar_->useDouble(day);
+    const int coins = calendar().useDouble(day);
     prefs.setString("R", "DailyDouble");
     prefs.setInt(DailyRewardCalendar::kKeyAmount, coins);
     RemoteValues::Instance->ShowRewardedVideo();
     refresh();
 }
 
-std::string DailyReward::prizeText(int dayOfRow) const {
-    const DailyPrize& p = calendar_->prize(dayOfRow);
+std::string DailyReward::prizeText(int dayOfRow) {
+    const DailyPrize& p = calendar().prize(dayOfRow);
     if (p.vehicle <= 0) return std::to_string(p.coins);
-    if (calendar_->owned(p.vehicle)) return std::to_string(p.coins + p.coinsIfOwned);
+    if (calendar().owned(p.vehicle)) return std::to_string(p.coins + p.coinsIfOwned);
     const size_t i = static_cast<size_t>(p.vehicle - 1);
     const std::string name =
         i < vehicleNames.size() ? vehicleNames[i] : PrefKeys::vehicle(p.vehicle);
@@ -91,9 +96,9 @@ std::string DailyReward::prizeText(int dayOfRow) const {
 
 void DailyReward::refresh() {
     const int day = DailyRewardCalendar::today();
-    const auto state = calendar_->state(day);
-    const int claimed = calendar_->claimedInRow(day);
-    const int next = calendar_->nextDay();
+    const auto state = calendar().state(day);
+    const int claimed = calendar().claimedInRow(day);
+    const int next = calendar().nextDay();
     for (int d = 1; d <= DailyRewardCalendar::kDays; ++d) {
         const size_t i = static_cast<size_t>(d - 1);
         if (i < claimedMarks.size()) claimedMarks[i]->setActive(d <= claimed);
@@ -118,7 +123,7 @@ void DailyReward::refresh() {
     }
     statusText->setText(status);
     claimButton->setInteractable(state == DailyRewardCalendar::State::Claimable);
-    doubleButton->setActive(calendar_->canDouble(day));
+    doubleButton->setActive(calendar().canDouble(day));
 }
 
 } // namespace fl

@@ -37,13 +37,13 @@ class DailyReward : public Behaviour {
     // Stores "DailyDouble" and the claim's coins in "dailyRewardD", then asks for the video.
     void DoubleReward();
 
-    DailyRewardCalendar& calendar() { return *calendar_; }
+    DailyRewardCalendar& calendar(); // the engine's error before onCreate made it
 
     static void describe(Schema<DailyReward>& s);
 
   private:
     void refresh();
-    std::string prizeText(int dayOfRow) const;
+    std::string prizeText(int dayOfRow);
     std::unique_ptr<DailyRewardCalendar> calendar_;
 };
 

@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 #include <backends/imgui_impl_sdl.h>
-#include <filesystem>
 #include <imgui.h>
 
 namespace fl {
@@ -33,8 +32,6 @@ uniform sampler2D uTex;
 layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUv); }
 )";
-
-const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 } // namespace
 
@@ -65,20 +62,19 @@ bool ImGuiLayer::init(std::string& error) {
     }
     backend_ = true;
 
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(kFontFile, ec)) {
-        io.Fonts->AddFontFromFileTTF(kFontFile, 17.0f);
-        canvasFont_ = io.Fonts->AddFontFromFileTTF(kFontFile, kCanvasFontSize);
-    }
-    if (!canvasFont_) {
-        Log::error(std::string("render: font \"") + kFontFile +
-                   "\": cannot be read; drawing text in ImGui's built-in font");
-        io.Fonts->Clear();
-        io.Fonts->AddFontDefault();
-        ImFontConfig big;
-        big.SizePixels = kCanvasFontSize;
-        canvasFont_ = io.Fonts->AddFontDefault(&big);
-    }
+    program_ = gl::buildProgram(gles_, kVertex, kFragment, "interface", error);
+    if (!program_) return false;
+    locProj_ = gl::GetUniformLocation(program_, "uProj");
+    locTex_ = gl::GetUniformLocation(program_, "uTex");
+    gl::GenVertexArrays(1, &vao_);
+    gl::GenBuffers(1, &vbo_);
+    gl::GenBuffers(1, &ibo_);
+    gl::checkErrors("interface set-up");
+    return true;
+}
+
+void ImGuiLayer::uploadFonts() {
+    ImGuiIO& io = ImGui::GetIO();
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -89,16 +85,6 @@ bool ImGuiLayer::init(std::string& error) {
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(font_)));
-
-    program_ = gl::buildProgram(gles_, kVertex, kFragment, "interface", error);
-    if (!program_) return false;
-    locProj_ = gl::GetUniformLocation(program_, "uProj");
-    locTex_ = gl::GetUniformLocation(program_, "uTex");
-    gl::GenVertexArrays(1, &vao_);
-    gl::GenBuffers(1, &vbo_);
-    gl::GenBuffers(1, &ibo_);
-    gl::checkErrors("interface set-up");
-    return true;
 }
 
 bool ImGuiLayer::processEvent(const SDL_Event& e) {
@@ -114,6 +100,8 @@ bool ImGuiLayer::wantsKeyboard() const {
 }
 
 void ImGuiLayer::newFrame() {
+    // What the backend's NewFrame would do: the atlas as filled so far goes up once.
+    if (!font_) uploadFonts();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
 }

@@ -23,13 +23,6 @@ const char* RenderSettings::qualityName(int level) {
     return level >= 0 && level < kQualityLevels ? names[level] : "?";
 }
 
-Material RenderSettings::defaultSky() {
-    Material m;
-    m.color = {0.36f, 0.58f, 0.86f, 1}; // zenith
-    m.setFloat("_Rotation", 0);
-    return m;
-}
-
 bool RenderSettings::setQualityLevel(int level) {
     if (level < 0 || level >= kQualityLevels) {
         Log::error("render: no quality level " + std::to_string(level) + " (levels are 0 to " +

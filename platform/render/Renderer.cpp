@@ -35,7 +35,8 @@ layout(location = 4) in vec4 aM1;
 layout(location = 5) in vec4 aM2;
 layout(location = 6) in vec4 aM3;
 layout(location = 7) in vec4 aColor;
-layout(location = 8) in vec4 aExtra;
+layout(location = 8) in vec4 aUvTransform;
+layout(location = 9) in vec4 aExtra;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
@@ -50,9 +51,9 @@ void main() {
     vec3 s2 = vec3(dot(aM0.xyz, aM0.xyz), dot(aM1.xyz, aM1.xyz), dot(aM2.xyz, aM2.xyz));
     vNormal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
     vWorld = w.xyz;
-    vUv = aUv + aExtra.xy;
+    vUv = aUv * aUvTransform.zw + aUvTransform.xy;
     vColor = aColor;
-    vEmissive = aExtra.z;
+    vEmissive = aExtra.x;
     vLight = uLightViewProj * w;
     gl_Position = uViewProj * w;
 }
@@ -191,9 +192,9 @@ bool sphereVisible(const glm::vec4 planes[6], glm::vec3 c, float r) {
 }
 
 void bindInstanceAttributes() {
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         gl::EnableVertexAttribArray(3 + i);
-        gl::VertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(float) * 24,
+        gl::VertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(float) * 28,
                                 reinterpret_cast<void*>(sizeof(float) * 4 * i));
         gl::VertexAttribDivisor(3 + i, 1);
     }
@@ -367,7 +368,7 @@ GLuint Renderer::texture(const std::string& name) {
 }
 
 void Renderer::add(const GpuMesh* mesh, GLuint tex, bool shadows, const glm::mat4& m,
-                   glm::vec4 color, glm::vec4 extra, const glm::vec4 planes[6]) {
+                   glm::vec4 color, glm::vec4 uv, float emissive, const glm::vec4 planes[6]) {
     const glm::vec3 c = glm::vec3(m * glm::vec4(mesh->centre, 1));
     const float s = std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
                                         glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
@@ -386,9 +387,7 @@ void Renderer::add(const GpuMesh* mesh, GLuint tex, bool shadows, const glm::mat
     }
     Batch& b = batches_[it->second];
     b.castShadows = b.castShadows || shadows;
-    // Visible flag rides in extra.w so the main pass can skip shadow-only instances.
-    extra.w = visible ? 1.f : 0.f;
-    b.instances.push_back({m, color, extra});
+    b.instances.push_back({m, color, uv, {emissive, visible ? 1.f : 0.f, 0, 0}});
     if (visible)
         ++counts_.objects;
     else
@@ -396,6 +395,7 @@ void Renderer::add(const GpuMesh* mesh, GLuint tex, bool shadows, const glm::mat
 }
 
 void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
+    ++frame_;
     for (auto& b : batches_) b.instances.clear();
     glm::vec4 planes[6];
     frustumPlanes(viewProj, planes);
@@ -404,7 +404,8 @@ void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
         const SceneObject& o = r->object();
         const glm::mat4 base = o.localToWorld() * glm::translate(glm::mat4(1), r->offset) *
                                glm::scale(glm::mat4(1), r->size);
-        const glm::vec4 extra{r->textureOffset, r->getFloat("_Emission", 0), 0};
+        const glm::vec4 uv{r->textureOffset, r->textureScale};
+        const float glow = r->getFloat("_Emission", 0);
         const GLuint tex = texture(r->texture);
         if (r->mesh.empty()) {
             if (!r->generated) continue;
@@ -416,11 +417,11 @@ void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
                                   std::unique_ptr<GpuMesh>(meshFor(*r->generated, false)))
                          .first;
             }
-            add(it->second.get(), tex, r->castShadows, base, r->color, extra, planes);
+            add(it->second.get(), tex, r->castShadows, base, r->color, uv, glow, planes);
         } else if (r->mesh.rfind("model:", 0) == 0) {
             const Model* m = model(r->mesh.substr(6));
             if (!m) {
-                add(placeholder, white_, r->castShadows, base, {1, 0, 1, 1}, {0, 0, 0.6f, 0},
+                add(placeholder, white_, r->castShadows, base, {1, 0, 1, 1}, {0, 0, 1, 1}, 0.6f,
                     planes);
                 continue;
             }
@@ -429,10 +430,14 @@ void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
             float spin = 0, steer = 0;
             if (car) {
                 const uint64_t key = (uint64_t(car->handleIndex()) << 32) | car->handleGeneration();
-                float& a = wheelSpin_[key];
-                const float radius = std::max(0.1f, car->wheelRadius);
-                a = std::fmod(a + car->speed() / 3.6f * dt / radius * 57.2958f, 360.f);
-                spin = a;
+                Spin& a = wheelSpin_[key];
+                if (a.frame != frame_) {
+                    a.frame = frame_;
+                    const float radius = std::max(0.1f, car->wheelRadius);
+                    a.degrees =
+                        std::fmod(a.degrees + car->speed() / 3.6f * dt / radius * 57.2958f, 360.f);
+                }
+                spin = a.degrees;
                 steer = car->steerAngle();
             }
             for (const auto& p : m->parts) {
@@ -445,15 +450,20 @@ void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
                         local = glm::rotate(local, glm::radians(steer), glm::vec3(0, 1, 0));
                     local = glm::rotate(local, glm::radians(spin), glm::vec3(1, 0, 0));
                 }
-                glm::vec4 e = extra;
-                e.z = std::max(e.z, std::max({p.emissive.r, p.emissive.g, p.emissive.b}));
-                add(it->second.get(), tex, r->castShadows, base * local, r->color * p.color, e,
+                const float e =
+                    std::max(glow, std::max({p.emissive.r, p.emissive.g, p.emissive.b}));
+                add(it->second.get(), tex, r->castShadows, base * local, r->color * p.color, uv, e,
                     planes);
             }
         } else if (GpuMesh* m = primitive(r->mesh)) {
-            add(m, tex, r->castShadows, base, r->color, extra, planes);
+            add(m, tex, r->castShadows, base, r->color, uv, glow, planes);
         } else {
-            add(placeholder, white_, r->castShadows, base, {1, 0, 1, 1}, {0, 0, 0.6f, 0}, planes);
+            if (reported_.insert(r->mesh).second)
+                Log::error("render: " + o.name() + ": unknown primitive \"" + r->mesh +
+                           "\" (primitives: " + Primitives::names() +
+                           "); drawing a magenta box instead");
+            add(placeholder, white_, r->castShadows, base, {1, 0, 1, 1}, {0, 0, 1, 1}, 0.6f,
+                planes);
         }
     }
 }
@@ -466,7 +476,7 @@ void Renderer::drawBatches(bool shadowPass) {
         if (!shadowPass) {
             scratch.clear();
             for (const auto& i : b.instances)
-                if (i.extra.w > 0.5f) scratch.push_back(i);
+                if (i.extra.y > 0.5f) scratch.push_back(i);
             if (scratch.empty()) continue;
             list = &scratch;
         }
@@ -644,8 +654,8 @@ void Renderer::render(World& world, int width, int height, float dt) {
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     gl::Viewport(0, 0, w, h);
-    const Material& sky = rs.skyMaterial();
-    const glm::vec3 zenith = glm::vec3(sky.color);
+    const Material& sky = rs.sky;
+    const glm::vec3 zenith = glm::vec3(0.36f, 0.58f, 0.86f) * glm::vec3(sky.color);
     const glm::vec3 horizon = glm::mix(zenith, glm::vec3(0.86f, 0.9f, 0.95f), 0.72f);
     gl::ClearColor(horizon.r, horizon.g, horizon.b, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -677,7 +687,7 @@ void Renderer::render(World& world, int width, int height, float dt) {
     gl::UniformMatrix4fv(su("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invVp));
     gl::Uniform3f(su("uZenith"), zenith.r, zenith.g, zenith.b);
     gl::Uniform3f(su("uHorizon"), horizon.r, horizon.g, horizon.b);
-    const glm::vec3 ground = rs.ambientGround * 1.6f;
+    const glm::vec3 ground = glm::mix(horizon, glm::vec3(0.32f, 0.36f, 0.3f), 0.6f);
     gl::Uniform3f(su("uGround"), ground.r, ground.g, ground.b);
     gl::Uniform3f(su("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
     gl::Uniform1f(su("uRotation"), glm::radians(sky.getFloat("_Rotation", 0)));

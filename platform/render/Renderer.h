@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -58,7 +59,8 @@ class Renderer {
     struct Instance {
         glm::mat4 model;
         glm::vec4 color;
-        glm::vec4 extra; // texture offset xy, emissive strength, unused
+        glm::vec4 uv;    // texture offset xy, texture scale zw
+        glm::vec4 extra; // emissive strength, shown on screen (1) or a shadow caster only (0)
     };
     struct Batch {
         const GpuMesh* mesh = nullptr;
@@ -77,7 +79,7 @@ class Renderer {
     GLuint texture(const std::string& name);
     void gather(World& world, const glm::mat4& viewProj, float dt);
     void add(const GpuMesh* mesh, GLuint tex, bool shadows, const glm::mat4& m, glm::vec4 color,
-             glm::vec4 extra, const glm::vec4 planes[6]);
+             glm::vec4 uv, float emissive, const glm::vec4 planes[6]);
     void drawBatches(bool shadowPass);
     void ensureTarget(int w, int h, int samples);
     void ensureShadowMap(int size);
@@ -96,7 +98,13 @@ class Renderer {
     std::map<std::string, std::shared_ptr<const Model>> models_; // nullptr: failed once
     std::map<std::string, GLuint> textures_;
     std::map<const Model::Part*, std::unique_ptr<GpuMesh>> parts_;
-    std::unordered_map<uint64_t, float> wheelSpin_; // per vehicle, degrees
+    struct Spin {
+        float degrees = 0;
+        long frame = -1;
+    };
+    std::unordered_map<uint64_t, Spin> wheelSpin_; // per vehicle
+    long frame_ = 0;
+    std::set<std::string> reported_; // unknown primitives already logged
     std::vector<Batch> batches_;
     std::map<std::pair<const GpuMesh*, GLuint>, size_t> batchIndex_;
     std::unique_ptr<ParticleRenderer> particles_;

@@ -137,7 +137,7 @@ TEST_F(CalendarRules, GarbageAndClocksThatJumpNeverPayTwice) {
          0},
         {"a clock after 2100 pays nothing",
          {},
-         Calendar::localDay(noon(2300, 1, 1)),
+         Calendar::localDay(noon(2200, 1, 1)),
          true,
          false,
          0},

@@ -1,3 +1,4 @@
+#include "tests/support/ErrorLines.h"
 #include "game/presentation/ArrowFollowTarget.h"
 #include "game/presentation/AxisRotator.h"
 #include "game/presentation/CameraTypes.h"
@@ -119,6 +120,20 @@ TEST_F(Presentation, TypewriterShowsTwelveTextsEachWay) {
         typed.watch(label, 0);
     }
     EXPECT_EQ(typed.texts, (std::vector<std::string>{"", "Z", "Zü"}));
+}
+
+TEST_F(Presentation, ClearTextEmptiesTheLabelAfterSevenSecondsAndEnds) {
+    SceneObject& o = world.createObject("Text");
+    Label& label = o.add<Label>();
+    label.text = "Reach the fire station";
+    o.add<Typing>().startSequence("clearText");
+    until(6.95);
+    EXPECT_EQ(label.text, "Reach the fire station");
+    until(7.05);
+    EXPECT_EQ(label.text, "");
+    frames(2);
+    EXPECT_EQ(world.scheduler().runningSequences(), 0u);
+    EXPECT_FALSE(Log::contains("error:"));
 }
 
 TEST_F(Presentation, RevealReplaysTheAuthoredTextFromEmptyOnEveryEnabling) {
@@ -266,7 +281,7 @@ TEST_F(Presentation, LightChaserSwitchesOneMoreOnThenAllOff) {
     empty.i = 5;
     until(now() + 1);
     EXPECT_EQ(empty.i, 0);
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 TEST_F(Presentation, ShortLivedObjectGoesAfterThreeSeconds) {
@@ -304,7 +319,7 @@ TEST_F(Presentation, RotatorsAndScrollers) {
     // 90 degrees a second times 2, for half a second.
     EXPECT_NEAR(rot.localEulerAngles().y, 90, 0.5);
     until(90);
-    EXPECT_NEAR(render.skyMaterial().getFloat("_Rotation"), 90, 0.02);
+    EXPECT_NEAR(render.sky.getFloat("_Rotation"), 90, 0.02);
     const float t = static_cast<float>(now());
     EXPECT_NEAR(dome.get<MeshRenderer>().textureOffset.x, t * 0.5f, 1e-3);
     EXPECT_EQ(dome.get<MeshRenderer>().textureOffset.y, 0);
@@ -399,7 +414,7 @@ TEST_F(Presentation, ArrowRidesAboveThePlayerAndAimsAFrameLate) {
     frames(1);
     const glm::vec3 want = glm::normalize(glm::vec3(-100, -1.5f, 100));
     EXPECT_NEAR(glm::dot(arrow.forward(), want), 1, 1e-5);
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 TEST_F(Presentation, CoinCounterShowsAndChangesTheTotal) {
