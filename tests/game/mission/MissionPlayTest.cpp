@@ -5,6 +5,7 @@
 #include "game/mission/levelscript.h"
 #include "game/mission/propsscript.h"
 #include "game/mission/stonefalltrigger.h"
+#include "game/mission/trigger.h"
 #include "game/mission/vehicleanglecheck.h"
 #include "game/presentation/HandleTyreGrip.h"
 #include "game/presentation/MenuCamRotate.h"
@@ -732,6 +733,26 @@ TEST_F(MissionWorld, VehicleSoundsAreGatheredAndAirTimeBringsTripleGravity) {
     frames(30);
     const float a = (body.velocity().y - v0) / static_cast<float>(now() - t0);
     EXPECT_NEAR(a, -3 * 9.81f, 1.5f);
+}
+
+} // namespace
+} // namespace fl
+
+namespace fl {
+namespace {
+
+TEST(TriggerWithoutVehicle, AGroundVolumeIsOneErrorNotACrash) {
+    Log::setQuiet(true);
+    Log::clear();
+    World w;
+    SceneObject& loose = w.createObject("Loose Trigger");
+    loose.add<trigger>();
+    SceneObject& ground = w.createObject("Water");
+    ground.setTag("Ground");
+    w.frame(1 / 60.f);
+    w.dispatchZoneEntered(loose, ground);
+    EXPECT_TRUE(Log::contains("error: trigger.onZoneEntered"));
+    EXPECT_TRUE(Log::contains("is not under a vehicle"));
 }
 
 } // namespace
