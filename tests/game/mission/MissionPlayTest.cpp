@@ -64,16 +64,21 @@ INSTANTIATE_TEST_SUITE_P(All, MissionLevels, ::testing::Range(1, 21),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 // Every vehicle on every level: 200 missions. CI drives the other nine vehicles on the three
-// hardest levels (the tight turns of 7, the climbs of 13, the longest road, 20);
-// FL_ALL_DRIVES=1 (scripts/drive-all) drives them all.
+// hardest levels (the tight turns of 7, the climbs of 13, the longest road, 20; level 7 alone
+// under the sanitizers); FL_ALL_DRIVES=1 (scripts/drive-all) drives them all.
 struct VehicleCase {
     int level, vehicle;
 };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true; // a drive costs ten times more: the tight turns of 7 only
+#else
+constexpr bool kSanitized = false;
+#endif
 std::vector<VehicleCase> vehicleCases() {
     std::vector<VehicleCase> v;
     const bool all = std::getenv("FL_ALL_DRIVES") != nullptr;
     for (int l = 1; l <= 20; ++l)
-        if (all || l == 7 || l == 13 || l == 20)
+        if (all || l == 7 || (!kSanitized && (l == 13 || l == 20)))
             for (int k = all ? 1 : 2; k <= 10; ++k) v.push_back({l, k});
     return v;
 }
