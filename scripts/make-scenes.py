@@ -219,7 +219,7 @@ def garage(sounds):
         privacyAddress=PRIVACY_ADDRESS)])
 
     # The 3D garage: camera, turntable and the ten vehicles (all off; the garage shows one).
-    s.add("garageCamera", "Garage Camera", position=(0, 2.2, -7.5), rotation=(12, 0, 0),
+    s.add("garageCamera", "Garage Camera", position=(0, 3.2, -10.5), rotation=(12, 0, 0),
           components=[comp("Camera", fieldOfView=62)])
     s.add("showroom", "Showroom", components=[renderer(
         "plane", size=(60, 1, 60), texture="garage_floor.png", texture_scale=(15, 15))])
@@ -450,11 +450,11 @@ def spec_bars(s, d, rows):
     for k, (y, share) in enumerate(rows):
         b = "%sbar%d" % (d, k)
         s.add(b + "back", "Spec Bar Back %d" % k, parent=d, components=[
-            image((400, y + 18, 170, 24), "bar_back", blocks=False)])
+            image((460, y + 18, 140, 24), "bar_back", blocks=False)])
         s.add(b + "pct", "Spec Percent %d" % k, parent=d, components=[
-            label((580, y, 90, 60), "00", 28)])
+            label((606, y, 64, 60), "00", 28)])
         s.add(b, "Spec Bar %d" % k, parent=d, components=[
-            image((400, y + 18, 170, 24), "bar", fill=0.0, blocks=False),
+            image((460, y + 18, 140, 24), "bar", fill=0.0, blocks=False),
             comp("specbaranimator", fillAmount=round(min(share, 1.0), 4), percentage=b + "pct")])
 
 

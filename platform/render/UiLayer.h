@@ -26,8 +26,9 @@ class World;
 // Sizes are window points, not drawable pixels: SDL's mouse and ImGui's draw lists use points.
 //
 // Construct it after ImGui::CreateContext and before the font atlas texture is uploaded: it
-// fills the atlas (fonts and sprites; it clears what was there) and sets the default font. A
-// texture uploaded earlier must be uploaded again (GetTexDataAsRGBA32 gives the new pixels).
+// adds its fonts and sprites to the atlas (fonts already there stay valid) and sets the default
+// font. A texture uploaded earlier must be uploaded again (GetTexDataAsRGBA32 gives the new
+// pixels).
 class UiLayer {
   public:
     UiLayer(World& world, const std::filesystem::path& assetsDir,

@@ -108,6 +108,10 @@ struct Case {
     std::function<void(Rig&)> run;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const Case kCases[] = {
     {"SequenceStartsSequencesInItsFirstStep",
      [](Rig& r) {
