@@ -15,8 +15,10 @@ import sys
 
 # The vehicles come from the one table the mission uses too.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vehicles import garage_rows  # noqa: E402
+from vehicles import VEHICLES as VEHICLE_TABLE, garage_rows  # noqa: E402
 VEHICLES = garage_rows()  # name, price in coins, top speed km/h, water tank litres, handling out of 5
+BODIES = [v[3] for v in VEHICLE_TABLE]  # width, height, length in metres
+RADII = [v[9] for v in VEHICLE_TABLE]  # wheel radius
 
 LEVELS = 20
 LEVELS_PER_PAGE = 4  # one page of the level list is 1600 units wide
@@ -234,8 +236,11 @@ def garage(sounds):
         vid = "vehicle%d" % (i + 1)
         s.add(vid, name, parent="showroom", active=False, position=(0, 0.4, 0),
               rotation=(0, 210, 0))
-        s.add(vid + "body", "Body", parent=vid,
-              components=[renderer("model:vehicle_%02d.gltf" % (i + 1))])
+        # The body box the mission gives the same model (scripts/vehicles.py's measures).
+        w, h, l = BODIES[i]
+        stands = RADII[i] + 0.2 + h
+        s.add(vid + "body", "Body", parent=vid, components=[renderer(
+            "model:vehicle_%02d.gltf" % (i + 1), size=(w, stands, l), offset=(0, stands / 2, 0))])
         s.add(vid + "cab", "Cab", parent=vid, position=(0, 0.8, 1.6))
         s.add(vid + "beacons", "Beacons", parent=vid, position=(0, 1.9, 1.4))
 
