@@ -169,7 +169,7 @@ void AdSlotChain::watch(FullScreenAd& ad, int n) {
 void AdSlotChain::opened(int n) {
     C::PrintStatus(name(n) + " opening.");
     owner_.adEvent(AnalyticsAdAction::Clicked, text(family_).adType, id(n));
-    owner_.adShown();
+    owner_.holdShowingAd();
 }
 
 void AdSlotChain::closed(int n) {
@@ -184,8 +184,8 @@ void AdSlotChain::closed(int n) {
 
 void AdSlotChain::failedToShow(int n, const AdError& error) {
     C::PrintStatus(name(n) + " failed to show with error: " + error.message);
-    // Nothing is on screen now, so slot 3 lowers the flag too; its chain ends here.
-    owner_.ShowingAd = false;
+    // Slot 3 lowers the flag too: nothing of this ad is on screen; its chain ends here.
+    owner_.dropShowingAd();
     if (n == 3) return;
     request(n + 1);
     if (n == 1 && interstitial()) owner_.CallAd = false;

@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 
+#include <limits>
 #include <sstream>
 
 namespace fl {
@@ -19,6 +20,8 @@ Ref<GoogleAdMobController> GoogleAdMobController::Instance;
 
 namespace {
 using Self = Ref<GoogleAdMobController>;
+
+constexpr float kOffDelay = 0.8f;
 
 // A reward amount as the status lines show it: 1, 2.5.
 std::string amountText(double amount) {
@@ -109,15 +112,30 @@ void GoogleAdMobController::adEvent(AnalyticsAdAction action, AnalyticsAdType ad
 }
 
 void GoogleAdMobController::ShowingAdStatus() {
-    invoke("OffAdNow", 0.8f);
+    offAt_ = time().time + kOffDelay;
+    invoke("OffAdNow", kOffDelay);
 }
 
-void GoogleAdMobController::adShown() {
+void GoogleAdMobController::holdShowingAd() {
     ShowingAd = true;
+    offAt_ = std::numeric_limits<double>::infinity();
 }
 
 void GoogleAdMobController::OffAdNow() {
+    // The delayed call runs once its delay has passed, so a small tolerance is enough.
+    if (time().time + 1e-4 < offAt_) return;
+    if (fullScreenAdUp()) return;
     ShowingAd = false;
+}
+
+void GoogleAdMobController::dropShowingAd() {
+    if (!fullScreenAdUp()) ShowingAd = false;
+}
+
+bool GoogleAdMobController::fullScreenAdUp() const {
+    // A banner's page closes without a ShowingAdStatus, so it must not keep the flag up.
+    const auto up = network().screen().shownAd();
+    return up && up->format != "banner";
 }
 
 bool GoogleAdMobController::IsAppOpenAdAvailable() const {
@@ -168,7 +186,7 @@ void GoogleAdMobController::appOpenLoaded(std::shared_ptr<AppOpenAd> ad,
     ad->opened.subscribe([self] {
         onMain(self, "AppOpenAd.opened", [](GoogleAdMobController& c) {
             PrintStatus("Admob App open ad opened.");
-            c.adShown();
+            c.holdShowingAd();
         });
     });
     ad->closed.subscribe([self] {
@@ -269,7 +287,8 @@ void GoogleAdMobController::RequestAndLoadRewardedInterstitialAd3() {
 void GoogleAdMobController::ShowInterstitialAd() {
     if (interstitialAd && interstitialAd->canShow()) {
         interstitialAd->show();
-        ShowingAd = CallAd = true;
+        CallAd = true;
+        holdShowingAd();
         return;
     }
     PrintStatus("Admob Interstitial ad is not ready yet.");
@@ -281,7 +300,8 @@ void GoogleAdMobController::ShowInterstitialAd() {
 void GoogleAdMobController::Show_Image_InterstitialAd() {
     if (image_interstitial_Ad && image_interstitial_Ad->canShow()) {
         image_interstitial_Ad->show();
-        ShowingAd = CallAd = true;
+        CallAd = true;
+        holdShowingAd();
         return;
     }
     PrintStatus("Admob Image Interstitial ad is not ready yet.");
@@ -298,7 +318,7 @@ void GoogleAdMobController::ShowRewardedAd() {
                 PrintStatus("Admob Rewarded ad granted a reward: " + amountText(amount));
             });
         });
-        ShowingAd = true;
+        holdShowingAd();
         return;
     }
     PrintStatus("Admob Rewarded ad is not ready yet.");
@@ -312,7 +332,7 @@ void GoogleAdMobController::ShowRewardedInterstitialAd() {
                 PrintStatus("Admob Rewarded interstitial granded a reward: " + amountText(amount));
             });
         });
-        ShowingAd = true;
+        holdShowingAd();
         return;
     }
     PrintStatus("Admob Rewarded interstitial ad is not ready yet.");

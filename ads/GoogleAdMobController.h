@@ -91,7 +91,16 @@ class GoogleAdMobController : public Behaviour {
     // Every operation below runs on the main loop; the network's answers come later, handed
     // over to the main loop as well.
     void ShowingAdStatus(); // ShowingAd falls 0.8 s (scaled) from now
+    // Lowers ShowingAd unless it belongs to a later ad: one on screen now, or one that closed
+    // less than 0.8 s ago. An earlier close's delayed call thus never clears the flag of an ad
+    // that came up after it.
     void OffAdNow();
+    // A full-screen ad of either network came up: ShowingAd rises and stays up until 0.8 s
+    // after that ad's own close.
+    void holdShowingAd();
+    // A show failed: ShowingAd falls at once, unless another full-screen ad is on screen (the
+    // show may have failed because of it).
+    void dropShowingAd();
 
     // Held, not shown or destroyed yet, and the local clock is before its expiry.
     bool IsAppOpenAdAvailable() const;
@@ -151,11 +160,13 @@ class GoogleAdMobController : public Behaviour {
 
     MainAdNetwork& network() const;
     void adEvent(AnalyticsAdAction action, AnalyticsAdType adType, const std::string& placement);
-    // A full-screen ad of this network opened.
-    void adShown();
 
     void appOpenLoaded(std::shared_ptr<AppOpenAd> ad, const std::optional<AdError>& error);
     void foregroundCheck();
+
+    bool fullScreenAdUp() const; // of either network; a banner's page does not count
+    // Scaled time from which OffAdNow may lower the flag; +inf while an ad is up.
+    double offAt_ = 0;
 
     AdSlotChain interstitials_{*this, AdFamily::Interstitial};
     AdSlotChain imageInterstitials_{*this, AdFamily::ImageInterstitial};

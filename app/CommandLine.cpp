@@ -11,7 +11,7 @@ const char* CommandLine::usage() {
            "NAME]\n"
            "                [--seconds S] [--script FILE] [--seed N] [--log FILE]\n"
            "                [--remote-config on|off] [--gles] [--quality 0|1|2]\n"
-           "                [--screenshot-at SECONDS FILE]... [--stats]\n"
+           "                [--screenshot-at SECONDS FILE]... [--stats] [--network on|off]\n"
            "       firelane prefs [--data-dir DIR]\n"
            "       firelane prefs set KEY int|float|string VALUE [--data-dir DIR]\n"
            "       firelane check-scenes [--assets DIR]\n";
@@ -92,6 +92,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             if (ec != std::errc() || p != v.data() + v.size() || s < 0)
                 throw std::runtime_error("--screenshot-at needs a number of seconds, got " + v);
             c.screenshots.push_back({s, value(a)});
+        } else if (a == "--network" && c.command == Command::Run) {
+            std::string v = value(a);
+            if (v != "on" && v != "off") throw std::runtime_error("--network takes on or off");
+            c.network = v == "on";
         } else {
             throw std::runtime_error("unknown argument \"" + a + "\"");
         }

@@ -8,6 +8,7 @@ namespace fl {
 // firelane [--headless | --window] [--data-dir DIR] [--assets DIR] [--scene NAME] [--seconds S]
 //          [--script FILE] [--seed N] [--log FILE] [--remote-config on|off]
 //          [--gles] [--quality 0|1|2] [--screenshot-at SECONDS FILE]... [--stats]
+//          [--network on|off]
 // firelane prefs [--data-dir DIR]
 // firelane prefs set KEY int|float|string VALUE [--data-dir DIR]
 // firelane check-scenes [--assets DIR]
@@ -34,6 +35,7 @@ struct CommandLine {
     };
     std::vector<Shot> screenshots;
     bool stats = false;
+    bool network = true; // --network off: the device is unreachable
     // prefs set
     std::string key, kind, value;
 

@@ -68,7 +68,9 @@ void Game::registerTypes() {
 Game::Game(GameOptions options) : options_(std::move(options)) {
     registerTypes();
     prefs_ = PrefStore::open(options_.dataDir / "prefs.db");
-    device_ = std::make_unique<Device>();
+    DeviceSettings device;
+    if (!options_.network) device.reachability = Reachability::None;
+    device_ = std::make_unique<Device>(device);
     renderSettings_ = std::make_unique<RenderSettings>();
     mobileInput_ = std::make_unique<MobileInputMode>();
     gamepad_ = std::make_unique<Gamepad>();
@@ -102,12 +104,16 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     // reaches the main network's app-state notification in the same frame.
     auto adScreen = std::make_shared<AdScreen>();
     const AdNetworkConfig adConfig = AdNetworkConfig::load(options_.assetsDir, options_.dataDir);
-    w.add(std::make_unique<SecondAdNetwork>(adScreen, adConfig, options_.seed));
-    w.add(std::make_unique<MainAdNetwork>(adScreen, adConfig, options_.seed));
+    // The sandboxes reach the network only while the device does.
+    auto reachable = [d = device_.get()] { return d->reachable(); };
+    w.add(std::make_unique<SecondAdNetwork>(adScreen, adConfig, options_.seed))
+        .setReachable(reachable);
+    w.add(std::make_unique<MainAdNetwork>(adScreen, adConfig, options_.seed))
+        .setReachable(reachable);
     RemoteConfigSettings remote;
     remote.assetsDir = options_.assetsDir;
     remote.dataDir = options_.dataDir;
-    remote.serviceReachable = options_.remoteConfig;
+    remote.serviceReachable = options_.remoteConfig && options_.network;
     w.add(std::make_unique<RemoteConfigClient>(std::move(remote)));
     w.add(std::make_unique<AnalyticsService>(options_.dataDir));
     w.add(std::make_unique<AppAnalyticsService>(options_.dataDir));

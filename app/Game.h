@@ -25,6 +25,7 @@ struct GameOptions {
     unsigned seed = 1;
     bool windowed = false;
     bool remoteConfig = true;
+    bool network = true; // false: the device is unreachable (QA)
     std::optional<PlayScript> script;
     std::optional<uint64_t> soakSeed; // set: a SoakDriver plays (firelane-soak)
 };

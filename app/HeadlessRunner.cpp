@@ -20,24 +20,12 @@ int HeadlessRunner::run(const CommandLine& c) {
     o.firstScene = c.scene;
     o.seed = c.seed;
     o.remoteConfig = c.remoteConfig;
+    o.network = c.network;
     if (!c.script.empty()) {
         try {
             o.script = PlayScript::load(c.script);
         } catch (const std::exception& e) {
             std::cerr << "error: " << c.script << ":" << e.what() << "\n";
-            return 2;
-        }
-    }
-    if (!o.firstScene.empty()) {
-        // A name that is no scene would otherwise fall back to the splash scene and exit 0.
-        const SceneManager scenes(o.assetsDir);
-        if (!scenes.hasScene(o.firstScene)) {
-            std::string names;
-            for (const auto& n : scenes.sceneNames())
-                names += (names.empty() ? "\"" : ", \"") + n + "\"";
-            std::cerr << "error: --scene: there is no scene \"" << o.firstScene << "\" in "
-                      << (o.assetsDir / "scenes").string()
-                      << "; the scenes are: " << (names.empty() ? "none" : names) << "\n";
             return 2;
         }
     }

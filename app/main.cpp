@@ -8,6 +8,8 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/RenderDataCheck.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/scene/SceneManager.h"
 
 #include <charconv>
 #include <cmath>
@@ -72,6 +74,19 @@ int runCheckScenes(const CommandLine& c) {
     return problems.empty() ? 0 : 1;
 }
 
+// A --scene that names no scene would otherwise fall back to the splash scene and exit 0.
+int unknownScene(const CommandLine& c) {
+    const auto assets = Paths::assetsDir(c.assetsDir);
+    const SceneManager scenes(assets);
+    if (c.scene.empty() || scenes.hasScene(c.scene)) return 0;
+    std::string names;
+    for (const auto& n : scenes.sceneNames()) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+    std::cerr << "error: --scene: there is no scene \"" << c.scene << "\" in "
+              << (assets / "scenes").string()
+              << "; the scenes are: " << (names.empty() ? "none" : names) << "\n";
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +111,7 @@ int main(int argc, char** argv) {
     case CommandLine::Command::Run:
         break;
     }
+    if (int status = unknownScene(c)) return status;
     if (c.headless) return HeadlessRunner::run(c);
     // --window insists on the window; otherwise the game runs headless where there is no
     // display or no GL context.

@@ -210,9 +210,9 @@ obj("levelBuilder", "Level Builder", note="Builds every level's road, land, prop
     components=[{"type": "LevelBuilder", "fields": {"levels": levels, "levelFile": "levels/levels.json"}}])
 
 # Shared templates: pedestrians knocked over, the coin effect, stones, the wrecks.
-obj("girlDown", "Girl Knocked Over", template=True, components=[mesh("capsule", (0.6, 1.6, 0.6), (0.9, 0.4, 0.6, 1), offset=(0, 0.3, 0))], rotation=[90, 0, 0])
-obj("girl1Down", "Girl Knocked Over 2", template=True, components=[mesh("capsule", (0.6, 1.5, 0.6), (0.4, 0.6, 0.9, 1), offset=(0, 0.3, 0))], rotation=[90, 0, 0])
-obj("manDown", "Man Knocked Over", template=True, components=[mesh("capsule", (0.7, 1.8, 0.7), (0.3, 0.5, 0.3, 1), offset=(0, 0.35, 0))], rotation=[90, 0, 0])
+obj("girlDown", "Girl Knocked Over", template=True, components=[mesh("model:pedestrian.gltf", (1, 1, 1), (0.9, 0.4, 0.6, 1), offset=(0, 0.2, 0))], rotation=[90, 0, 0])
+obj("girl1Down", "Girl Knocked Over 2", template=True, components=[mesh("model:pedestrian.gltf", (0.95, 0.95, 0.95), (0.4, 0.6, 0.9, 1), offset=(0, 0.2, 0))], rotation=[90, 0, 0])
+obj("manDown", "Man Knocked Over", template=True, components=[mesh("model:pedestrian.gltf", (1.05, 1.05, 1.05), (0.3, 0.5, 0.3, 1), offset=(0, 0.2, 0))], rotation=[90, 0, 0])
 obj("coinEffect", "Coin Pick-up Effect", template=True, components=[
     comp("ParticleSystem", effect="sparkle", rate=80, lifetime=0.6, speed=3, size=0.3, color=list(GOLD), loop=False, duration=0.3)])
 for k, (r, col) in enumerate(((1.4, (0.45, 0.4, 0.35, 1)), (1.0, (0.55, 0.5, 0.45, 1)), (2.2, (0.4, 0.38, 0.35, 1)))):
@@ -237,7 +237,7 @@ for i, v in enumerate(VEHICLES):
     obj(f"wreck{i+1}", f"Wreck of Vehicle {i+1}", template=True, components=[
         comp("RigidBody", mass=mass, centerOfMassOffset=[0, round(r, 3), 0], angularDrag=0.5),
         comp("BoxCollider", size=[w, h, l], center=body_c),
-        mesh(model, (w, h + clearance, l), (0.2, 0.18, 0.16, 1), offset=(0, (h + clearance) / 2, 0))])
+        mesh(model, (1, 1, 1), (0.2, 0.18, 0.16, 1))])
     obj(f"wreck{i+1}Smoke", "Smoke", parent=f"wreck{i+1}", position=[0, h + clearance, 0], components=[
         comp("ParticleSystem", effect="smoke", rate=20, lifetime=3, speed=2, size=1.5, color=[0.2, 0.2, 0.2, 0.8])])
     obj(f"wreck{i+1}Camera", "Wreck Camera", parent=f"wreck{i+1}", position=[6, 4, -10], rotation=[15, -30, 0], components=[
@@ -253,7 +253,7 @@ for i, v in enumerate(VEHICLES):
         comp("HandleTyreGrip", tireGrip=round(mass * 0.5), downforce=mass, MaxAngle=20),
         comp("vehiclesoundmanager"),
         comp("AudioSource", clip="engine", loop=True, volume=0.4, output="sounds", playOnEnabled=True),
-        mesh(model, (w, h + clearance, l), WHITE, offset=(0, (h + clearance) / 2, 0))])
+        mesh(model, (1, 1, 1), RED)])
     obj(f"{vid}Trigger", "Trigger", parent=vid, components=[
         comp("BoxCollider", isTrigger=True, size=[w + 0.2, h, l + 0.2], center=body_c),
         comp("trigger", vehicleRagdollPrefab=f"wreck{i+1}", coinParticle="coinEffect")])
@@ -262,7 +262,9 @@ for i, v in enumerate(VEHICLES):
     obj(f"{vid}Siren", "Siren Light", parent=vid, tag="SirenLight", position=[0, round(clearance + h + 0.1, 3), round(l * 0.3, 3)], components=[
         {"type": "AudioSource", "enabled": False, "fields": {"clip": "siren", "loop": True, "volume": 0.6, "output": "sounds", "playOnEnabled": True}},
         mesh("box", (w * 0.7, 0.2, 0.3), (0.2, 0.3, 1, 1))])
-    obj(f"{vid}SirenBlink", "Siren Blink", parent=f"{vid}Siren", components=[mesh("box", (w * 0.3, 0.22, 0.32), (1, 0.1, 0.1, 1), offset=(w * 0.2, 0, 0))])
+    obj(f"{vid}SirenBlink", "Siren Blink", parent=f"{vid}Siren", components=[comp("trucklightsonoff"), mesh("box", (w * 0.3, 0.22, 0.32), (1, 0.1, 0.1, 1), offset=(w * 0.2, 0, 0))])
+    obj(f"{vid}Headlights", "Headlights", parent=vid, position=[0, round(clearance + 0.4, 3), round(l / 2 + 0.05, 3)], components=[
+        comp("jeeplightscript"), mesh("box", (w * 0.8, 0.25, 0.1), (1, 1, 0.8, 1))])
     obj(f"{vid}Props", "Props", parent=vid, position=[0, round(clearance + h, 3), round(-l * 0.2, 3)])
     obj(f"{vid}Ladder", "Roof Ladder", parent=f"{vid}Props", components=[comp("propsscript"), mesh("box", (0.6, 0.15, l * 0.5), (0.8, 0.8, 0.8, 1))])
     obj(f"{vid}Hose", "Hose Reel", parent=f"{vid}Props", position=[round(w * 0.3, 3), 0.2, 0], components=[comp("propsscript"), mesh("cylinder", (0.5, 0.3, 0.5), (0.9, 0.8, 0.2, 1))])
@@ -307,7 +309,7 @@ for name, size, col in (("Sedan", (1.8, 1.4, 4.4), (0.2, 0.4, 0.8, 1)), ("Delive
     obj(tid, f"Traffic {name}", template=True, tag="TrafficCar", components=[
         {"type": "RigidBody", "fields": {"mass": 1500, "isKinematic": True}},
         {"type": "BoxCollider", "fields": {"size": list(size), "center": [0, round(0.3 + size[1] / 2, 3), 0]}},
-        mesh("box", (size[0], size[1], size[2]), col, offset=(0, 0.3 + size[1] / 2, 0))])
+        mesh("model:traffic_car.gltf", (1, 1, 1), col) if name == "Sedan" else mesh("box", (size[0], size[1], size[2]), col, offset=(0, 0.3 + size[1] / 2, 0))])
 obj("trafficSpawner", "Traffic Spawner", components=[
     {"type": "TrafficSpawner", "fields": {"carTemplates": tids, "maxCars": 20, "radius": 160, "spacing": 18}}])
 
@@ -322,6 +324,9 @@ obj("gamePlayManager", "Game Play Manager", components=[{"type": "GamePlayManage
     "levels": levels, "players_Array": vids, "rccCanvas": "mobileControls", "rccCamera": "rccCamera",
     "TraficSpaw": "trafficSpawner", "finishPoint": "finishPoint"}}])
 
+# The sky turns slowly.
+obj("sky", "Sky", components=[comp("skyboxrotate")])
+
 # --- The HUD canvas.
 U = "uiManager"
 obj("hud", "HUD")
@@ -330,7 +335,7 @@ obj("timeLabel", "Time", parent="hudTop", components=[label((760, 16, 400, 96), 
 obj("levelLabel", "Level", parent="hud", components=[image((30, 16, 320, 80), "level_panel", blocks=False), label((30, 16, 320, 80), "LEVEL 1", 44)])
 obj("coinPanel", "Coin Panel", parent="hud", components=[image((1440, 16, 300, 80), "coin_panel", blocks=False)])
 obj("coinIcon", "Coin Icon", parent="coinPanel", components=[image((1452, 26, 60, 60), "coin", blocks=False)])
-obj("coinLabel", "Coin Total", parent="coinPanel", components=[label((1520, 16, 210, 80), "0", 44)])
+obj("coinLabel", "Coin Total", parent="coinPanel", components=[label((1520, 16, 210, 80), "0", 44), comp("CurrencyManager", CurrencyText="coinLabel")])
 obj("hitsPanel", "Hits Panel", parent="hud", components=[image((30, 110, 320, 70), "hits_panel", blocks=False)])
 obj("hitsLabel", "Hits Left", parent="hitsPanel", components=[label((110, 110, 240, 70), "15000", 40)])
 button("pauseButton", "Pause Button", (1770, 16, 120, 120), "II", [bind(U, "UIManager", "PauseBtnFun")], parent="hud", sprite="pause")
@@ -443,7 +448,8 @@ for i, lv in enumerate(levels):
                     rotationTimes=[0, OPENING], rotations=[[70, yaw(F), 0], [15, yaw(SF), 0]])]
     if heli:
         obj(f"{lv}Helicopter", "News Helicopter", parent=first, components=[mesh("capsule", (2.4, 2.4, 8), (0.9, 0.9, 0.95, 1))])
-        obj(f"{lv}HelicopterRotor", "Rotor", parent=f"{lv}Helicopter", position=[0, 1.6, 0], components=[mesh("box", (10, 0.1, 0.4), GREY)])
+        obj(f"{lv}HelicopterRotor", "Rotor", parent=f"{lv}Helicopter", position=[0, 1.6, 0], components=[
+            comp("helifanrotate", Speed=10, rotation=[0, 20, 0]), mesh("box", (10, 0.1, 0.4), GREY)])
         tracks.append(track(f"{data}OpeningHeli", data, f"{lv}Helicopter",
                             positionTimes=[0, OPENING], positions=[rnd(add(add(B, (0, 40, 0)), F, 20)), rnd(add(add(S, SF, 10), (0, 25, 0)))],
                             rotationTimes=[0], rotations=[[0, yaw(F) + 180, 0]]))
@@ -455,8 +461,8 @@ for i, lv in enumerate(levels):
     st_at = add(add(S, SR, -(half + 14)), SF, 6)
     obj(station, "Station Cutscene", parent=lv, active=False)
     obj(f"{station}Anim", "Station Animation", parent=station, components=[comp("Animator", states=[f"{data}Station"], defaultStates=["Station"])])
-    obj(f"{station}Building", "Fire Station", parent=station, position=rnd(st_at), rotation=[0, yaw(SF), 0],
-        components=[mesh("box", (14, 8, 18), (0.75, 0.2, 0.15, 1), offset=(0, 4, 0))])
+    obj(f"{station}Building", "Fire Station", parent=station, position=rnd(st_at), rotation=[0, yaw(SF) + 90, 0],
+        components=[mesh("model:fire_station.gltf", (1, 1, 1), (0.75, 0.2, 0.15, 1))])
     obj(f"{station}Door", "Station Door", parent=station, position=rnd(add(st_at, SR, 7.1)), rotation=[0, yaw(SF), 0],
         components=[mesh("box", (0.2, 5, 6), (0.85, 0.85, 0.8, 1), offset=(0, 2.5, 0))])
     obj(f"{station}Camera", "Chase Camera", parent=station, position=rnd(add(add(S, SF, -10), (0, 4, 0))),
@@ -474,7 +480,7 @@ for i, lv in enumerate(levels):
         comp("RigidBody", mass=80, isKinematic=True),
         comp("CapsuleCollider", radius=0.35, height=1.8, center=[0, 0.9, 0]),
         comp("Animator", states=[f"{data}FFWalk", f"{data}FFSpray", f"{data}FFDone"], defaultStates=["Walk"]),
-        mesh("capsule", (0.7, 1.8, 0.7), (0.95, 0.75, 0.1, 1), offset=(0, 0.9, 0))])
+        mesh("model:firefighter.gltf", (1, 1, 1), (0.95, 0.75, 0.1, 1))])
     obj(f"{ff}Arm", "Hose Arm", parent=ff, position=[0.3, 1.3, 0.2], components=[mesh("cylinder", (0.15, 0.8, 0.15), RED)])
     obj(f"{data}FFWalk", "Walk", parent=data, components=[comp("AnimationState", stateName="Walk", length=1, loop=True, triggers=["nextanim"], triggerTargets=["Spray"],
         tracks=[track(f"{data}FFWalkArm", data, f"{ff}Arm", rotationTimes=[0, 0.5, 1], rotations=[[20, 0, 0], [-20, 0, 0], [20, 0, 0]])])])
@@ -497,8 +503,23 @@ for i, lv in enumerate(levels):
         ftracks.append(track(f"{data}FinalRescued", data, f"{final}Rescued", activeTimes=[0, WALK + 1], actives=[0, 1]))
     obj(f"{data}Final", "Final", parent=data, components=[comp("AnimationState", stateName="Final", length=FINAL, tracks=ftracks)])
 
+    # Water under the bridges (a river flowing across the road) and beside the quays.
+    for k, b in enumerate(l.get("bridges", [])):
+        c, f, r = along_at(pts, along, (b[0] + b[1]) / 2)
+        obj(f"{lv}River{k}", "River Surface", parent=lv, position=rnd(add(c, (0, -b[2] + 1.0, 0))), rotation=[0, yaw(f), 0], components=[
+            mesh("plane", (130, 1, b[1] - b[0] + 6), (0.2, 0.45, 0.7, 0.9)), comp("doomoffset", scrollSpeed=0.3)])
+    for k, d in enumerate(l.get("drops", [])):
+        if len(d) < 5 or d[4] != "water": continue
+        c, f, r = along_at(pts, along, (d[0] + d[1]) / 2)
+        side = -1 if d[2] == "left" else 1
+        obj(f"{lv}Sea{k}", "Water Surface", parent=lv, position=rnd(add(add(c, r, side * (half + 2.5 + 60)), (0, -d[3] + 0.5, 0))), rotation=[0, yaw(f), 0], components=[
+            mesh("plane", (120, 1, d[1] - d[0] + 60), (0.15, 0.35, 0.6, 0.9)), comp("water", scrollSpeed=0.2)])
+
     # The map and the barriers of the drive.
     obj(f"{lv}Map", "Map", parent=lv, active=False, components=[image((1560, 400, 330, 330), f"map_level_{n}", blocks=False)])
+    obj(f"{lv}Arrow", "Guidance Arrow", parent=f"{lv}Map", components=[
+        comp("ArrowFollowTarget", Target="finishPoint")])
+    obj(f"{lv}ArrowTip", "Tip", parent=f"{lv}Arrow", rotation=[90, 0, 0], components=[mesh("cone", (0.8, 1.6, 0.8), (0.1, 1, 0.2, 1))])
     barriers = f"{lv}Barriers"
     obj(barriers, "Barriers", parent=lv, active=False)
     for k, side in enumerate((-1, 1)):
@@ -516,8 +537,9 @@ for i, lv in enumerate(levels):
     k = 0
     for a in range(40, int(L) - 40, 55):
         c, f, r = along_at(pts, along, a)
-        obj(f"{lv}Coin{k}", "Coin", parent=lv, tag="Coin", position=rnd(add(add(c, r, lane), (0, 1.1, 0))), rotation=[0, yaw(f), 90], components=[
-            comp("BoxCollider", isTrigger=True, size=[1.6, 1.6, 1.6]), mesh("cylinder", (1.0, 0.15, 1.0), GOLD)])
+        obj(f"{lv}Coin{k}", "Coin", parent=lv, tag="Coin", position=rnd(add(add(c, r, lane), (0, 1.1, 0))), rotation=[0, yaw(f), 0], components=[
+            comp("BoxCollider", isTrigger=True, size=[1.6, 1.6, 1.6]), comp("AxisRotator", Axis=[0, 120, 0])])
+        obj(f"{lv}Coin{k}Disc", "Disc", parent=f"{lv}Coin{k}", rotation=[0, 0, 90], components=[mesh("cylinder", (1.0, 0.15, 1.0), GOLD)])
         k += 1
     for k, frac in enumerate((0.25, 0.5, 0.75)):
         c, f, r = along_at(pts, along, L * frac)
@@ -534,7 +556,7 @@ for i, lv in enumerate(levels):
         t = k % 3
         obj(f"{lv}Pedestrian{k}", "Pedestrian", parent=lv, tag=tags[t], position=rnd(add(c, r, side * (half + 2.2))), rotation=[0, yaw(f) + 90 * side, 0], components=[
             comp("CapsuleCollider", radius=0.35, height=1.7, center=[0, 0.85, 0]),
-            mesh("capsule", (0.6, 1.7, 0.6), colours[t], offset=(0, 0.85, 0))])
+            mesh("model:pedestrian.gltf", (1, 1, 1), colours[t])])
         k += 1
 
     # Stones on the hill roads: two falls, each with two or more stones to choose from.
@@ -565,7 +587,8 @@ for i, lv in enumerate(levels):
         obj(f"{intro}Title", "Intro Title", parent=intro, components=[label((460, 120, 1000, 120), f"LEVEL {n}: {l['name'].upper()}", 64)])
         button(f"{intro}Skip", "Skip Button", (1520, 420, 220, 100), "SKIP", [bind(intro, "cutscene", "SkipButton")], parent=intro)
         obj(f"{intro}Description", "Description", parent=intro, active=False, components=[image((460, 700, 1000, 200), "info_panel", blocks=False)])
-        obj(f"{intro}DescriptionText", "Description Text", parent=f"{intro}Description", components=[label((480, 720, 960, 160), story["call"], 36)])
+        obj(f"{intro}DescriptionText", "Description Text", parent=f"{intro}Description", components=[
+            label((480, 720, 960, 160), story["call"], 36), comp("UiTextAnimatorScript")])
 
 assert fire_levels >= 15
 

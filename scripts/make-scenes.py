@@ -15,10 +15,8 @@ import sys
 
 # The vehicles come from the one table the mission uses too.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from vehicles import VEHICLES as VEHICLE_TABLE, garage_rows  # noqa: E402
+from vehicles import garage_rows  # noqa: E402
 VEHICLES = garage_rows()  # name, price in coins, top speed km/h, water tank litres, handling out of 5
-BODIES = [v[3] for v in VEHICLE_TABLE]  # width, height, length in metres
-RADII = [v[9] for v in VEHICLE_TABLE]  # wheel radius
 
 LEVELS = 20
 LEVELS_PER_PAGE = 4  # one page of the level list is 1600 units wide
@@ -240,11 +238,9 @@ def garage(sounds):
         vid = "vehicle%d" % (i + 1)
         s.add(vid, name, parent="showroom", active=False, position=(0, 0.4, 0),
               rotation=(0, 210, 0))
-        # The body box the mission gives the same model (scripts/vehicles.py's measures).
-        w, h, l = BODIES[i]
-        stands = RADII[i] + 0.2 + h
-        s.add(vid + "body", "Body", parent=vid, components=[renderer(
-            "model:vehicle_%02d.gltf" % (i + 1), size=(w, stands, l), offset=(0, stands / 2, 0))])
+        # The model is made to the vehicle table's measures; it stands on its wheels.
+        s.add(vid + "body", "Body", parent=vid,
+              components=[renderer("model:vehicle_%02d.gltf" % (i + 1))])
         s.add(vid + "cab", "Cab", parent=vid, position=(0, 0.8, 1.6))
         s.add(vid + "beacons", "Beacons", parent=vid, position=(0, 1.9, 1.4))
 
@@ -459,11 +455,11 @@ def spec_bars(s, d, rows):
     for k, (y, share) in enumerate(rows):
         b = "%sbar%d" % (d, k)
         s.add(b + "back", "Spec Bar Back %d" % k, parent=d, components=[
-            image((400, y + 18, 170, 24), "bar_back", blocks=False)])
+            image((460, y + 18, 140, 24), "bar_back", blocks=False)])
         s.add(b + "pct", "Spec Percent %d" % k, parent=d, components=[
-            label((580, y, 90, 60), "00", 28)])
+            label((606, y, 64, 60), "00", 28)])
         s.add(b, "Spec Bar %d" % k, parent=d, components=[
-            image((400, y + 18, 170, 24), "bar", fill=0.0, blocks=False),
+            image((460, y + 18, 140, 24), "bar", fill=0.0, blocks=False),
             comp("specbaranimator", fillAmount=round(min(share, 1.0), 4), percentage=b + "pct")])
 
 

@@ -127,6 +127,25 @@ class Sprite:
                               (b * a + db * da * (1 - a)) / oa, oa)
         return self
 
+    def stroke(self, points, width, c):
+        """Paints `c` along the polyline, each segment only over the pixels near it (a map's road
+        has hundreds of segments)."""
+        cover = [0.0] * (self.w * self.h)
+        half = width / 2
+        for (ax, ay), (bx, by) in zip(points, points[1:]):
+            seg = segment(ax, ay, bx, by, width)
+            x0 = max(0, int(min(ax, bx) - half - 1))
+            x1 = min(self.w, int(max(ax, bx) + half + 2))
+            y0 = max(0, int(min(ay, by) - half - 1))
+            y1 = min(self.h, int(max(ay, by) + half + 2))
+            for y in range(y0, y1):
+                for x in range(x0, x1):
+                    k = max(0.0, min(1.0, 0.5 - seg(x + 0.5, y + 0.5)))
+                    i = y * self.w + x
+                    if k > cover[i]:
+                        cover[i] = k
+        return self.layer(lambda x, y: 0.5 - cover[int(y) * self.w + int(x)], solid(c))
+
     def rgba(self):
         out = bytearray()
         for r, g, b, a in self.px:
@@ -348,30 +367,95 @@ def bar(c):
 
 
 def pause_icon():
-    s = Sprite(96, 96)
-    s.layer(circle(48, 48, 44), solid(rgb("1d2330", 0.85)))
-    s.layer(union(rounded_box(36, 48, 7, 22, 3), rounded_box(60, 48, 7, 22, 3)), solid(WHITE))
+    s = icon_base(GREY)
+    s.layer(union(rounded_box(38, 48, 6, 20, 2), rounded_box(58, 48, 6, 20, 2)), solid(WHITE))
     return s
 
 
-def lamp(on):
-    s = Sprite(96, 96)
-    s.layer(circle(48, 48, 44), solid(rgb("1d2330", 0.85)))
-    s.layer(circle(48, 42, 20), solid(rgb("ffe27a") if on else rgb("6a7080")))
-    s.layer(rounded_box(48, 72, 10, 6, 2), solid(rgb("c0c4cc")))
+def lights_icon(on):
+    s = icon_base(BLUE if on else GREY)
+    lamp = union(circle(40, 48, 14), rounded_box(34, 48, 8, 14, 2))
+    s.layer(lamp, solid(rgb("fff3b0") if on else rgb("c9ced6")))
+    if on:
+        s.layer(union(*[segment(60, 48 + dy, 76, 48 + dy * 1.6, 5) for dy in (-12, 0, 12)]),
+                solid(rgb("fff3b0")))
+    else:
+        s.layer(segment(22, 72, 74, 24, 6), solid(RED))
     return s
 
 
-def level_map(n):
-    """A small route map: a road winding across a green field, a different bend for each level."""
-    s = Sprite(128, 128, 10)
-    s.layer(rounded_box(64, 64, 62, 62, 10), solid(rgb("2e5a34")))
-    points = [(14 + 100 * i / 5, 64 + 38 * math.sin(n * 0.9 + i * (1.1 + 0.07 * n)))
-              for i in range(6)]
-    s.layer(union(*[segment(ax, ay, bx, by, 8) for (ax, ay), (bx, by) in zip(points, points[1:])]),
-            solid(rgb("d9d4c7")))
-    s.layer(circle(points[-1][0], points[-1][1], 8), solid(RED))
+def lamp():
+    s = Sprite(48, 48)
+    s.layer(circle(24, 24, 22), solid(rgb("fff3b0", 0.35)))
+    s.layer(circle(24, 24, 14), vertical(rgb("fffbe0"), rgb("f5c242"), 48))
     return s
+
+
+ROUTE_TOKEN = re.compile(r"^([SLR])(\d+(?:\.\d+)?)(?:/(\d+(?:\.\d+)?))?$")
+
+
+def route_points(route, heading=0.0):
+    """The road of a level's route ("S120 R90/25 ..."): straights and arcs, seen from above with
+    the start heading up. Pieces it cannot read are skipped."""
+    x = y = 0.0
+    a = math.radians(heading)
+    pts = [(x, y)]
+    for token in str(route).split():
+        m = ROUTE_TOKEN.match(token)
+        if not m:
+            continue
+        kind, amount, radius = m.group(1), float(m.group(2)), float(m.group(3) or 20)
+        if kind == "S":
+            x += math.sin(a) * amount
+            y -= math.cos(a) * amount
+            pts.append((x, y))
+            continue
+        turn = math.radians(min(amount, 360.0)) * (1 if kind == "R" else -1)
+        steps = max(2, int(abs(turn) / math.radians(15)))
+        for _ in range(steps):
+            step = turn / steps
+            chord = 2 * radius * math.sin(abs(step) / 2)
+            mid = a + step / 2
+            x += math.sin(mid) * chord
+            y -= math.cos(mid) * chord
+            a += step
+            pts.append((x, y))
+    return pts
+
+
+def route_map(level, size=128):
+    s = Sprite(size, size)
+    s.layer(rounded_box(size / 2, size / 2, size / 2 - 1, size / 2 - 1, 14), solid(rgb("1d3a24")))
+    s.layer(rounded_box(size / 2, size / 2, size / 2 - 4, size / 2 - 4, 11),
+            vertical(rgb("4f8a3c"), rgb("3a6e2c"), size))
+    pts = route_points(level.get("route", ""), float(level.get("heading", 0) or 0))
+    if len(pts) < 2:
+        pts = [(0, 0), (0, -1)]
+    xs = [p[0] for p in pts]
+    ys = [p[1] for p in pts]
+    span = max(max(xs) - min(xs), max(ys) - min(ys), 1e-6)
+    k = (size - 36) / span
+    ox = (size - (max(xs) - min(xs)) * k) / 2 - min(xs) * k
+    oy = (size - (max(ys) - min(ys)) * k) / 2 - min(ys) * k
+    road = [(ox + px * k, oy + py * k) for px, py in pts]
+    s.stroke(road, 9, rgb("2a2d33"))
+    s.stroke(road, 2, rgb("e8e8e0"))
+    (sx, sy), (fx, fy) = road[0], road[-1]
+    s.layer(circle(sx, sy, 7), solid(rgb("3fd060")))
+    s.layer(circle(fx, fy, 7), solid(RED))
+    s.layer(ring(fx, fy, 7, 2), solid(WHITE))
+    return s
+
+
+def levels():
+    """The levels of assets/levels/levels.json, or none when it cannot be read."""
+    try:
+        with open(os.path.join(ROOT, "assets", "levels", "levels.json"), encoding="utf-8") as f:
+            data = json.load(f)
+        found = data.get("levels", []) if isinstance(data, dict) else []
+        return [l for l in found if isinstance(l, dict)]
+    except (OSError, ValueError):
+        return []
 
 
 def build_sprites():
@@ -418,24 +502,24 @@ def build_sprites():
     sp["controls_tilt"] = controls_icon("tilt")
     sp["controls_buttons"] = controls_icon("buttons")
     sp["play"] = play_icon(GREEN)
+    sp["pause"] = pause_icon()
+    sp["lights_on"] = lights_icon(True)
+    sp["lights_off"] = lights_icon(False)
+    sp["lamp"] = lamp()
+    sp["overlay"] = flat(WHITE)  # tinted by the scene
+    sp["caption"] = panel(rgb("e0401e", 0.92), rgb("a82410", 0.92), rgb("ffd25a"), edge_width=6)
+    sp["time_panel"] = panel(rgb("1d2330", 0.85), rgb("0f131b", 0.85), rgb("f08c1a"))
+    sp["level_panel"] = panel(rgb("1d2330", 0.85), rgb("0f131b", 0.85), rgb("2f6fb5"))
+    sp["hits_panel"] = panel(rgb("1d2330", 0.85), rgb("0f131b", 0.85), RED)
+    known = levels()
+    for n in range(1, 21):  # one map per level: the level's road when the level file has it
+        sp["map_level_%d" % n] = route_map(known[n - 1] if n <= len(known) else {})
     sp["check"] = check(GREEN)
     sp["avatar_frame"] = avatar_frame()
     for i in range(6):
         sp["avatar_%d" % i] = avatar(i)
     for n in range(1, 11):
         sp["vehicle_%d" % n] = vehicle(n)
-    # The mission's HUD.
-    sp["time_panel"] = panel(rgb("1d2330", 0.8), rgb("0f131b", 0.8), rgb("3b8cff"))
-    sp["hits_panel"] = panel(rgb("1d2330", 0.8), rgb("0f131b", 0.8), RED)
-    sp["level_panel"] = panel(rgb("1d2330", 0.8), rgb("0f131b", 0.8), GOLD)
-    sp["caption"] = panel(rgb("7a1010", 0.9), rgb("3a0808", 0.9), rgb("ff8a2a"))
-    sp["overlay"] = flat((0, 0, 0, 0.75))
-    sp["pause"] = pause_icon()
-    sp["lamp"] = lamp(True)
-    sp["lights_on"] = lamp(True)
-    sp["lights_off"] = lamp(False)
-    for n in range(1, 21):
-        sp["map_level_%d" % n] = level_map(n)
     return sp
 
 

@@ -38,6 +38,20 @@ void refuseDyingParent(const std::string& name, const SceneObject* parent) {
 }
 } // namespace
 
+void World::logCaught(const Component* c, std::string_view op, const std::exception& e) {
+    auto* missing = dynamic_cast<const MissingReference*>(&e);
+    if (missing && c)
+        for (const ClassInfo* ci = c->classInfo(); ci; ci = ci->base)
+            for (const FieldInfo& f : ci->fields)
+                if (f.holds && f.holds(*c, missing->handle())) {
+                    logError(c, op,
+                             "missing reference: the " + missing->typeName() + " in field \"" +
+                                 f.name + "\" is not set or no longer exists");
+                    return;
+                }
+    logError(c, op, e.what());
+}
+
 SceneObject& World::adopt(std::unique_ptr<SceneObject> obj, SceneObject* parent) {
     MainThread::check("creating an object");
     refuseDyingParent(obj->name(), parent);

@@ -90,12 +90,14 @@ class World {
             f();
             return true;
         } catch (const std::exception& e) {
-            logError(c, op, e.what());
+            logCaught(c, op, e);
             return false;
         }
     }
     bool inHook() const { return hookDepth_ > 0; }
     static void logError(const Component* c, std::string_view op, std::string_view what);
+    // logError for what a guard caught; a missing reference names the field it was.
+    static void logCaught(const Component* c, std::string_view op, const std::exception& e);
 
     // Operations by name (controls, delayed calls, play scripts). False when there is none.
     bool callOp(Component& c, std::string_view op, const OpArg& arg = {});

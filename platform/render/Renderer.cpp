@@ -478,16 +478,6 @@ void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
                 spin = a.degrees;
                 steer = car->steerAngle();
             }
-            // A model fills the `size` box as far as its proportions let it: centred across,
-            // standing on the box's floor (so a vehicle's wheels stay on the ground).
-            const glm::vec3 ext = glm::max(m->boundsMax - m->boundsMin, glm::vec3(1e-4f));
-            const float fit = std::min({r->size.x / ext.x, r->size.y / ext.y, r->size.z / ext.z});
-            const glm::vec3 foot((m->boundsMin.x + m->boundsMax.x) * 0.5f, m->boundsMin.y,
-                                 (m->boundsMin.z + m->boundsMax.z) * 0.5f);
-            const glm::mat4 placed =
-                o.localToWorld() *
-                glm::translate(glm::mat4(1), r->offset - glm::vec3(0, r->size.y * 0.5f, 0)) *
-                glm::scale(glm::mat4(1), glm::vec3(fit)) * glm::translate(glm::mat4(1), -foot);
             for (const auto& p : m->parts) {
                 auto it = parts_.find(&p);
                 if (it == parts_.end())
@@ -500,7 +490,7 @@ void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
                 }
                 const float e =
                     std::max(glow, std::max({p.emissive.r, p.emissive.g, p.emissive.b}));
-                add(it->second.get(), tex, r->castShadows, placed * local, r->color * p.color, uv,
+                add(it->second.get(), tex, r->castShadows, base * local, r->color * p.color, uv,
                     e, planes);
             }
         } else if (GpuMesh* m = primitive(r->mesh)) {

@@ -125,7 +125,8 @@ bool UiAssets::readSprites(ImFontAtlas& atlas, const std::filesystem::path& dir)
 
 void UiAssets::load(ImFontAtlas& atlas, const std::filesystem::path& spritesDir,
                     const std::filesystem::path& fontFile) {
-    atlas.Clear();
+    // Fonts already in the atlas stay (and their ImFont pointers with them); the atlas is built
+    // again with ours added.
     sprites_.clear();
     pending_.clear();
     atlas.TexDesiredWidth = 2048;
@@ -133,7 +134,7 @@ void UiAssets::load(ImFontAtlas& atlas, const std::filesystem::path& spritesDir,
     std::vector<unsigned char> font = readAll(fontFile, error);
     fontLoaded_ = !font.empty() && usableFont(font, error);
     if (fontLoaded_) {
-        toolFont_ = addFont(atlas, font, kToolFontSize); // the first font is ImGui's default
+        toolFont_ = addFont(atlas, font, kToolFontSize);
         labelFont_ = addFont(atlas, font, kLabelFontSize);
     } else {
         Log::error("ui: font " + fontFile.string() + ": " + error +

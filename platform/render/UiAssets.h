@@ -26,7 +26,8 @@ class UiAssets {
         float border = 0; // nine-slice border in pixels (0: stretched whole)
     };
 
-    // spritesDir holds atlas.json and the image it names. Builds `atlas`.
+    // spritesDir holds atlas.json and the image it names. Adds to `atlas` and builds it again, so
+    // a texture made from it before must be made again.
     void load(ImFontAtlas& atlas, const std::filesystem::path& spritesDir,
               const std::filesystem::path& fontFile = kDefaultFont);
 

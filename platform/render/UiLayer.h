@@ -13,17 +13,22 @@ namespace fl {
 class World;
 
 // The interface side of a windowed run in one piece: its font and sprites, the painter, the SDL
-// input bridge and the inspector. The windowed runner owns one per world and calls, each frame:
+// input bridge and the inspector. The windowed runner owns one per world and, each frame:
 //
 //   while (SDL_PollEvent(&e)) { ImGui_ImplSDL2_ProcessEvent(&e); ui.handle(e); ... }
-//   ui.beginFrame(windowWidth, windowHeight);     // points, as SDL_GetWindowSize gives them
-//   ImGui_ImplOpenGL3_NewFrame(); ImGui_ImplSDL2_NewFrame(); ImGui::NewFrame();
-//   game.frame(dt);                               // 3D at step 8, then the onOverlay pass
+//   ui.beginFrame(windowWidth, windowHeight);     // points: ImGui's DisplaySize, SDL_GetWindowSize
+//   ImGui::NewFrame() ... game.frame(dt) ...      // 3D at step 8, then the onOverlay pass
 //   ui.draw(stats);                               // widgets, adverts, the inspector (F1)
-//   ImGui::Render(); ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+//   ImGui::Render(), then draw ImGui's draw data
 //
-// Construct it after ImGui::CreateContext and before the first NewFrame: it fills the font
-// atlas that the OpenGL backend uploads on its first frame.
+// Every event goes to handle(), also while ImGui wants the mouse: the bridge asks ImGui itself
+// and still lets go of a press the game had when the button comes up over an ImGui window.
+// Sizes are window points, not drawable pixels: SDL's mouse and ImGui's draw lists use points.
+//
+// Construct it after ImGui::CreateContext and before the font atlas texture is uploaded: it
+// adds its fonts and sprites to the atlas (fonts already there stay valid) and sets the default
+// font. A texture uploaded earlier must be uploaded again (GetTexDataAsRGBA32 gives the new
+// pixels).
 class UiLayer {
   public:
     UiLayer(World& world, const std::filesystem::path& assetsDir,

@@ -1,3 +1,4 @@
+#include "tests/support/ErrorLines.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/LevelData.h"
 #include "game/mission/LevelRoute.h"
@@ -153,7 +154,7 @@ TEST(ShippedLevels, EachIsADriveFromItsStartToItsFinish) {
         ASSERT_NE(road, nullptr);
         ASSERT_NE(road->find<TrafficPath>(), nullptr);
         EXPECT_GT(road->find<TrafficPath>()->length(), 700);
-        EXPECT_FALSE(Log::contains("error:"));
+        EXPECT_FALSE(test::loggedError());
     }
 }
 

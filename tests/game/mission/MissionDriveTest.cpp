@@ -1,3 +1,4 @@
+#include "tests/support/ErrorLines.h"
 #include "app/Game.h"
 #include "game/mission/GamePlayManager.h"
 #include "game/mission/LevelRoute.h"
@@ -115,7 +116,7 @@ TEST_P(MissionDrive, AutopilotReachesTheFinishWithoutAWreck) {
     if (c.traffic) {
         EXPECT_EQ(r.carHits, 0);
     }
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 std::vector<DriveCase> allLevels() {

@@ -6,6 +6,7 @@
 #include "game/mission/vehicleanglecheck.h"
 #include "game/presentation/HandleTyreGrip.h"
 #include "platform/anim/Animator.h"
+#include "platform/device/Device.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/Label.h"
 #include "platform/vehicle/VehicleController.h"
@@ -556,6 +557,92 @@ TEST(MissionBadInput, ALevelFarOutOfRangeWritesNoOutcome) {
         EXPECT_FALSE(r.over);
         EXPECT_EQ(r.gameOver, "");
         EXPECT_NE(r.firstError.find("\"CurrentLevel\" is"), std::string::npos) << r.firstError;
+    }
+}
+
+} // namespace
+} // namespace fl
+
+namespace fl {
+namespace {
+
+struct HudOpCase {
+    const char* op;
+    int rateUs;         // the stored "RateUs"
+    bool reachable;     // the network
+    const char* r;      // "R" afterwards ("-" untouched)
+    const char* opened; // the address opened ("" none)
+    bool rateUsPanel, lights;
+};
+
+TEST_F(MissionWorld, HudOperationsDoWhatTheirControlsPromise) {
+    const HudOpCase cases[] = {
+        {"LightsOffBtnFun", 0, true, "-", "", false, false},
+        {"LightsOnBtnFun", 0, true, "-", "", false, true},
+        {"RateUs", 0, true, "-", "", true, true},
+        {"RateUs", 1, true, "-", "market://details?id=", false, true},
+        {"MoreGames", 0, true, "-", "https://firelane.example/games", false, true},
+        {"WatchVideo", 0, true, "Single", "", false, true},
+        {"WatchVideo", 0, false, "-", "", false, true},
+        {"WatchVideo1000", 0, true, "Single1000", "", false, true},
+        {"WatchVideo1000", 0, false, "-", "", false, true},
+    };
+    for (const HudOpCase& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " RateUs " + std::to_string(c.rateUs) +
+                     (c.reachable ? " online" : " offline"));
+        enter(2);
+        frames(2);
+        game->prefs().setInt("RateUs", c.rateUs);
+        game->prefs().setString("R", "-");
+        Device& device = w().get<Device>();
+        device.setReachability(c.reachable ? Reachability::Local : Reachability::None);
+        UIManager& hud = *UIManager::instance;
+        ASSERT_TRUE(hud.truckLights.alive());
+        w().callOp(hud, c.op);
+        EXPECT_EQ(game->prefs().getString("R"), c.r);
+        if (*c.opened) {
+            ASSERT_EQ(device.openedAddresses().size(), 1u);
+            EXPECT_EQ(device.openedAddresses()[0].rfind(c.opened, 0), 0u);
+        } else {
+            EXPECT_TRUE(device.openedAddresses().empty());
+        }
+        EXPECT_EQ(hud.rateUsBG->activeSelf(), c.rateUsPanel);
+        EXPECT_EQ(hud.truckLights->activeSelf(), c.lights);
+        EXPECT_EQ(hud.LightsOnBtn->activeSelf(), c.lights && std::string(c.op) == "LightsOnBtnFun");
+        EXPECT_EQ(firstError(), "");
+    }
+}
+
+TEST_F(MissionWorld, HomeAndRestartLeaveThroughTheLoader) {
+    const std::pair<const char*, const char*> cases[] = {{"Home", "Vehicle Selection"},
+                                                         {"Restart", "Game Play"}};
+    for (auto [op, target] : cases) {
+        SCOPED_TRACE(op);
+        enter(2, std::string("at 3 click UIManager.PauseBtnFun\n"));
+        stepUntil([&] { return false; }, 3.5);
+        UIManager& hud = *UIManager::instance;
+        SceneObject& vehicle = hud.player.get();
+        ASSERT_TRUE(hud.isPause);
+        w().callOp(hud, op);
+        EXPECT_FLOAT_EQ(w().time().timeScale, 1.0f);
+        if (std::string(op) == "Restart") {
+            EXPECT_EQ(game->prefs().getString("R"), "No");
+            EXPECT_FALSE(vehicle.activeSelf());
+            EXPECT_TRUE(hud.loadingfadeIn->activeSelf());
+        } else {
+            EXPECT_TRUE(hud.homeloadingfadeIn->activeSelf());
+        }
+        // The loader's bar, then the target (the mission a second time for a restart).
+        const std::string line = std::string("scene \"") + target + "\" loaded";
+        auto loads = [&] {
+            int n = 0;
+            for (const std::string& l : Log::lines()) n += l == line;
+            return n;
+        };
+        const int before = loads();
+        EXPECT_TRUE(stepUntil([&] { return loads() > before; }, 12));
+        EXPECT_EQ(scene(), target);
+        EXPECT_EQ(firstError(), "");
     }
 }
 

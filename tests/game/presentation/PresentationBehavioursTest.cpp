@@ -1,3 +1,4 @@
+#include "tests/support/ErrorLines.h"
 #include "game/presentation/ArrowFollowTarget.h"
 #include "game/presentation/AxisRotator.h"
 #include "game/presentation/CameraTypes.h"
@@ -280,7 +281,7 @@ TEST_F(Presentation, LightChaserSwitchesOneMoreOnThenAllOff) {
     empty.i = 5;
     until(now() + 1);
     EXPECT_EQ(empty.i, 0);
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 TEST_F(Presentation, ShortLivedObjectGoesAfterThreeSeconds) {
@@ -413,7 +414,7 @@ TEST_F(Presentation, ArrowRidesAboveThePlayerAndAimsAFrameLate) {
     frames(1);
     const glm::vec3 want = glm::normalize(glm::vec3(-100, -1.5f, 100));
     EXPECT_NEAR(glm::dot(arrow.forward(), want), 1, 1e-5);
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 TEST_F(Presentation, CoinCounterShowsAndChangesTheTotal) {

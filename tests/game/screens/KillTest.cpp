@@ -15,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
 #include <random>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -28,6 +29,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSessionEnv = "FL_KILL_SESSION_DATA";
 constexpr const char* kFramesEnv = "FL_KILL_SESSION_FRAMES";
+constexpr const char* kReadyEnv = "FL_KILL_SESSION_READY_FD"; // told when the garage is up
 // What the session has earned in all: written in the same frame as the coins it adds, so that
 // coins = earned - the prices of the vehicles bought, after any kill.
 constexpr const char* kEarned = "KillTestEarned";
@@ -69,6 +71,10 @@ TEST(KillSession, Run) {
     const float dt = 1.0f / 60;
     for (int i = 0; i < 600 && !RobotSelection::instance.alive(); ++i) game.frame(dt);
     ASSERT_TRUE(RobotSelection::instance.alive());
+    if (const char* fd = std::getenv(kReadyEnv)) {
+        const char ready = 'r';
+        if (write(std::atoi(fd), &ready, 1) != 1) return;
+    }
     PrefStore& prefs = game.prefs();
     for (long f = 0; frames < 0 || f < frames; ++f) {
         RobotSelection& garage = RobotSelection::instance.get();
@@ -97,11 +103,13 @@ struct Seen {
 
 class KillTest : public ::testing::Test {
   protected:
-    // Starts a session on `data`; with frames >= 0 it quits by itself after them.
-    pid_t startSession(long frames) {
+    // Starts a session on `data`; with frames >= 0 it quits by itself after them. `readyFd`
+    // hears a byte once the garage is up.
+    pid_t startSession(long frames, int readyFd = -1) {
         const pid_t child = fork();
         if (child == 0) {
             setenv(kSessionEnv, data.c_str(), 1);
+            if (readyFd >= 0) setenv(kReadyEnv, std::to_string(readyFd).c_str(), 1);
             if (frames >= 0) setenv(kFramesEnv, std::to_string(frames).c_str(), 1);
             const int devnull = ::open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
@@ -155,17 +163,27 @@ TEST_F(KillTest, KilledSessionsLeaveAWholeStoreWhoseCoinsAndPurchasesAgree) {
     const std::vector<int> price = prices();
     ASSERT_EQ(price.size(), 10u);
     std::mt19937 rng(20261224);
-    // Kills land anywhere: in the start-up, in a frame's save, between frames.
-    std::uniform_int_distribution<int> delayMs(1, 250);
+    // Kills land anywhere: one in three in the start-up (from the fork), the others in play (from
+    // the moment the garage is up, however long the build takes to get there): in a frame's
+    // save or between frames.
+    std::uniform_int_distribution<int> delayMs(1, 150);
     constexpr int kKills = 60;
     Seen last;
     last.owned.assign(price.size(), false);
     int killedMidway = 0;
     for (int k = 0; k < kKills; ++k) {
         SCOPED_TRACE("kill " + std::to_string(k));
-        const pid_t child = startSession(-1);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = startSession(-1, ready[1]);
+        close(ready[1]);
+        if (k % 3 != 0) {
+            pollfd p{ready[0], POLLIN, 0};
+            ASSERT_EQ(poll(&p, 1, 30000), 1) << "the session did not reach the garage";
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
         kill(child, SIGKILL);
+        close(ready[0]);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the session ended by itself: " << status;
@@ -183,13 +201,13 @@ TEST_F(KillTest, KilledSessionsLeaveAWholeStoreWhoseCoinsAndPurchasesAgree) {
     EXPECT_GT(last.earned, 0);
 
     // The session goes on and ends cleanly: the whole save is in prefs.db.
-    const pid_t child = startSession(400);
+    const pid_t child = startSession(2000);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(fs::exists(db.string() + "-wal"));
     const Seen end = check(price);
-    EXPECT_EQ(end.earned, last.earned + 400 / kEarnEvery * 100);
+    EXPECT_EQ(end.earned, last.earned + 2000 / kEarnEvery * 100);
     EXPECT_TRUE(end.owned[1]) << "the session bought nothing";
 
     rusage children{};

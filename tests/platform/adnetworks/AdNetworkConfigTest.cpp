@@ -179,7 +179,15 @@ TEST_F(AdNetworkConfigTest, TheShippedFileIsCleanAndServesTheGamesUnits) {
     ASSERT_TRUE(fs::exists(assets / "config" / "adnetworks.json")) << fs::absolute(assets);
     const AdNetworkConfig c = AdNetworkConfig::load(assets, dir / "data");
     EXPECT_TRUE(Log::lines().empty()) << Log::lines().front();
-    EXPECT_EQ(c.unit("main", "interstitial", "main-interstitial-1").fill, 1);
+    // Fills of a real network: some requests fail, so the seed matters.
+    for (const char* format : {"interstitial", "rewarded", "banner", "app-open"}) {
+        EXPECT_GT(c.unit("main", format, "main-interstitial-1").fill, 0.3) << format;
+        EXPECT_LT(c.unit("main", format, "main-interstitial-1").fill, 1) << format;
+    }
+    EXPECT_LT(c.unit("second", "rewarded-video", "rewarded-video").fill, 1);
+    EXPECT_GT(c.unit("main", "interstitial", "main-interstitial-3").latency,
+              c.unit("main", "interstitial", "main-interstitial-1").latency)
+        << "later slots answer slower";
     EXPECT_GT(c.unit("main", "rewarded", "main-rewarded-1").reward.amount, 0);
     EXPECT_TRUE(c.unit("main", "rewarded", "main-rewarded-1").paid);
     EXPECT_EQ(c.unit("second", "rewarded-video", "rewarded-video").placement,

@@ -113,6 +113,10 @@ struct Case {
     std::function<void(Rig&)> run;
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const Case kCases[] = {
     // The window reports focus loss between frames: the pause hook destroys, creates and
     // starts a sequence while the world is not inside a frame.

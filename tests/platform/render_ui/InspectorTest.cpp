@@ -177,6 +177,37 @@ TEST(InspectorAds, ClosesTheAdvertOnScreenAndFailsTheNextFillOfEitherNetwork) {
     EXPECT_FALSE(inspector.failNextFill("third"));
 }
 
+TEST(InspectorAds, AForcedFailureLeavesTheFillsAfterItAsTheSeedHasThem) {
+    // Half the loads fill; which ones is the seed's business, and the forced failure takes
+    // the place of one draw without shifting the others.
+    const auto config =
+        nlohmann::json::parse(R"({"second": {"formats": {"interstitial": {"fill": 0.5}}}})");
+    auto fills = [&](bool forceFirst) {
+        adtest::AdWorld w(config, 7, false, true);
+        Inspector inspector(*w.world);
+        std::vector<bool> out;
+        w.second->events.interstitial.ready.subscribe([&] { out.push_back(true); });
+        w.second->events.interstitial.loadFailed.subscribe(
+            [&](const AdError&) { out.push_back(false); });
+        w.second->init("key");
+        w.step(8);
+        if (forceFirst) inspector.failNextFill("second");
+        for (int i = 0; i < 12; ++i) {
+            w.second->loadInterstitial();
+            w.step(8);
+        }
+        return out;
+    };
+    const std::vector<bool> plain = fills(false), forced = fills(true);
+    ASSERT_EQ(plain.size(), 12u);
+    ASSERT_EQ(forced.size(), 12u);
+    EXPECT_FALSE(forced[0]);
+    EXPECT_EQ(std::vector<bool>(forced.begin() + 1, forced.end()),
+              std::vector<bool>(plain.begin() + 1, plain.end()));
+    EXPECT_NE(std::count(plain.begin(), plain.end(), true), 0); // the seed mixes both
+    EXPECT_NE(std::count(plain.begin(), plain.end(), false), 0);
+}
+
 // A behaviour's overlay pass draws with ImGui calls, in windowed runs only.
 class OverlayProbe : public Behaviour {
   public:

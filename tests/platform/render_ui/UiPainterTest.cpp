@@ -432,3 +432,36 @@ TEST_F(AdPainter, TheSecondNetworksBannerIsDrawnAtItsPlace) {
 
 } // namespace
 } // namespace fl::uitest
+
+namespace fl::uitest {
+namespace {
+
+TEST(UiAssetsLoad, KeepsTheFontsTheAtlasAlreadyHad) {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    ImFont* before = atlas.AddFontDefault();
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    atlas.GetTexDataAsRGBA32(&px, &w, &h); // built once, as a runner may have done
+    UiAssets assets;
+    assets.load(atlas, std::filesystem::path(FL_TEST_ASSETS) / "sprites");
+    EXPECT_TRUE(assets.spritesLoaded());
+    EXPECT_TRUE(assets.fontLoaded());
+    ASSERT_TRUE(atlas.IsBuilt());
+    EXPECT_EQ(atlas.Fonts[0], before);
+    EXPECT_NE(before->FindGlyphNoFallback('A'), nullptr);
+    EXPECT_NE(assets.labelFont()->FindGlyphNoFallback('A'), nullptr);
+    // The sprite's pixels are in the rebuilt texture, where its coordinates say.
+    atlas.GetTexDataAsRGBA32(&px, &w, &h);
+    const UiAssets::Sprite* coin = assets.sprite("coin");
+    ASSERT_NE(coin, nullptr);
+    const int cx = static_cast<int>((coin->uv0.x + coin->uv1.x) / 2 * w);
+    const int cy = static_cast<int>((coin->uv0.y + coin->uv1.y) / 2 * h);
+    const unsigned char* centre = px + (static_cast<size_t>(cy) * w + cx) * 4;
+    EXPECT_GT(centre[3], 200);            // opaque
+    EXPECT_GT(centre[0], centre[2] + 60); // gold: far more red than blue
+    ImGui::DestroyContext(ctx);
+}
+
+} // namespace
+} // namespace fl::uitest
