@@ -1,8 +1,6 @@
 #include "ads/GoogleAdMobController.h"
 
-#include "ads/ISAds.h"
-#include "ads/RemoteValues.h"
-#include "ads/RewardDispatch.h"
+#include "ads/OnMain.h"
 #include "platform/adnetworks/AppOpenAd.h"
 #include "platform/adnetworks/BannerView.h"
 #include "platform/adnetworks/InterstitialAd.h"
@@ -13,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 
+#include <limits>
 #include <sstream>
 
 namespace fl {
@@ -20,46 +19,9 @@ namespace fl {
 Ref<GoogleAdMobController> GoogleAdMobController::Instance;
 
 namespace {
-using Family = GoogleAdMobController::Family;
 using Self = Ref<GoogleAdMobController>;
 
-// Hands `step` to the main loop. It runs there inside the dispatch guard, and only while the
-// controller still exists. Any thread; the Ref is only resolved on the main loop.
-template <class F> void onMain(const Self& self, const char* op, F step) {
-    MainThread::post([self, op, step = std::move(step)]() mutable {
-        if (GoogleAdMobController* c = self.tryGet()) c->world().guard(c, op, [&] { step(*c); });
-    });
-}
-
-struct FamilyText {
-    const char* name;    // P in the status lines
-    const char* request; // the request line's start, before N
-    AnalyticsAdType adType;
-};
-
-const FamilyText& text(Family f) {
-    static const FamilyText texts[] = {
-        {"Admob Interstitial", "Requesting Admob Interstitial ad", AnalyticsAdType::Interstitial},
-        {"Admob Image Interstitial", "Requesting Admob Image Interstitial ad",
-         AnalyticsAdType::Interstitial},
-        {"Admob Rewarded", "Requesting Admob Rewarded ad", AnalyticsAdType::RewardedVideo},
-        {"Admob Rewarded interstitial", "Requesting Admob Rewarded Interstitial ad",
-         AnalyticsAdType::Interstitial},
-    };
-    return texts[static_cast<int>(f)];
-}
-
-bool isInterstitial(Family f) {
-    return f == Family::Interstitial || f == Family::ImageInterstitial;
-}
-
-std::string slotName(Family f, int n) {
-    return std::string(text(f).name) + " ad" + std::to_string(n);
-}
-
-std::string paidLine(const std::string& what, const AdValue& v) {
-    return what + " (currency: " + v.currencyCode + ", value: " + std::to_string(v.valueMicros);
-}
+constexpr float kOffDelay = 0.8f;
 
 // A reward amount as the status lines show it: 1, 2.5.
 std::string amountText(double amount) {
@@ -67,25 +29,6 @@ std::string amountText(double amount) {
     os.imbue(std::locale::classic());
     os << amount;
     return os.str();
-}
-
-void loadFamily(MainAdNetwork& net, Family f, const std::string& unitId, const AdRequest& request,
-                std::function<void(std::shared_ptr<FullScreenAd>, std::optional<AdError>)> done) {
-    switch (f) {
-    case Family::Interstitial:
-    case Family::ImageInterstitial:
-        return net.loadInterstitialAd(
-            unitId, request,
-            [done](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> e) { done(ad, e); });
-    case Family::Rewarded:
-        return net.loadRewardedAd(
-            unitId, request,
-            [done](std::shared_ptr<RewardedAd> ad, std::optional<AdError> e) { done(ad, e); });
-    case Family::RewardedInterstitial:
-        return net.loadRewardedInterstitialAd(unitId, request,
-                                              [done](std::shared_ptr<RewardedInterstitialAd> ad,
-                                                     std::optional<AdError> e) { done(ad, e); });
-    }
 }
 
 AdPosition squarePlacement(SquareBannerPosition p) {
@@ -159,17 +102,40 @@ void GoogleAdMobController::PrintStatus(const std::string& message) {
     Log::info(message);
 }
 
+std::string GoogleAdMobController::paidStatus(const std::string& what, const AdValue& v) {
+    return what + " (currency: " + v.currencyCode + ", value: " + std::to_string(v.valueMicros);
+}
+
 void GoogleAdMobController::adEvent(AnalyticsAdAction action, AnalyticsAdType adType,
                                     const std::string& placement) {
     world().get<AnalyticsService>().adEvent(action, adType, "admob", placement);
 }
 
 void GoogleAdMobController::ShowingAdStatus() {
-    invoke("OffAdNow", 0.8f);
+    offAt_ = time().time + kOffDelay;
+    invoke("OffAdNow", kOffDelay);
+}
+
+void GoogleAdMobController::holdShowingAd() {
+    ShowingAd = true;
+    offAt_ = std::numeric_limits<double>::infinity();
 }
 
 void GoogleAdMobController::OffAdNow() {
+    // The delayed call runs once its delay has passed, so a small tolerance is enough.
+    if (time().time + 1e-4 < offAt_) return;
+    if (fullScreenAdUp()) return;
     ShowingAd = false;
+}
+
+void GoogleAdMobController::dropShowingAd() {
+    if (!fullScreenAdUp()) ShowingAd = false;
+}
+
+bool GoogleAdMobController::fullScreenAdUp() const {
+    // A banner's page closes without a ShowingAdStatus, so it must not keep the flag up.
+    const auto up = network().screen().shownAd();
+    return up && up->format != "banner";
 }
 
 bool GoogleAdMobController::IsAppOpenAdAvailable() const {
@@ -220,7 +186,7 @@ void GoogleAdMobController::appOpenLoaded(std::shared_ptr<AppOpenAd> ad,
     ad->opened.subscribe([self] {
         onMain(self, "AppOpenAd.opened", [](GoogleAdMobController& c) {
             PrintStatus("Admob App open ad opened.");
-            c.ShowingAd = true;
+            c.holdShowingAd();
         });
     });
     ad->closed.subscribe([self] {
@@ -247,7 +213,7 @@ void GoogleAdMobController::appOpenLoaded(std::shared_ptr<AppOpenAd> ad,
     });
     ad->paid.subscribe([self](const AdValue& v) {
         onMain(self, "AppOpenAd.paid", [v](GoogleAdMobController&) {
-            PrintStatus(paidLine("Admob App open ad received a paid event.", v));
+            PrintStatus(paidStatus("Admob App open ad received a paid event.", v));
         });
     });
 }
@@ -281,190 +247,48 @@ void GoogleAdMobController::OpenAdInspector() {
 
 // --- Full-screen slots.
 
-const std::string& GoogleAdMobController::slotId(Family f, int n) const {
-    using Id = std::string GoogleAdMobController::*;
-    static const Id ids[4][3] = {
-        {&GoogleAdMobController::Admob_Interstitial_Id,
-         &GoogleAdMobController::Admob_Interstitial_Id2,
-         &GoogleAdMobController::Admob_Interstitial_Id3},
-        {&GoogleAdMobController::Admob_Image_InterstitialId,
-         &GoogleAdMobController::Admob_Image_InterstitialId2,
-         &GoogleAdMobController::Admob_Image_InterstitialId3},
-        {&GoogleAdMobController::Admob_Rewarded_Id, &GoogleAdMobController::Admob_Rewarded_Id2,
-         &GoogleAdMobController::Admob_Rewarded_Id3},
-        {&GoogleAdMobController::Admob_RewardedInterstitial_Id,
-         &GoogleAdMobController::Admob_RewardedInterstitial_Id2,
-         &GoogleAdMobController::Admob_RewardedInterstitial_Id3},
-    };
-    return this->*ids[static_cast<int>(f)][n - 1];
-}
-
-std::shared_ptr<FullScreenAd> GoogleAdMobController::held(Family f) const {
-    switch (f) {
-    case Family::Interstitial:
-        return interstitialAd;
-    case Family::ImageInterstitial:
-        return image_interstitial_Ad;
-    case Family::Rewarded:
-        return rewardedAd;
-    case Family::RewardedInterstitial:
-        return rewardedInterstitialAd;
-    }
-    return nullptr;
-}
-
-void GoogleAdMobController::requestSlot(Family f, int n) {
-    PrintStatus(std::string(text(f).request) + std::to_string(n) + ".");
-    // The rewarded formats leave their held ad alone until a new one replaces it.
-    if (isInterstitial(f))
-        if (auto ad = held(f); ad && !ad->destroyed()) ad->destroy();
-    const Self self(*this);
-    loadFamily(network(), f, slotId(f, n), CreateAdRequest(),
-               [self, f, n](std::shared_ptr<FullScreenAd> ad, std::optional<AdError> error) {
-                   onMain(self, "slot load result", [f, n, ad, error](GoogleAdMobController& c) {
-                       c.slotLoaded(f, n, ad, error);
-                   });
-               });
-}
-
-void GoogleAdMobController::slotLoaded(Family f, int n, std::shared_ptr<FullScreenAd> ad,
-                                       const std::optional<AdError>& error) {
-    const std::string name = slotName(f, n);
-    if (error) {
-        PrintStatus(name + " failed to load with error: " + error->message);
-        adEvent(AnalyticsAdAction::FailedShow, text(f).adType, slotId(f, n));
-    } else if (!ad) {
-        PrintStatus(name + " failed to load.");
-    } else {
-        PrintStatus(name + " loaded.");
-        switch (f) {
-        case Family::Interstitial:
-            interstitialAd = std::static_pointer_cast<InterstitialAd>(ad);
-            break;
-        case Family::ImageInterstitial:
-            image_interstitial_Ad = std::static_pointer_cast<InterstitialAd>(ad);
-            break;
-        case Family::Rewarded:
-            rewardedAd = std::static_pointer_cast<RewardedAd>(ad);
-            break;
-        case Family::RewardedInterstitial:
-            rewardedInterstitialAd = std::static_pointer_cast<RewardedInterstitialAd>(ad);
-            break;
-        }
-        watchSlot(*ad, f, n);
-        return;
-    }
-    // A show request found nothing ready: the second network gets one try.
-    if (n == 1 && isInterstitial(f) && CallAd) {
-        CallAd = false;
-        if (RemoteValues* facade = RemoteValues::Instance.tryGet())
-            facade->ISManager->ShowIronSourceInterstitial();
-    }
-    if (n < 3) requestSlot(f, n + 1);
-}
-
-void GoogleAdMobController::watchSlot(FullScreenAd& ad, Family f, int n) {
-    // The handlers must not hold the ad itself: the ad owns them.
-    const Self self(*this);
-    ad.opened.subscribe([self, f, n] {
-        onMain(self, "ad opened", [f, n](GoogleAdMobController& c) { c.slotOpened(f, n); });
-    });
-    ad.closed.subscribe([self, f, n] {
-        onMain(self, "ad closed", [f, n](GoogleAdMobController& c) { c.slotClosed(f, n); });
-    });
-    ad.impressionRecorded.subscribe([self, f, n] {
-        onMain(self, "ad impression", [f, n](GoogleAdMobController&) {
-            PrintStatus(slotName(f, n) + " recorded an impression.");
-        });
-    });
-    ad.clicked.subscribe([self, f, n] {
-        onMain(self, "ad clicked", [f, n](GoogleAdMobController&) {
-            PrintStatus(slotName(f, n) + " recorded a click.");
-        });
-    });
-    ad.failedToShow.subscribe([self, f, n](const AdError& e) {
-        onMain(self, "ad failed to show",
-               [f, n, e](GoogleAdMobController& c) { c.slotFailedToShow(f, n, e); });
-    });
-    ad.paid.subscribe([self, f, n](const AdValue& v) {
-        onMain(self, "ad paid", [f, n, v](GoogleAdMobController& c) { c.slotPaid(f, n, v); });
-    });
-}
-
-void GoogleAdMobController::slotOpened(Family f, int n) {
-    PrintStatus(slotName(f, n) + " opening.");
-    adEvent(AnalyticsAdAction::Clicked, text(f).adType, slotId(f, n));
-    ShowingAd = true;
-}
-
-void GoogleAdMobController::slotClosed(Family f, int n) {
-    if (f == Family::Interstitial && n == 3)
-        PrintStatus("Admob Interstitial ad closed.");
-    else
-        PrintStatus(slotName(f, n) + " closed.");
-    if (n == 1 && isInterstitial(f)) CallAd = false;
-    requestSlot(f, n);
-    ShowingAdStatus();
-}
-
-void GoogleAdMobController::slotFailedToShow(Family f, int n, const AdError& error) {
-    PrintStatus(slotName(f, n) + " failed to show with error: " + error.message);
-    // Nothing is on screen now, so slot 3 lowers the flag too; its chain ends here.
-    ShowingAd = false;
-    if (n == 3) return;
-    requestSlot(f, n + 1);
-    if (n == 1 && isInterstitial(f)) CallAd = false;
-}
-
-void GoogleAdMobController::slotPaid(Family f, int n, const AdValue& value) {
-    PrintStatus(paidLine(slotName(f, n) + " received a paid event.", value));
-    if (f != Family::Rewarded) return;
-    // The one place the main network pays a reward.
-    giveRewardIfDispatcher(world());
-    adEvent(AnalyticsAdAction::RewardReceived, AnalyticsAdType::RewardedVideo, slotId(f, n));
-}
-
 void GoogleAdMobController::RequestAndLoadInterstitialAd() {
-    requestSlot(Family::Interstitial, 1);
+    interstitials_.request(1);
 }
 void GoogleAdMobController::RequestAndLoadInterstitialAd2() {
-    requestSlot(Family::Interstitial, 2);
+    interstitials_.request(2);
 }
 void GoogleAdMobController::RequestAndLoadInterstitialAd3() {
-    requestSlot(Family::Interstitial, 3);
+    interstitials_.request(3);
 }
 void GoogleAdMobController::RequestAndLoadImageInterstitialAd() {
-    requestSlot(Family::ImageInterstitial, 1);
+    imageInterstitials_.request(1);
 }
 void GoogleAdMobController::RequestAndLoadImageInterstitialAd2() {
-    requestSlot(Family::ImageInterstitial, 2);
+    imageInterstitials_.request(2);
 }
 void GoogleAdMobController::RequestAndLoadImageInterstitialAd3() {
-    requestSlot(Family::ImageInterstitial, 3);
+    imageInterstitials_.request(3);
 }
 void GoogleAdMobController::RequestAndLoadRewardedAd() {
-    requestSlot(Family::Rewarded, 1);
+    rewardeds_.request(1);
 }
 void GoogleAdMobController::RequestAndLoadRewardedAd2() {
-    requestSlot(Family::Rewarded, 2);
+    rewardeds_.request(2);
 }
 void GoogleAdMobController::RequestAndLoadRewardedAd3() {
-    requestSlot(Family::Rewarded, 3);
+    rewardeds_.request(3);
 }
 void GoogleAdMobController::RequestAndLoadRewardedInterstitialAd() {
-    requestSlot(Family::RewardedInterstitial, 1);
+    rewardedInterstitials_.request(1);
 }
 void GoogleAdMobController::RequestAndLoadRewardedInterstitialAd2() {
-    requestSlot(Family::RewardedInterstitial, 2);
+    rewardedInterstitials_.request(2);
 }
 void GoogleAdMobController::RequestAndLoadRewardedInterstitialAd3() {
-    requestSlot(Family::RewardedInterstitial, 3);
+    rewardedInterstitials_.request(3);
 }
 
 void GoogleAdMobController::ShowInterstitialAd() {
     if (interstitialAd && interstitialAd->canShow()) {
         interstitialAd->show();
-        ShowingAd = CallAd = true;
+        CallAd = true;
+        holdShowingAd();
         return;
     }
     PrintStatus("Admob Interstitial ad is not ready yet.");
@@ -476,7 +300,8 @@ void GoogleAdMobController::ShowInterstitialAd() {
 void GoogleAdMobController::Show_Image_InterstitialAd() {
     if (image_interstitial_Ad && image_interstitial_Ad->canShow()) {
         image_interstitial_Ad->show();
-        ShowingAd = CallAd = true;
+        CallAd = true;
+        holdShowingAd();
         return;
     }
     PrintStatus("Admob Image Interstitial ad is not ready yet.");
@@ -493,7 +318,7 @@ void GoogleAdMobController::ShowRewardedAd() {
                 PrintStatus("Admob Rewarded ad granted a reward: " + amountText(amount));
             });
         });
-        ShowingAd = true;
+        holdShowingAd();
         return;
     }
     PrintStatus("Admob Rewarded ad is not ready yet.");
@@ -507,7 +332,7 @@ void GoogleAdMobController::ShowRewardedInterstitialAd() {
                 PrintStatus("Admob Rewarded interstitial granded a reward: " + amountText(amount));
             });
         });
-        ShowingAd = true;
+        holdShowingAd();
         return;
     }
     PrintStatus("Admob Rewarded interstitial ad is not ready yet.");
@@ -527,113 +352,27 @@ void GoogleAdMobController::Destroy_Image_InterstitialAd() {
 // --- Banners.
 
 void GoogleAdMobController::RequestBannerAd(AdSize AdType, AdPosition adPosition) {
-    PrintStatus("Requesting Admob Banner ad.");
-    DestroyBannerAd();
-    bannerView = network().createBannerView(Admob_Banner_Ids[static_cast<size_t>(currentBanner)],
-                                            AdType, adPosition);
-    const Self self(*this);
-    BannerView& view = *bannerView;
-    view.loaded.subscribe([self] {
-        onMain(self, "banner loaded",
-               [](GoogleAdMobController&) { PrintStatus("Admob Banner ad loaded."); });
+    banner_.request([AdType, adPosition](MainAdNetwork& net, const std::string& id) {
+        return net.createBannerView(id, AdType, adPosition);
     });
-    view.loadFailed.subscribe([self, AdType, adPosition](const AdError& e) {
-        onMain(self, "banner load failed", [AdType, adPosition, e](GoogleAdMobController& c) {
-            c.bannerLoadFailed(AdType, adPosition, e);
-        });
-    });
-    view.impressionRecorded.subscribe([self] {
-        onMain(self, "banner impression", [](GoogleAdMobController&) {
-            PrintStatus("Admob Banner ad recorded an impression.");
-        });
-    });
-    view.clicked.subscribe([self] {
-        onMain(self, "banner clicked",
-               [](GoogleAdMobController&) { PrintStatus("Admob Banner ad recorded a click."); });
-    });
-    view.opened.subscribe([self] {
-        onMain(self, "banner opened", [](GoogleAdMobController& c) {
-            PrintStatus("Admob Banner ad opening.");
-            c.adEvent(AnalyticsAdAction::Clicked, AnalyticsAdType::Banner,
-                      c.Admob_Banner_Ids[static_cast<size_t>(c.currentBanner)]);
-        });
-    });
-    view.closed.subscribe([self] {
-        onMain(self, "banner closed",
-               [](GoogleAdMobController&) { PrintStatus("Admob Banner ad closed."); });
-    });
-    view.paid.subscribe([self](const AdValue& v) {
-        onMain(self, "banner paid", [v](GoogleAdMobController&) {
-            PrintStatus(paidLine("Admob Banner ad received a paid event.", v));
-        });
-    });
-    view.load(CreateAdRequest());
-}
-
-void GoogleAdMobController::bannerLoadFailed(AdSize size, AdPosition position,
-                                             const AdError& error) {
-    PrintStatus("Admob Banner ad failed to load with error: " + error.message);
-    if (currentBanner < Admob_Banner_Ids.count() - 1) {
-        ++currentBanner;
-        RequestBannerAd(size, position);
-    } else {
-        Log::info("Failed to load all Admob Banners.");
-    }
-    // Read after the index moved: the identifier now being tried, or the last one.
-    adEvent(AnalyticsAdAction::FailedShow, AnalyticsAdType::Banner,
-            Admob_Banner_Ids[static_cast<size_t>(currentBanner)]);
 }
 
 void GoogleAdMobController::DestroyBannerAd() {
-    if (bannerView && !bannerView->destroyed()) bannerView->destroy();
+    banner_.destroy();
 }
 
 void GoogleAdMobController::RequestSquareBannerAd() {
-    PrintStatus("Requesting Square Banner ad.");
-    DestroySquareBannerAd();
-    const std::string& id = Admob_SquareBanner_Ids[static_cast<size_t>(currentSquareBanner)];
-    const AdPosition at = squarePlacement(squareBannerPos);
-    SquarebannerView =
-        at == AdPosition::Custom
-            ? network().createBannerView(id, AdSize::mediumRectangle(), kCenterLeftX, kCenterLeftY)
-            : network().createBannerView(id, AdSize::mediumRectangle(), at);
-    const Self self(*this);
-    BannerView& view = *SquarebannerView;
-    auto line = [self](const char* op, const char* message) {
-        return [self, op, message] {
-            onMain(self, op, [message](GoogleAdMobController&) { PrintStatus(message); });
-        };
-    };
-    view.loaded.subscribe(line("square banner loaded", "Square Banner ad loaded."));
-    view.loadFailed.subscribe([self](const AdError& e) {
-        onMain(self, "square banner load failed",
-               [e](GoogleAdMobController& c) { c.squareBannerLoadFailed(e); });
+    // A retry reads the position again, as a new request would.
+    squareBanner_.request([this](MainAdNetwork& net, const std::string& id) {
+        const AdPosition at = squarePlacement(squareBannerPos);
+        return at == AdPosition::Custom
+                   ? net.createBannerView(id, AdSize::mediumRectangle(), kCenterLeftX, kCenterLeftY)
+                   : net.createBannerView(id, AdSize::mediumRectangle(), at);
     });
-    view.impressionRecorded.subscribe(
-        line("square banner impression", "Square Banner ad recorded an impression."));
-    view.clicked.subscribe(line("square banner clicked", "Square Banner ad recorded a click."));
-    view.opened.subscribe(line("square banner opened", "Square Banner ad opening."));
-    view.closed.subscribe(line("square banner closed", "Square Banner ad closed."));
-    view.paid.subscribe([self](const AdValue& v) {
-        onMain(self, "square banner paid", [v](GoogleAdMobController&) {
-            PrintStatus(paidLine("Square Banner ad received a paid event.", v));
-        });
-    });
-    view.load(CreateAdRequest());
-}
-
-void GoogleAdMobController::squareBannerLoadFailed(const AdError& error) {
-    PrintStatus("Square Banner ad failed to load with error: " + error.message);
-    if (currentSquareBanner >= Admob_SquareBanner_Ids.count() - 1) {
-        Log::info("Failed to load all Sqaure banners.");
-        return;
-    }
-    ++currentSquareBanner;
-    RequestSquareBannerAd();
 }
 
 void GoogleAdMobController::DestroySquareBannerAd() {
-    if (SquarebannerView && !SquarebannerView->destroyed()) SquarebannerView->destroy();
+    squareBanner_.destroy();
 }
 
 void GoogleAdMobController::describe(Schema<GoogleAdMobController>& s) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "ads/AdSlotChain.h"
+#include "ads/BannerChain.h"
 #include "platform/adnetworks/AdTypes.h"
 #include "platform/adnetworks/LocalClock.h"
 #include "platform/core/World.h"
@@ -32,12 +34,18 @@ enum class SquareBannerPosition {
 };
 
 // The main ad network's controller: start-up, the app-open ad, the four full-screen formats with
-// three slots each, the standard banner and the loading ad. The network answers on a thread of
-// its own; every handler here hands its work to the main loop before it touches a field, so all
+// three slots each (AdSlotChain), the standard banner and the loading ad (BannerChain). It owns
+// the fields and the two shared flags; the chains work on them. The network answers on a thread
+// of its own; every handler hands its work to the main loop before it touches a field, so all
 // fields and both shared flags live on the main loop only.
 class GoogleAdMobController : public Behaviour {
   public:
     static Ref<GoogleAdMobController> Instance;
+
+    GoogleAdMobController() = default;
+    // The chains hold references to this controller's own fields.
+    GoogleAdMobController(const GoogleAdMobController&) = delete;
+    GoogleAdMobController& operator=(const GoogleAdMobController&) = delete;
 
     // Scene-set unit identifiers.
     List<std::string> Admob_Banner_Ids{"", "", ""};
@@ -83,7 +91,16 @@ class GoogleAdMobController : public Behaviour {
     // Every operation below runs on the main loop; the network's answers come later, handed
     // over to the main loop as well.
     void ShowingAdStatus(); // ShowingAd falls 0.8 s (scaled) from now
+    // Lowers ShowingAd unless it belongs to a later ad: one on screen now, or one that closed
+    // less than 0.8 s ago. An earlier close's delayed call thus never clears the flag of an ad
+    // that came up after it.
     void OffAdNow();
+    // A full-screen ad of either network came up: ShowingAd rises and stays up until 0.8 s
+    // after that ad's own close.
+    void holdShowingAd();
+    // A show failed: ShowingAd falls at once, unless another full-screen ad is on screen (the
+    // show may have failed because of it).
+    void dropShowingAd();
 
     // Held, not shown or destroyed yet, and the local clock is before its expiry.
     bool IsAppOpenAdAvailable() const;
@@ -128,34 +145,44 @@ class GoogleAdMobController : public Behaviour {
 
     static void describe(Schema<GoogleAdMobController>& s);
 
-    // The four full-screen formats; each runs its own chain of slots 1 to 3.
-    enum class Family { Interstitial, ImageInterstitial, Rewarded, RewardedInterstitial };
-
   private:
+    friend class AdSlotChain;
+    friend class BannerChain;
+
     AdRequest CreateAdRequest() const;
     // Writes one status line; no state, so any thread.
     static void PrintStatus(const std::string& message);
     // SDK thread: the completion of initialisation.
     static void HandleInitCompleteAction(const Ref<GoogleAdMobController>& self);
 
+    // "what (currency: USD, value: 1200": the paid event's status line.
+    static std::string paidStatus(const std::string& what, const AdValue& value);
+
     MainAdNetwork& network() const;
     void adEvent(AnalyticsAdAction action, AnalyticsAdType adType, const std::string& placement);
 
-    void requestSlot(Family f, int n);
-    void slotLoaded(Family f, int n, std::shared_ptr<FullScreenAd> ad,
-                    const std::optional<AdError>& error);
-    void watchSlot(FullScreenAd& ad, Family f, int n);
-    void slotOpened(Family f, int n);
-    void slotClosed(Family f, int n);
-    void slotFailedToShow(Family f, int n, const AdError& error);
-    void slotPaid(Family f, int n, const AdValue& value);
-    const std::string& slotId(Family f, int n) const;
-    std::shared_ptr<FullScreenAd> held(Family f) const;
-
     void appOpenLoaded(std::shared_ptr<AppOpenAd> ad, const std::optional<AdError>& error);
     void foregroundCheck();
-    void bannerLoadFailed(AdSize size, AdPosition position, const AdError& error);
-    void squareBannerLoadFailed(const AdError& error);
+
+    bool fullScreenAdUp() const; // of either network; a banner's page does not count
+    // Scaled time from which OffAdNow may lower the flag; +inf while an ad is up.
+    double offAt_ = 0;
+
+    AdSlotChain interstitials_{*this, AdFamily::Interstitial};
+    AdSlotChain imageInterstitials_{*this, AdFamily::ImageInterstitial};
+    AdSlotChain rewardeds_{*this, AdFamily::Rewarded};
+    AdSlotChain rewardedInterstitials_{*this, AdFamily::RewardedInterstitial};
+    BannerChain banner_{*this,
+                        {"Admob Banner", "Failed to load all Admob Banners.", true, "banner"},
+                        Admob_Banner_Ids,
+                        currentBanner,
+                        bannerView};
+    BannerChain squareBanner_{
+        *this,
+        {"Square Banner", "Failed to load all Sqaure banners.", false, "square banner"},
+        Admob_SquareBanner_Ids,
+        currentSquareBanner,
+        SquarebannerView};
 };
 
 } // namespace fl

@@ -100,7 +100,7 @@ void ISAds::ShowIronSourceInterstitial() {
     SecondAdNetwork& net = sdk();
     if (net.isInterstitialReady()) {
         net.showInterstitial();
-        controller().ShowingAd = true;
+        controller().holdShowingAd();
         return;
     }
     Log::info("ISAds: no interstitial ready");
@@ -114,6 +114,7 @@ void ISAds::ShowRewardedVideo() {
     controller().ShowingAd = true; // before the show: without a controller nothing is shown
     if (available) {
         net.showRewardedVideo();
+        controller().holdShowingAd();
         return;
     }
     controller().ShowRewardedAd();
@@ -125,7 +126,7 @@ void ISAds::ShowIronSourceRewardedVideo() {
     SecondAdNetwork& net = sdk();
     if (net.isRewardedVideoAvailable()) {
         net.showRewardedVideo();
-        controller().ShowingAd = true;
+        controller().holdShowingAd();
         return;
     }
     Log::info("ISAds: no rewarded video available; the main network's rewarded ad was asked");
@@ -150,7 +151,7 @@ void ISAds::RewardedVideoAdRewardedEvent(const SecondAdPlacement& placement) {
 
 void ISAds::RewardedVideoAdShowFailedEvent(const AdError& error) {
     Log::info(line("RewardedVideoAdShowFailedEvent", error));
-    controller().ShowingAd = false;
+    controller().dropShowingAd();
     controller().ShowRewardedAd();
 }
 

@@ -123,8 +123,7 @@ void RemoteValues::FetchRemoteConfiguration() {
         if (RemoteValues* r = self.tryGet())
             r->world().guard(r, "ApplyRemoteSettings", [&] { r->ApplyRemoteSettings(response); });
     });
-    client.fetch(nlohmann::json::object(),
-                 nlohmann::json::object()); // userAttributes, appAttributes
+    client.fetch({}, {}); // userAttributes, appAttributes
     Log::info("Fetched Settings");
 }
 

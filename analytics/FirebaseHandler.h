@@ -42,7 +42,6 @@ class FirebaseHandler : public Behaviour {
     void InitializeFirebase();
     void displayInstanceId(); // for a control: the task is not needed there
     AppAnalyticsService& service() const { return world().get<AppAnalyticsService>(); }
-
 };
 
 } // namespace fl

@@ -76,7 +76,7 @@ void checkAdNetworks(const fs::path& assetsDir, std::vector<std::string>& proble
     }
     Log::flushRepeats();
     const uint64_t before = Log::written();
-    (void)AdNetworkConfig::fromJson(doc, rel(file, assetsDir));
+    (void)AdNetworkConfig::fromText(doc.dump(), rel(file, assetsDir));
     const uint64_t logged = Log::written() - before;
     const auto lines = Log::lines();
     const size_t from = lines.size() - std::min<size_t>(lines.size(), logged);

@@ -10,7 +10,8 @@ const char* CommandLine::usage() {
     return "usage: firelane [--headless | --window] [--data-dir DIR] [--assets DIR] [--scene "
            "NAME]\n"
            "                [--seconds S] [--script FILE] [--seed N] [--log FILE]\n"
-           "                [--remote-config on|off]\n"
+           "                [--remote-config on|off] [--gles] [--quality 0|1|2]\n"
+           "                [--screenshot-at SECONDS FILE]... [--stats] [--network on|off]\n"
            "       firelane prefs [--data-dir DIR]\n"
            "       firelane prefs set KEY int|float|string VALUE [--data-dir DIR]\n"
            "       firelane check-scenes [--assets DIR]\n";
@@ -75,12 +76,34 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             if (v != "on" && v != "off")
                 throw std::runtime_error("--remote-config takes on or off");
             c.remoteConfig = v == "on";
+        } else if (a == "--gles" && c.command == Command::Run) {
+            c.gles = true;
+        } else if (a == "--stats" && c.command == Command::Run) {
+            c.stats = true;
+        } else if (a == "--quality" && c.command == Command::Run) {
+            std::string v = value(a);
+            if (v != "0" && v != "1" && v != "2")
+                throw std::runtime_error("--quality takes 0, 1 or 2, got " + v);
+            c.quality = v[0] - '0';
+        } else if (a == "--screenshot-at" && c.command == Command::Run) {
+            std::string v = value(a);
+            double s = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+            if (ec != std::errc() || p != v.data() + v.size() || s < 0)
+                throw std::runtime_error("--screenshot-at needs a number of seconds, got " + v);
+            c.screenshots.push_back({s, value(a)});
+        } else if (a == "--network" && c.command == Command::Run) {
+            std::string v = value(a);
+            if (v != "on" && v != "off") throw std::runtime_error("--network takes on or off");
+            c.network = v == "on";
         } else {
             throw std::runtime_error("unknown argument \"" + a + "\"");
         }
     }
     if (c.headless && c.window)
         throw std::runtime_error("--headless and --window exclude each other");
+    if (c.headless && (c.gles || !c.screenshots.empty()))
+        throw std::runtime_error("--gles and --screenshot-at need the window, not --headless");
     return c;
 }
 

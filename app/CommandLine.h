@@ -7,6 +7,8 @@ namespace fl {
 
 // firelane [--headless | --window] [--data-dir DIR] [--assets DIR] [--scene NAME] [--seconds S]
 //          [--script FILE] [--seed N] [--log FILE] [--remote-config on|off]
+//          [--gles] [--quality 0|1|2] [--screenshot-at SECONDS FILE]... [--stats]
+//          [--network on|off]
 // firelane prefs [--data-dir DIR]
 // firelane prefs set KEY int|float|string VALUE [--data-dir DIR]
 // firelane check-scenes [--assets DIR]
@@ -23,6 +25,17 @@ struct CommandLine {
     unsigned seed = 1;
     std::string logFile;
     bool remoteConfig = true;
+    // The window: an OpenGL ES 3.0 context instead of desktop GL 3.3, the starting quality
+    // level, pictures taken at run times, statistics printed at the end.
+    bool gles = false;
+    std::optional<int> quality;
+    struct Shot {
+        double at;
+        std::string file;
+    };
+    std::vector<Shot> screenshots;
+    bool stats = false;
+    bool network = true; // --network off: the device is unreachable
     // prefs set
     std::string key, kind, value;
 

@@ -3,10 +3,12 @@
 #include "ads/AdsTypes.h"
 #include "analytics/AnalyticsTypes.h"
 #include "app/ScriptDriver.h"
+#include "app/SoakDriver.h"
 #include "game/mission/GameOverTypes.h"
 #include "game/mission/MissionAutopilot.h"
 #include "game/mission/MissionTypes.h"
 #include "game/presentation/CameraTypes.h"
+#include "game/presentation/VehicleHelperTypes.h"
 #include "game/screens/ScreenTypes.h"
 #include "game/settings/SettingsTypes.h"
 #include "game/state/SceneNames.h"
@@ -57,6 +59,7 @@ void Game::registerTypes() {
     registerGameOverTypes();
     registerMissionTypes();
     registerCameraTypes();
+    registerVehicleHelperTypes();
     registerScreenTypes();
     registerAdsTypes();
     registerAnalyticsTypes();
@@ -65,7 +68,9 @@ void Game::registerTypes() {
 Game::Game(GameOptions options) : options_(std::move(options)) {
     registerTypes();
     prefs_ = PrefStore::open(options_.dataDir / "prefs.db");
-    device_ = std::make_unique<Device>();
+    DeviceSettings device;
+    if (!options_.network) device.reachability = Reachability::None;
+    device_ = std::make_unique<Device>(device);
     renderSettings_ = std::make_unique<RenderSettings>();
     mobileInput_ = std::make_unique<MobileInputMode>();
     gamepad_ = std::make_unique<Gamepad>();
@@ -79,6 +84,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     ScriptDriver* driver = nullptr;
     if (options_.script)
         driver = &w.add(std::make_unique<ScriptDriver>(std::move(*options_.script)));
+    if (options_.soakSeed) soak_ = &w.add(std::make_unique<SoakDriver>(*options_.soakSeed));
     auto& input = w.add(std::make_unique<Input>());
     w.add(std::make_unique<UiSystem>(w));
     auto& scenes = w.add(std::make_unique<SceneManager>(options_.assetsDir));
@@ -98,12 +104,16 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     // reaches the main network's app-state notification in the same frame.
     auto adScreen = std::make_shared<AdScreen>();
     const AdNetworkConfig adConfig = AdNetworkConfig::load(options_.assetsDir, options_.dataDir);
-    w.add(std::make_unique<SecondAdNetwork>(adScreen, adConfig, options_.seed));
-    w.add(std::make_unique<MainAdNetwork>(adScreen, adConfig, options_.seed));
+    // The sandboxes reach the network only while the device does.
+    auto reachable = [d = device_.get()] { return d->reachable(); };
+    w.add(std::make_unique<SecondAdNetwork>(adScreen, adConfig, options_.seed))
+        .setReachable(reachable);
+    w.add(std::make_unique<MainAdNetwork>(adScreen, adConfig, options_.seed))
+        .setReachable(reachable);
     RemoteConfigSettings remote;
     remote.assetsDir = options_.assetsDir;
     remote.dataDir = options_.dataDir;
-    remote.serviceReachable = options_.remoteConfig;
+    remote.serviceReachable = options_.remoteConfig && options_.network;
     w.add(std::make_unique<RemoteConfigClient>(std::move(remote)));
     w.add(std::make_unique<AnalyticsService>(options_.dataDir));
     w.add(std::make_unique<AppAnalyticsService>(options_.dataDir));
@@ -116,6 +126,11 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     input.holdWhile([adScreen] { return adScreen->fullScreenAdShowing(); });
     if (driver) driver->drive = [](World& world, bool on) { return driveMission(world, on); };
     if (driver) driver->closeAd = [adScreen](World&) { return adScreen->closeShownAd(); };
+    if (soak_) {
+        soak_->drive = [](World& world, bool on) { return driveMission(world, on); };
+        soak_->closeAd = [adScreen](World&) { return adScreen->closeShownAd(); };
+        soak_->adShowing = [adScreen] { return adScreen->fullScreenAdShowing(); };
+    }
     w.add(std::make_unique<PrefsFlush>(*prefs_));
 
     std::string first = options_.firstScene.empty() ? scenes::Splash : options_.firstScene;

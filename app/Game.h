@@ -1,6 +1,7 @@
 #pragma once
 #include "app/PlayScript.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 namespace fl {
 
 class World;
+class SoakDriver;
 class PrefStore;
 class Device;
 class RenderSettings;
@@ -23,7 +25,9 @@ struct GameOptions {
     unsigned seed = 1;
     bool windowed = false;
     bool remoteConfig = true;
+    bool network = true; // false: the device is unreachable (QA)
     std::optional<PlayScript> script;
+    std::optional<uint64_t> soakSeed; // set: a SoakDriver plays (firelane-soak)
 };
 
 // The whole game: the world with every platform layer in frame order, the save data, and the
@@ -40,6 +44,7 @@ class Game {
     bool quitRequested() const;
     World& world() { return *world_; }
     PrefStore& prefs() { return *prefs_; }
+    SoakDriver* soak() { return soak_; }
 
   private:
     GameOptions options_;
@@ -50,6 +55,7 @@ class Game {
     std::unique_ptr<Gamepad> gamepad_;
     std::unique_ptr<TrafficSettings> traffic_;
     std::unique_ptr<World> world_;
+    SoakDriver* soak_ = nullptr;
 };
 
 } // namespace fl

@@ -4,8 +4,11 @@
 #include "app/Paths.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/FrameStats.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/scene/SceneManager.h"
 
+#include <chrono>
 #include <iostream>
 
 namespace fl {
@@ -17,6 +20,7 @@ int HeadlessRunner::run(const CommandLine& c) {
     o.firstScene = c.scene;
     o.seed = c.seed;
     o.remoteConfig = c.remoteConfig;
+    o.network = c.network;
     if (!c.script.empty()) {
         try {
             o.script = PlayScript::load(c.script);
@@ -25,27 +29,23 @@ int HeadlessRunner::run(const CommandLine& c) {
             return 2;
         }
     }
-    if (!o.firstScene.empty()) {
-        // A name that is no scene would otherwise fall back to the splash scene and exit 0.
-        const SceneManager scenes(o.assetsDir);
-        if (!scenes.hasScene(o.firstScene)) {
-            std::string names;
-            for (const auto& n : scenes.sceneNames())
-                names += (names.empty() ? "\"" : ", \"") + n + "\"";
-            std::cerr << "error: --scene: there is no scene \"" << o.firstScene << "\" in "
-                      << (o.assetsDir / "scenes").string()
-                      << "; the scenes are: " << (names.empty() ? "none" : names) << "\n";
-            return 2;
-        }
-    }
     Game game(std::move(o));
     World& world = game.world();
+    if (c.quality) world.get<RenderSettings>().setQualityLevel(*c.quality);
+    FrameStats stats;
     for (;;) {
         if (c.seconds && world.time().unscaledTime + 1e-9 >= *c.seconds) break;
+        const auto start = std::chrono::steady_clock::now();
         game.frame(kFrame);
+        if (c.stats)
+            stats.add(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0,
+                0);
         if (game.quitRequested()) break;
     }
     Log::flushRepeats();
+    // Nothing is drawn headless: the frame times are the game's own work.
+    if (c.stats) std::cout << stats.summary() << "\n";
     return 0;
 }
 

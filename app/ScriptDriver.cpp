@@ -1,10 +1,14 @@
 #include "app/ScriptDriver.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiSystem.h"
+
+#include <cstdio>
+#include <string>
 
 namespace fl {
 
@@ -27,6 +31,15 @@ void ScriptDriver::perform(World& world, const ScriptAction& a) {
         world.get<Input>().tapKey(Key::Escape);
         break;
     case ScriptAction::Kind::Quit:
+        // Where the player's vehicle ended, exactly (hexadecimal floats), so that two runs can
+        // be compared bit for bit.
+        if (const SceneObject* player = world.findWithTag("Player")) {
+            const glm::vec3 p = player->position();
+            char at[96];
+            std::snprintf(at, sizeof at, "%a %a %a", static_cast<double>(p.x),
+                          static_cast<double>(p.y), static_cast<double>(p.z));
+            Log::info(std::string("script: the player's vehicle is at ") + at);
+        }
         world.get<Device>().quit();
         break;
     case ScriptAction::Kind::Drive:

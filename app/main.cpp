@@ -3,9 +3,13 @@
 #include "app/Game.h"
 #include "app/HeadlessRunner.h"
 #include "app/Paths.h"
+#include "app/WindowedRunner.h"
 #include "game/state/PrefKeys.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/RenderDataCheck.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/scene/SceneManager.h"
 
 #include <charconv>
 #include <cmath>
@@ -62,11 +66,25 @@ int runCheckScenes(const CommandLine& c) {
     Log::setQuiet(true); // the readers' own log lines come back as problems
     const auto assets = Paths::assetsDir(c.assetsDir);
     auto problems = AssetCheck::run(assets);
+    for (auto& p : fl::checkRenderData(assets)) problems.push_back(p);
     for (auto& p : problems) std::cerr << "error: " << p << "\n";
     if (problems.empty())
         std::cout << "all assets are good (" << AssetCheck::filesRead() << " files in "
                   << assets.string() << ")\n";
     return problems.empty() ? 0 : 1;
+}
+
+// A --scene that names no scene would otherwise fall back to the splash scene and exit 0.
+int unknownScene(const CommandLine& c) {
+    const auto assets = Paths::assetsDir(c.assetsDir);
+    const SceneManager scenes(assets);
+    if (c.scene.empty() || scenes.hasScene(c.scene)) return 0;
+    std::string names;
+    for (const auto& n : scenes.sceneNames()) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+    std::cerr << "error: --scene: there is no scene \"" << c.scene << "\" in "
+              << (assets / "scenes").string()
+              << "; the scenes are: " << (names.empty() ? "none" : names) << "\n";
+    return 2;
 }
 
 } // namespace
@@ -93,6 +111,9 @@ int main(int argc, char** argv) {
     case CommandLine::Command::Run:
         break;
     }
-    // Until the windowed frontend exists every run is headless.
-    return HeadlessRunner::run(c);
+    if (int status = unknownScene(c)) return status;
+    if (c.headless) return HeadlessRunner::run(c);
+    // --window insists on the window; otherwise the game runs headless where there is no
+    // display or no GL context.
+    return WindowedRunner::run(c, c.window);
 }

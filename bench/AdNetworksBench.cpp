@@ -10,9 +10,8 @@ namespace {
 using namespace fl;
 
 AdNetworkConfig quickUnits() {
-    return AdNetworkConfig::fromJson(
-        nlohmann::json::parse(R"({"main": {"units": {"*": {"latency": 0}}},
-                                  "second": {"initLatency": 0, "units": {"*": {"latency": 0}}}})"));
+    return AdNetworkConfig::fromText(R"({"main": {"units": {"*": {"latency": 0}}},
+                                  "second": {"initLatency": 0, "units": {"*": {"latency": 0}}}})");
 }
 
 // What the main network costs a frame with nothing to deliver: the handshake with its thread.

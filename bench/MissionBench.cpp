@@ -1,12 +1,14 @@
-// The mission at full load: the whole "Game Play" scene (20 levels built, one active), the
-// player's vehicle on the autopilot and the traffic around it.
+// The mission at full load: the whole "Game Play" scene (20 levels built, one active, with its
+// coins, checkpoints, pedestrians, cutscenes and the HUD), the player's vehicle on the autopilot
+// and the traffic around it.
 #include "app/Game.h"
 #include "game/mission/GamePlayManager.h"
+#include "game/mission/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/traffic/TrafficSpawner.h"
-#include "platform/vehicle/Autopilot.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -38,41 +40,51 @@ std::unique_ptr<Game> mission(int level, const std::filesystem::path& data) {
     return g;
 }
 
-// One frame of the mission: every behaviour and the physics steps of 1/60 s, with the vehicle
-// driving and 20 traffic cars about it.
+// One frame of the mission while the player drives: every behaviour of the level and the HUD,
+// the physics steps of 1/60 s, the vehicle on the autopilot and `cars` traffic cars about it.
 void BM_MissionFrame(benchmark::State& state) {
     const auto data = dataDir("frame");
     auto g = mission(1, data);
-    for (int i = 0; i < 30; ++i) g->frame(kFrame);
-    GamePlayManager& gm = *GamePlayManager::instance;
-    gm.rccCamera->setActive(true);
-    gm.rccCanvas->setActive(true);
-    g->world().callOp(gm, "TraficSIn");
+    // The intro, the opening and the station cutscenes: then the player has control.
+    while (!GamePlayManager::instance || !GamePlayManager::instance->rccCanvas->activeSelf() ||
+           g->world().time().time < 20)
+        g->frame(kFrame);
     TrafficSpawner& traffic = *g->world().findComponent<TrafficSpawner>();
+    traffic.maxCars = static_cast<int>(state.range(0));
     traffic.spacing = 8;
-    for (int i = 0; i < 600 && traffic.cars().size() < 20; ++i) g->frame(kFrame);
+    for (int i = 0; i < 600 && static_cast<int>(traffic.cars().size()) < traffic.maxCars; ++i)
+        g->frame(kFrame);
+    if (g->world().get<SceneManager>().activeSceneName() != "Game Play") {
+        state.SkipWithError("the mission ended before the measurement");
+        return;
+    }
+    // 50 s of the drive, short of the finish; the countdown is put out of reach.
+    UIManager::instance->mytime = 1e6f;
     for (auto _ : state) g->frame(kFrame);
     state.counters["traffic_cars"] = static_cast<double>(traffic.cars().size());
     g.reset();
     std::filesystem::remove_all(data);
 }
-BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MissionFrame)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
 
-// Level 1 from the scene's load to the autopilot's stop at the finish, headless; the counter is
-// game time over wall time.
-void BM_DriveLevel1(benchmark::State& state) {
+// A whole mission from the scene's load to "Game Over": the cutscenes, the autopilot's drive
+// with the traffic, the final cutscene and the fire sequence, headless; the counter is game time
+// over wall time.
+void BM_DriveLevel(benchmark::State& state) {
     double game = 0, wall = 0;
     for (auto _ : state) {
         const auto data = dataDir("drive");
         const auto t0 = std::chrono::steady_clock::now();
-        auto g = mission(1, data);
-        Autopilot* pilot = nullptr;
-        while (g->world().time().time < 200) {
+        auto g = mission(static_cast<int>(state.range(0)), data);
+        SceneManager& scenes = g->world().get<SceneManager>();
+        while (g->world().time().time < 300 && scenes.activeSceneName() != "Game Over")
             g->frame(kFrame);
-            if (!pilot)
-                if (SceneObject* p = g->world().findWithTag("Player")) pilot = p->find<Autopilot>();
-            if (pilot && pilot->arrived()) break;
-        }
         game += g->world().time().time;
         g.reset();
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -81,7 +93,7 @@ void BM_DriveLevel1(benchmark::State& state) {
     state.counters["game_s"] = game / static_cast<double>(state.iterations());
     state.counters["x_realtime"] = game / wall;
 }
-BENCHMARK(BM_DriveLevel1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DriveLevel)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace fl

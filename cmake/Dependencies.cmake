@@ -30,3 +30,10 @@ function(fl_test name)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES LABELS "${A_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# The window's side: glTF models, images (stb), Dear ImGui with its SDL2 backend, and the
+# Khronos GLES 3 header for the GL types (functions are loaded through SDL at run time).
+find_package(TinyGLTF REQUIRED)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+find_path(GLES3_INCLUDE_DIR GLES3/gl3.h REQUIRED)

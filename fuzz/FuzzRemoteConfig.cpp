@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto& client = world.add(std::make_unique<fl::RemoteConfigClient>(s));
     int answers = 0;
     client.subscribeFetchCompleted([&](const fl::ConfigResponse&) { ++answers; });
-    client.fetch(nullptr, nullptr);
+    client.fetch({}, {});
     world.frame(1.0f / 60);
     if (answers != 1) __builtin_trap();
     for (const char* key : {"adsTimer", "AdsTimer", "", "interstitialDelay"}) {
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.serviceReachable = false;
     fl::World again;
     auto& second = again.add(std::make_unique<fl::RemoteConfigClient>(s));
-    second.fetch(nullptr, nullptr);
+    second.fetch({}, {});
     again.frame(1.0f / 60);
     volatile float f = second.getFloat("adsTimer", 1);
     (void)f;

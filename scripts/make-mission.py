@@ -27,7 +27,7 @@ LEVELS = [
  dict(name="Pine Forest", theme="forest", hills=4, route="S80 L40/60 R60/60 L50/70 S80 R70/50 L40/80 S100^5 R50/60 L60/60 S120^-3 R30/80 S100"),
  dict(name="Harbour", theme="port", route="S150 R90/30 S320 R90/30 S150 L90/30 S160", drops=[[210, 480, "left", 4, "water"]]),
  dict(name="Night Outskirts", theme="night", hills=2, route="S200 R60/60 S150 L60/60 S200 R30/80 S150 L30/80 S100"),
- dict(name="Market Square", theme="town", roadWidth=8, route="S100 L90/20 S80 R90/20 S120 R90/20 S80 L90/20 S120 L90/20 S100 R90/20 S150 R45/30 S100"),
+ dict(name="Market Square", theme="town", roadWidth=9, route="S100 L90/26 S80 R90/26 S120 R90/26 S80 L90/26 S120 L90/26 S100 R90/26 S150 R45/30 S100"),
  dict(name="Quarry Cliffs", theme="hills", hills=3, route="S120 R40/70^3 S200^8 L50/70 S160 R30/80 S120", drops=[[220, 400, "right", 18], [470, 610, "left", 16]]),
  dict(name="Twin Bridges", theme="fields", hills=1.5, route="S150 S100 S60 R60/80 S150 S100 S60 L60/80 S160", bridges=[[160, 240, 7], [470, 550, 9]]),
  dict(name="Valley Farms", theme="fields", hills=5, route="S200^4 L30/120 S150^-3 R50/90 S200^6 L20/150 S150^-4 R20/120 S100"),
@@ -89,6 +89,53 @@ def write_levels():
 
 write_levels()
 
+# --- What each level tells: the description of its call, whether the opening is a car or
+# helicopter shot (no vibration at its end), whether the 15 s intro with the description runs,
+# and how the mission ends: "fire" (the firefighter puts out the fire) or "rescue" (completed
+# through the finish point's Delay once the casualty is reached; no fire).
+STORY = [
+ dict(call="A kitchen fire in the old town. Get the engine there before it spreads.", intro=True),
+ dict(call="A barn is burning on Station Hill. Mind the falling stones.", heli=True),
+ dict(call="A lorry caught fire across the river. Cross the bridge carefully."),
+ dict(call="A hiker is hurt deep in the pine forest. Reach her fast.", end="rescue"),
+ dict(call="A warehouse is burning at the harbour. Keep off the quay's edge."),
+ dict(call="A shed fire on the outskirts at night. Lights on!", intro=True),
+ dict(call="A market stall is ablaze. The square is full of people: drive with care.", heli=True),
+ dict(call="A digger burns at the quarry. The cliffs are close to the road."),
+ dict(call="Two bridges to a burning farmhouse. Do not miss either."),
+ dict(call="A tractor overturned in the valley. The farmer is trapped.", end="rescue"),
+ dict(call="A factory fire in the industrial zone.", intro=True),
+ dict(call="A boathouse is burning by the lake.", heli=True),
+ dict(call="A cabin fire high on the mountain pass. Steep climbs and falling rocks."),
+ dict(call="A shop is on fire in the town centre at night."),
+ dict(call="A camper is stranded by the creek after a flood.", end="rescue"),
+ dict(call="Containers are burning at the docks. Stay off the water's edge.", intro=True),
+ dict(call="A wildfire starts on the ridge road. Cliffs on both sides.", heli=True),
+ dict(call="A house fire in the suburbs."),
+ dict(call="A coach burns beyond the canyon bridge. The drop is deep."),
+ dict(call="The city centre's tower block is on fire. The biggest call of all."),
+]
+assert len(STORY) == len(LEVELS)
+
+# The countdown per level in seconds (the HUD's LevelTime), chosen from the autopilot's measured
+# drives with vehicle 1 (README): three stars (50 s or more left) on levels 1 to 5, at least two
+# everywhere, tighter as the game goes on.
+LEVEL_TIME = [190, 180, 165, 175, 180, 180, 205, 150, 165, 170, 145, 140, 145, 175, 140, 145, 135, 160, 135, 185]
+
+# Pay per level (README "Game design"): entry + 5 x the seconds left.
+THREE_STAR = [850 + 50 * i for i in range(20)]
+TWO_STAR = [750 + 35 * i for i in range(20)]
+ONE_STAR = [650 + 25 * i for i in range(20)]
+
+DEVELOPER_ADDRESS = "https://firelane.example/games"
+
+# Durations of the three cutscene states, seconds.
+OPENING, STATION, FINAL = 4.0, 5.0, 12.0
+WALK = 3.0  # the firefighter reaches the fire zone this long into the final cutscene
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vehicles import VEHICLES, gear_ratio  # noqa: E402
+
 # --- The mission scene.
 objs = []
 def obj(id, name=None, **kw):
@@ -98,41 +145,129 @@ def obj(id, name=None, **kw):
     objs.append(o)
     return o
 
+def comp(type_, **fields):
+    c = {"type": type_}
+    if fields: c["fields"] = fields
+    return c
+
+def mesh(shape, size, color, offset=None, texture=None):
+    f = {"mesh": shape, "size": [round(x, 3) for x in size], "color": list(color)}
+    if offset: f["offset"] = [round(x, 3) for x in offset]
+    if texture: f["texture"] = texture
+    return {"type": "MeshRenderer", "fields": f}
+
+def rnd(v):
+    return [round(x, 3) for x in v]
+
+def bind(target, cls, op, arg=None):
+    b = {"target": target, "class": cls, "op": op}
+    if arg is not None: b["arg"] = arg
+    return b
+
+def image(rect, sprite, color=None, blocks=None):
+    f = {"rect": list(rect), "sprite": sprite}
+    if color: f["color"] = list(color)
+    if blocks is not None: f["blocksInput"] = blocks
+    return comp("Image", **f)
+
+def label(rect, text, size=40):
+    return comp("Label", rect=list(rect), text=text, fontSize=size)
+
+CLICK = bind("soundManager", "SoundManager", "PlayClickSound")
+
+def button(id, name, rect, text, binds, parent=None, active=True, sprite="button", size=40):
+    kw = {"components": [image(rect, sprite), comp("Button", rect=list(rect), onClick=binds + [CLICK]),
+                         label(rect, text, size)]}
+    if parent: kw["parent"] = parent
+    if not active: kw["active"] = False
+    return obj(id, name, **kw)
+
+GOLD, RED, WHITE, GREY = (1, 0.8, 0.1, 1), (0.8, 0.1, 0.1, 1), (1, 1, 1, 1), (0.5, 0.5, 0.5, 1)
+
+def along_at(pts, along, a):
+    """Centre point, forward and right of the road `a` metres from its start."""
+    for k in range(1, len(along)):
+        if along[k] >= a: break
+    p = pts[k]; q = pts[k - 1]
+    fx, fz = p[0] - q[0], p[2] - q[2]
+    n = math.hypot(fx, fz) or 1
+    fwd = (fx / n, 0, fz / n)
+    return p, fwd, (fwd[2], 0, -fwd[0])
+
+def add(a, b, s=1.0):
+    return (a[0] + b[0] * s, a[1] + b[1] * s, a[2] + b[2] * s)
+
+def yaw(f):
+    return round(math.degrees(math.atan2(f[0], f[2])), 2)
+
+def in_stretch(l, a, pad=10):
+    for st in l.get("bridges", []) + l.get("drops", []):
+        if st[0] - pad <= a <= st[1] + pad: return True
+    return False
+
 levels = [f"level{i}" for i in range(1, 21)]
 obj("levelBuilder", "Level Builder", note="Builds every level's road, land, props, volumes and route from levels/levels.json before the set-up runs.",
     components=[{"type": "LevelBuilder", "fields": {"levels": levels, "levelFile": "levels/levels.json"}}])
-names = LEVELS
+
+# Shared templates: pedestrians knocked over, the coin effect, stones, the wrecks.
+obj("girlDown", "Girl Knocked Over", template=True, components=[mesh("model:pedestrian.gltf", (1, 1, 1), (0.9, 0.4, 0.6, 1), offset=(0, 0.2, 0))], rotation=[90, 0, 0])
+obj("girl1Down", "Girl Knocked Over 2", template=True, components=[mesh("model:pedestrian.gltf", (0.95, 0.95, 0.95), (0.4, 0.6, 0.9, 1), offset=(0, 0.2, 0))], rotation=[90, 0, 0])
+obj("manDown", "Man Knocked Over", template=True, components=[mesh("model:pedestrian.gltf", (1.05, 1.05, 1.05), (0.3, 0.5, 0.3, 1), offset=(0, 0.2, 0))], rotation=[90, 0, 0])
+obj("coinEffect", "Coin Pick-up Effect", template=True, components=[
+    comp("ParticleSystem", effect="sparkle", rate=80, lifetime=0.6, speed=3, size=0.3, color=list(GOLD), loop=False, duration=0.3)])
+for k, (r, col) in enumerate(((1.4, (0.45, 0.4, 0.35, 1)), (1.0, (0.55, 0.5, 0.45, 1)), (2.2, (0.4, 0.38, 0.35, 1)))):
+    obj(f"stone{k}", f"Falling Stone {k + 1}", template=True, tag="Stone", components=[
+        comp("RigidBody", mass=round(2500 * r ** 3), angularDrag=0.3),
+        comp("SphereCollider", radius=r), mesh("sphere", (2 * r, 2 * r, 2 * r), col)])
+
 for i, lv in enumerate(levels):
-    obj(lv, f"Level {i+1} {names[i]['name']}", tag="Level", active=False)
+    obj(lv, f"Level {i+1} {LEVELS[i]['name']}", tag="Level", active=False)
     obj(f"{lv}Start", "Start Point", parent=lv)
     obj(f"{lv}Finish", "Finish Place", parent=lv)
 
-vehicles = [
- # name, mass, body (w,h,l), wheelBase, track, radius, torque, maxSpeed
- ("Rescue Pickup", 1800, (2.0, 1.5, 4.8), 3.0, 1.7, 0.42, 1600, 110),
- ("Fire Jeep", 1500, (1.9, 1.6, 4.2), 2.6, 1.6, 0.40, 1400, 115),
- ("Rapid Van", 2200, (2.1, 2.2, 5.2), 3.3, 1.8, 0.42, 1900, 105),
- ("Brush Truck", 3200, (2.3, 2.4, 6.0), 3.6, 1.9, 0.48, 2600, 100),
- ("Pumper", 5200, (2.5, 2.8, 7.6), 4.4, 2.0, 0.52, 4000, 95),
- ("Ladder Truck", 7000, (2.5, 3.0, 9.5), 5.2, 2.0, 0.55, 5200, 90),
- ("Crash Tender", 9000, (2.9, 3.2, 9.0), 5.0, 2.3, 0.62, 6500, 95),
- ("Water Tanker", 8000, (2.5, 3.0, 8.5), 4.8, 2.0, 0.55, 6000, 90),
- ("Command Car", 1600, (1.9, 1.5, 4.7), 2.8, 1.6, 0.40, 1700, 130),
- ("Heavy Rescue", 12000, (2.6, 3.4, 10.5), 5.8, 2.1, 0.60, 8000, 90),
-]
+# --- The vehicles (the shared table) with their wrecks.
 vids = []
-for i, (name, mass, (w, h, l), wb, tr, r, tq, vmax) in enumerate(vehicles):
+for i, v in enumerate(VEHICLES):
+    name, price, mass, (w, h, l), vmax, water, handling, wb, tr, r, pull = v
     vid = f"vehicle{i+1}"
     vids.append(vid)
+    model = f"model:vehicle_{i + 1:02d}.gltf"
     clearance = r + 0.2
+    body_c = [0, round(clearance + h / 2, 3), 0]
+    obj(f"wreck{i+1}", f"Wreck of Vehicle {i+1}", template=True, components=[
+        comp("RigidBody", mass=mass, centerOfMassOffset=[0, round(r, 3), 0], angularDrag=0.5),
+        comp("BoxCollider", size=[w, h, l], center=body_c),
+        mesh(model, (1, 1, 1), (0.2, 0.18, 0.16, 1))])
+    obj(f"wreck{i+1}Smoke", "Smoke", parent=f"wreck{i+1}", position=[0, h + clearance, 0], components=[
+        comp("ParticleSystem", effect="smoke", rate=20, lifetime=3, speed=2, size=1.5, color=[0.2, 0.2, 0.2, 0.8])])
+    obj(f"wreck{i+1}Camera", "Wreck Camera", parent=f"wreck{i+1}", position=[6, 4, -10], rotation=[15, -30, 0], components=[
+        comp("Camera", fieldOfView=60), comp("CameraShake")])
     obj(vid, f"Vehicle {i+1} {name}", template=True, tag="Player", components=[
-        {"type": "RigidBody", "fields": {"mass": mass, "centerOfMassOffset": [0, round(r + 0.05, 3), 0], "neverSleep": True, "angularDrag": 0.1}},
-        {"type": "BoxCollider", "fields": {"size": [w, h, l], "center": [0, round(clearance + h / 2, 3), 0]}},
-        {"type": "VehicleController", "fields": {
-            "engineTorque": tq, "maxEngineTorque": max(4000, tq), "maxSpeed": vmax,
-            "brakeTorque": round(mass * 6 * r), "handbrakeTorque": round(mass * 8 * r),
-            "wheelRadius": r, "wheelBase": wb, "trackWidth": tr,
-            "maxSteerAngle": 38 if wb > 4.5 else 34}}])
+        comp("RigidBody", mass=mass, centerOfMassOffset=[0, round(r + 0.05, 3), 0], neverSleep=True, angularDrag=0.1),
+        comp("BoxCollider", size=[w, h, l], center=body_c),
+        comp("VehicleController", engineTorque=1000, maxEngineTorque=4000, gearRatio=gear_ratio(v),
+             maxSpeed=vmax, brakeTorque=round(mass * 6 * r), handbrakeTorque=round(mass * 8 * r),
+             wheelRadius=r, wheelBase=wb, trackWidth=tr, maxSteerAngle=38 if wb > 4.5 else 34),
+        comp("vehicleanglecheck", MaxAngle=20),
+        comp("vehiclehitcheck", girl="girlDown", girl1="girl1Down", man="manDown"),
+        comp("HandleTyreGrip", tireGrip=round(mass * 0.5), downforce=mass, MaxAngle=20),
+        comp("vehiclesoundmanager"),
+        comp("AudioSource", clip="engine", loop=True, volume=0.4, output="sounds", playOnEnabled=True),
+        mesh(model, (1, 1, 1), RED)])
+    obj(f"{vid}Trigger", "Trigger", parent=vid, components=[
+        comp("BoxCollider", isTrigger=True, size=[w + 0.2, h, l + 0.2], center=body_c),
+        comp("trigger", vehicleRagdollPrefab=f"wreck{i+1}", coinParticle="coinEffect")])
+    obj(f"{vid}CheckCollider", "Checkpoint Collider", parent=vid, tag="player", components=[
+        comp("BoxCollider", isTrigger=True, size=[w * 0.8, h * 0.8, l * 0.8], center=body_c)])
+    obj(f"{vid}Siren", "Siren Light", parent=vid, tag="SirenLight", position=[0, round(clearance + h + 0.1, 3), round(l * 0.3, 3)], components=[
+        {"type": "AudioSource", "enabled": False, "fields": {"clip": "siren", "loop": True, "volume": 0.6, "output": "sounds", "playOnEnabled": True}},
+        mesh("box", (w * 0.7, 0.2, 0.3), (0.2, 0.3, 1, 1))])
+    obj(f"{vid}SirenBlink", "Siren Blink", parent=f"{vid}Siren", components=[comp("trucklightsonoff"), mesh("box", (w * 0.3, 0.22, 0.32), (1, 0.1, 0.1, 1), offset=(w * 0.2, 0, 0))])
+    obj(f"{vid}Headlights", "Headlights", parent=vid, position=[0, round(clearance + 0.4, 3), round(l / 2 + 0.05, 3)], components=[
+        comp("jeeplightscript"), mesh("box", (w * 0.8, 0.25, 0.1), (1, 1, 0.8, 1))])
+    obj(f"{vid}Props", "Props", parent=vid, position=[0, round(clearance + h, 3), round(-l * 0.2, 3)])
+    obj(f"{vid}Ladder", "Roof Ladder", parent=f"{vid}Props", components=[comp("propsscript"), mesh("box", (0.6, 0.15, l * 0.5), (0.8, 0.8, 0.8, 1))])
+    obj(f"{vid}Hose", "Hose Reel", parent=f"{vid}Props", position=[round(w * 0.3, 3), 0.2, 0], components=[comp("propsscript"), mesh("cylinder", (0.5, 0.3, 0.5), (0.9, 0.8, 0.2, 1))])
 
 # The kit's camera rig: root -> pivot -> camera (the traffic spawner follows the camera).
 obj("rccCamera", "RCC Camera", components=[{"type": "VehicleCamera", "fields": {"distance": 9, "height": 3.5}}])
@@ -165,40 +300,299 @@ for hand, setid in (("Right", "rightHandControls"), ("Left", "leftHandControls")
             o["components"] = comps
         objs.append(o)
 
-# Traffic: three kinds of car; the spawner waits far below until the level script hangs it on the camera.
+# Traffic: three kinds of car. The level script puts the spawner on the level's start point and
+# later hangs it on the camera.
 tids = []
-for name, size in (("Sedan", (1.8, 1.4, 4.4)), ("Delivery Van", (2.0, 2.2, 5.2)), ("Bus", (2.5, 3.0, 11.0))):
+for name, size, col in (("Sedan", (1.8, 1.4, 4.4), (0.2, 0.4, 0.8, 1)), ("Delivery Van", (2.0, 2.2, 5.2), WHITE), ("Bus", (2.5, 3.0, 11.0), (0.9, 0.7, 0.1, 1))):
     tid = "traffic" + name.replace(' ', '')
     tids.append(tid)
     obj(tid, f"Traffic {name}", template=True, tag="TrafficCar", components=[
         {"type": "RigidBody", "fields": {"mass": 1500, "isKinematic": True}},
-        {"type": "BoxCollider", "fields": {"size": list(size), "center": [0, round(0.3 + size[1] / 2, 3), 0]}}])
-obj("trafficSpawner", "Traffic Spawner", position=[0, -500, 0], components=[
+        {"type": "BoxCollider", "fields": {"size": list(size), "center": [0, round(0.3 + size[1] / 2, 3), 0]}},
+        mesh("model:traffic_car.gltf", (1, 1, 1), col) if name == "Sedan" else mesh("box", (size[0], size[1], size[2]), col, offset=(0, 0.3 + size[1] / 2, 0))])
+obj("trafficSpawner", "Traffic Spawner", components=[
     {"type": "TrafficSpawner", "fields": {"carTemplates": tids, "maxCars": 20, "radius": 160, "spacing": 18}}])
 
-obj("finishPoint", "Finish Point", position=[0, -500, 0], components=[
-    {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [8, 4, 8], "center": [0, 2, 0]}}])
+obj("finishPoint", "Finish Point", components=[
+    {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [8, 4, 8], "center": [0, 2, 0]}},
+    comp("finishpoint"),
+    mesh("cylinder", (7, 0.05, 7), (0.1, 0.9, 0.2, 0.5))])
+obj("finishBeacon", "Finish Beacon", parent="finishPoint", components=[
+    comp("ParticleSystem", effect="sparkle", rate=20, lifetime=1.5, speed=3, size=0.4, color=[0.2, 1, 0.3, 1])])
 
 obj("gamePlayManager", "Game Play Manager", components=[{"type": "GamePlayManager", "fields": {
     "levels": levels, "players_Array": vids, "rccCanvas": "mobileControls", "rccCamera": "rccCamera",
     "TraficSpaw": "trafficSpawner", "finishPoint": "finishPoint"}}])
 
-# Scaffolding until the mission HUD exists: a control to the results screen, and home.
-obj("links", "Scene Links", components=[{"type": "SceneLink"}])
-for id, name, rect, target, text in (("finish", "Finish Button", [760, 60, 400, 120], "Game Over", "FINISH"),
-                                     ("home", "Home Button", [1560, 60, 300, 120], "Vehicle Selection", "HOME")):
-    obj(id, name, components=[
-        {"type": "Image", "fields": {"rect": rect, "sprite": "button"}},
-        {"type": "Button", "fields": {"rect": rect, "onClick": [{"target": "links", "class": "SceneLink", "op": "Go", "arg": target}]}},
-        {"type": "Label", "fields": {"rect": rect, "text": text, "fontSize": 40}}])
-obj("pauseMenu", "Pause Menu", active=False, note="Scaffolding: the mission HUD's pause menu will own this; the settings tabs of parts/settings_mission.json hang under it.")
+# The sky turns slowly.
+obj("sky", "Sky", components=[comp("skyboxrotate")])
+
+# --- The HUD canvas.
+U = "uiManager"
+obj("hud", "HUD")
+obj("hudTop", "Top Panel", parent="hud", components=[image((760, 16, 400, 96), "time_panel", blocks=False)])
+obj("timeLabel", "Time", parent="hudTop", components=[label((760, 16, 400, 96), "00:00", 64)])
+obj("levelLabel", "Level", parent="hud", components=[image((30, 16, 320, 80), "level_panel", blocks=False), label((30, 16, 320, 80), "LEVEL 1", 44)])
+obj("coinPanel", "Coin Panel", parent="hud", components=[image((1440, 16, 300, 80), "coin_panel", blocks=False)])
+obj("coinIcon", "Coin Icon", parent="coinPanel", components=[image((1452, 26, 60, 60), "coin", blocks=False)])
+obj("coinLabel", "Coin Total", parent="coinPanel", components=[label((1520, 16, 210, 80), "0", 44), comp("CurrencyManager", CurrencyText="coinLabel")])
+obj("hitsPanel", "Hits Panel", parent="hud", components=[image((30, 110, 320, 70), "hits_panel", blocks=False)])
+obj("hitsLabel", "Hits Left", parent="hitsPanel", components=[label((110, 110, 240, 70), "15000", 40)])
+button("pauseButton", "Pause Button", (1770, 16, 120, 120), "II", [bind(U, "UIManager", "PauseBtnFun")], parent="hud", sprite="pause")
+button("lightsOnButton", "Lights On Button", (1770, 160, 120, 100), "ON", [bind(U, "UIManager", "LightsOnBtnFun")], parent="hud", sprite="lights_on", size=32)
+button("lightsOffButton", "Lights Off Button", (1770, 270, 120, 100), "OFF", [bind(U, "UIManager", "LightsOffBtnFun")], parent="hud", sprite="lights_off", size=32)
+obj("lightsOnMark", "Lights On Mark", parent="hud", active=False, components=[image((1740, 190, 24, 24), "lamp", blocks=False)])
+captions = [("timeUpCaption", "TIME UP!"), ("wreckCaption", "WRECKED!"), ("hitsCaption", "TOO MANY HITS!")]
+for cid, text in captions:
+    obj(cid, text.title(), parent="hud", active=False, components=[image((460, 380, 1000, 200), "caption", blocks=False), label((460, 380, 1000, 200), text, 96)])
+obj("extraCanvas", "Emergency Call Overlay", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.35), blocks=False), label((460, 880, 1000, 120), "EMERGENCY CALL!", 72)])
+obj("fade2", "Go Overlay", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.2), blocks=False), label((460, 880, 1000, 120), "GO! GO! GO!", 80)])
+
+# The pause menu: its settings tabs come from parts/settings_mission.json; the general page gets
+# the menu's own buttons.
+obj("pauseMenu", "Pause Menu", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.6))])
+obj("pauseTitle", "Paused", parent="pauseGeneral", components=[label((660, 250, 600, 100), "PAUSED", 80)])
+button("resumeButton", "Resume", (760, 380, 400, 100), "RESUME", [bind(U, "UIManager", "Resume")], parent="pauseGeneral")
+button("restartButton", "Restart", (760, 500, 400, 100), "RESTART", [bind(U, "UIManager", "Restart")], parent="pauseGeneral")
+button("homeButton", "Home", (760, 620, 400, 100), "HOME", [bind("homeConfirmSwitch", "PanelSwitch", "Show")], parent="pauseGeneral")
+button("rateButton", "Rate Us", (360, 380, 340, 100), "RATE US", [bind(U, "UIManager", "RateUs")], parent="pauseGeneral")
+button("moreGamesButton", "More Games", (360, 500, 340, 100), "MORE GAMES", [bind(U, "UIManager", "MoreGames")], parent="pauseGeneral", size=34)
+button("videoButton", "Video 500", (1220, 380, 340, 100), "+500 COINS", [bind(U, "UIManager", "WatchVideo"), bind(U, "UIManager", "RequestVideo")], parent="pauseGeneral", sprite="video_button", size=34)
+button("video1000Button", "Video 1000", (1220, 500, 340, 100), "+1000 COINS", [bind(U, "UIManager", "WatchVideo1000"), bind(U, "UIManager", "RequestVideo")], parent="pauseGeneral", sprite="video_button", size=34)
+obj("homeConfirm", "Home Confirm", parent="pauseMenu", active=False, components=[image((560, 300, 800, 420), "dialog")])
+obj("homeConfirmSwitch", "Home Confirm Switch", components=[comp("PanelSwitch", panel="homeConfirm")])
+obj("homeConfirmText", "Question", parent="homeConfirm", components=[label((600, 340, 720, 120), "LEAVE THE MISSION?", 56)])
+button("yesButton", "Yes", (620, 560, 300, 100), "YES", [bind(U, "UIManager", "Yes"), bind(U, "UIManager", "Home")], parent="homeConfirm")
+button("noButton", "No", (1000, 560, 300, 100), "NO", [bind(U, "UIManager", "No"), bind("homeConfirmSwitch", "PanelSwitch", "Hide")], parent="homeConfirm")
+obj("rateUsPanel", "Rate Us Panel", active=False, components=[image((560, 300, 800, 420), "dialog")])
+obj("rateUsSwitch", "Rate Us Switch", components=[comp("PanelSwitch", panel="rateUsPanel")])
+obj("rateUsText", "Rate Us Text", parent="rateUsPanel", components=[label((600, 340, 720, 120), "ENJOYING FIRELANE?", 56)])
+button("rateLaterButton", "Later", (810, 560, 300, 100), "LATER", [bind("rateUsSwitch", "PanelSwitch", "Hide")], parent="rateUsPanel")
+obj("loadingfadeIn", "Restart Loading", active=False, components=[image((0, 0, 1920, 1080), "loading", color=(0, 0, 0, 1))])
+obj("homeloadingfadeIn", "Home Loading", active=False, components=[image((0, 0, 1920, 1080), "loading", color=(0, 0, 0, 1))])
+
+obj(U, "UI Manager", components=[comp("UIManager",
+    pauseMenu="pauseMenu", loadingfadeIn="loadingfadeIn", homeloadingfadeIn="homeloadingfadeIn",
+    timeText="timeLabel", levelText="levelLabel", totalEarningText="coinLabel",
+    LevelTime=[float(t) for t in LEVEL_TIME], comFailTextImage=[c for c, _ in captions],
+    threeStarEarning=THREE_STAR, twoStarEarning=TWO_STAR, oneStarEarning=ONE_STAR,
+    controls=["pauseButton", "lightsOnButton", "lightsOffButton", "mobileControls"],
+    LightsOnBtn="lightsOnMark", rateUsBG="rateUsPanel", hitCounterText="hitsLabel",
+    developerPageAddress=DEVELOPER_ADDRESS)])
+
 obj("loader", "Loading Manager", components=[{"type": "LoadingManager", "fields": {"loadingBar": "loadingBar", "LoadingWindow": "loadingWindow", "loadingText": "loadingText"}}])
 obj("loadingWindow", "Loading Window", active=False, components=[{"type": "Image", "fields": {"rect": [0, 0, 1920, 1080], "sprite": "loading", "color": [0, 0, 0, 1]}}])
 obj("loadingBar", "Loading Bar", parent="loadingWindow", components=[{"type": "Image", "fields": {"rect": [460, 900, 1000, 40], "sprite": "bar", "fillAmount": 0.0}}])
 obj("loadingText", "Loading Text", parent="loadingWindow", components=[{"type": "Label", "fields": {"rect": [860, 820, 200, 60], "text": "", "fontSize": 40}}])
 
-scene = {"note": "The mission. The Level Builder fills the 20 level roots from levels/levels.json; the Game Play Manager switches the chosen one on and places the chosen vehicle. The FINISH and HOME buttons are scaffolding until the mission HUD (which ends a mission and loads \"Game Over\") exists. Made by scripts/make-mission.py.",
-         "scene": "Game Play", "includes": ["parts/mission_sound.json", "parts/settings_mission.json"], "objects": objs}
+# --- The content of each level, placed along its road (the same walk as the game's level plan).
+def track(id, parent, target, **keys):
+    obj(id, None, parent=parent, components=[comp("AnimationTrack", target=target, **keys)])
+    return id
+
+def animator(anim_id, data_id, state, length, tracks, extra_states=()):
+    """An animation controller on `anim_id` with one state that plays once from the start."""
+    sid = f"{data_id}State"
+    obj(sid, state, parent=data_id, components=[comp("AnimationState", stateName=state, length=length, tracks=tracks)])
+    return sid
+
+fire_levels = 0
+for i, lv in enumerate(levels):
+    l, story = LEVELS[i], STORY[i]
+    pts, along = plan(l)
+    L = along[-1]
+    half = l.get("roadWidth", 9) / 2
+    lane = l.get("roadWidth", 9) / 4
+    P, F, R = along_at(pts, along, L)
+    S, SF, SR = along_at(pts, along, 4)
+    end_kind = story.get("end", "fire")
+    heli = story.get("heli", False)
+    n = i + 1
+    data = f"{lv}Data"
+    obj(data, "Animation Data", parent=lv, active=False, note="the states and tracks of this level's animation controllers")
+
+    # The destination: the burning building (or the casualty), the fire zone, two fires and the
+    # water jet.
+    B = add(add(P, F, 26), (0, 0, 0))
+    obj(f"{lv}Destination", "Destination", parent=lv, position=rnd(B), rotation=[0, yaw(F), 0],
+        components=[mesh("box", (16, 9, 12), (0.55, 0.45, 0.4, 1), offset=(0, 4.5, 0))])
+    fires = []
+    zone = add(P, F, 12)
+    if end_kind == "fire":
+        fire_levels += 1
+        obj(f"{lv}FireZone", "Fire Zone", parent=lv, position=rnd(zone), components=[
+            comp("BoxCollider", isTrigger=True, size=[6, 4, 6], center=[0, 2, 0]), comp("firefightertrigger")])
+        for k, side in enumerate((-4, 4)):
+            fid = f"{lv}Fire{k}"
+            fires.append(fid)
+            obj(fid, f"Fire {k + 1}", parent=lv, position=rnd(add(add(B, F, -6.5), R, side)), components=[
+                comp("ParticleSystem", effect="fire", rate=60, lifetime=1.4, speed=3, size=1.6, color=[1, 0.5, 0.1, 1])])
+            obj(f"{fid}Smoke", "Smoke", parent=fid, position=[0, 4, 0], components=[
+                comp("ParticleSystem", effect="smoke", rate=25, lifetime=4, speed=2, size=2.5, color=[0.25, 0.25, 0.25, 0.7])])
+    else:
+        obj(f"{lv}Casualty", "Casualty", parent=lv, position=rnd(add(zone, F, 2)), rotation=[90, yaw(F), 0],
+            components=[mesh("capsule", (0.6, 1.7, 0.6), (0.9, 0.6, 0.2, 1), offset=(0, 0.3, 0))])
+    water_at = add(zone, (0, 1.2, 0))
+    obj(f"{lv}Water", "Water Jet", parent=lv, active=False, position=rnd(water_at), rotation=[80, yaw(F), 0],
+        components=[comp("ParticleSystem", effect="water", rate=120, lifetime=1.0, speed=14, size=0.4, color=[0.6, 0.8, 1, 0.8])])
+
+    # The opening cutscene: the camera flies from above the call's destination to the start.
+    first = f"{lv}Opening"
+    obj(first, "Opening Cutscene", parent=lv, active=False)
+    cam = f"{lv}OpeningCamera"
+    obj(f"{first}Anim", "Opening Animation", parent=first, components=[comp("Animator", states=[f"{data}Opening"], defaultStates=["Opening"])])
+    obj(cam, "Opening Camera", parent=first, components=[comp("Camera", fieldOfView=55)])
+    obj(f"{cam}Look", "Look Around", parent=cam, components=[comp("newcamrotate")])
+    tracks = [track(f"{data}OpeningCam", data, cam,
+                    positionTimes=[0, OPENING], positions=[rnd(add(B, (0, 45, 0))), rnd(add(add(S, SF, -18), (0, 7, 0)))],
+                    rotationTimes=[0, OPENING], rotations=[[70, yaw(F), 0], [15, yaw(SF), 0]])]
+    if heli:
+        obj(f"{lv}Helicopter", "News Helicopter", parent=first, components=[mesh("capsule", (2.4, 2.4, 8), (0.9, 0.9, 0.95, 1))])
+        obj(f"{lv}HelicopterRotor", "Rotor", parent=f"{lv}Helicopter", position=[0, 1.6, 0], components=[
+            comp("helifanrotate", Speed=10, rotation=[0, 20, 0]), mesh("box", (10, 0.1, 0.4), GREY)])
+        tracks.append(track(f"{data}OpeningHeli", data, f"{lv}Helicopter",
+                            positionTimes=[0, OPENING], positions=[rnd(add(add(B, (0, 40, 0)), F, 20)), rnd(add(add(S, SF, 10), (0, 25, 0)))],
+                            rotationTimes=[0], rotations=[[0, yaw(F) + 180, 0]]))
+    obj(f"{data}Opening", "Opening", parent=data, components=[comp("AnimationState", stateName="Opening", length=OPENING, tracks=tracks)])
+
+    # The station cutscene: the doors of the station open and the chase camera follows the
+    # vehicle out; it ends by handing over to the player.
+    station = f"{lv}Station"
+    st_at = add(add(S, SR, -(half + 14)), SF, 6)
+    obj(station, "Station Cutscene", parent=lv, active=False)
+    obj(f"{station}Anim", "Station Animation", parent=station, components=[comp("Animator", states=[f"{data}Station"], defaultStates=["Station"])])
+    obj(f"{station}Building", "Fire Station", parent=station, position=rnd(st_at), rotation=[0, yaw(SF) + 90, 0],
+        components=[mesh("model:fire_station.gltf", (1, 1, 1), (0.75, 0.2, 0.15, 1))])
+    obj(f"{station}Door", "Station Door", parent=station, position=rnd(add(st_at, SR, 7.1)), rotation=[0, yaw(SF), 0],
+        components=[mesh("box", (0.2, 5, 6), (0.85, 0.85, 0.8, 1), offset=(0, 2.5, 0))])
+    obj(f"{station}Camera", "Chase Camera", parent=station, position=rnd(add(add(S, SF, -10), (0, 4, 0))),
+        components=[comp("Camera", fieldOfView=60), comp("SmoothFollowCamera", distance=10, height=4)])
+    obj(f"{data}Station", "Station", parent=data, components=[comp("AnimationState", stateName="Station", length=STATION, tracks=[
+        track(f"{data}StationDoor", data, f"{station}Door", scaleTimes=[0, 2], scales=[[1, 1, 1], [1, 0.1, 1]])])])
+
+    # The final cutscene: the firefighter walks from the vehicle into the fire zone; its own
+    # controller turns to spraying ("nextanim") and stops when the fire is out ("epmt").
+    final = f"{lv}Final"
+    obj(final, "Final Cutscene", parent=lv, active=False)
+    obj(f"{final}Anim", "Final Animation", parent=final, components=[comp("Animator", states=[f"{data}Final"], defaultStates=["Final"])])
+    ff = f"{lv}FireFighter"
+    obj(ff, "Firefighter", parent=final, tag="FireFighter", position=rnd(add(P, R, 3)), components=[
+        comp("RigidBody", mass=80, isKinematic=True),
+        comp("CapsuleCollider", radius=0.35, height=1.8, center=[0, 0.9, 0]),
+        comp("Animator", states=[f"{data}FFWalk", f"{data}FFSpray", f"{data}FFDone"], defaultStates=["Walk"]),
+        mesh("model:firefighter.gltf", (1, 1, 1), (0.95, 0.75, 0.1, 1))])
+    obj(f"{ff}Arm", "Hose Arm", parent=ff, position=[0.3, 1.3, 0.2], components=[mesh("cylinder", (0.15, 0.8, 0.15), RED)])
+    obj(f"{data}FFWalk", "Walk", parent=data, components=[comp("AnimationState", stateName="Walk", length=1, loop=True, triggers=["nextanim"], triggerTargets=["Spray"],
+        tracks=[track(f"{data}FFWalkArm", data, f"{ff}Arm", rotationTimes=[0, 0.5, 1], rotations=[[20, 0, 0], [-20, 0, 0], [20, 0, 0]])])])
+    obj(f"{data}FFSpray", "Spray", parent=data, components=[comp("AnimationState", stateName="Spray", length=1, loop=True, triggers=["epmt"], triggerTargets=["Done"],
+        tracks=[track(f"{data}FFSprayArm", data, f"{ff}Arm", rotationTimes=[0], rotations=[[80, 0, 0]])])])
+    obj(f"{data}FFDone", "Done", parent=data, components=[comp("AnimationState", stateName="Done", length=1,
+        tracks=[track(f"{data}FFDoneArm", data, f"{ff}Arm", rotationTimes=[0], rotations=[[0, 0, 0]])])])
+    ftracks = [track(f"{data}FinalWalk", data, ff, positionTimes=[0, 0.5, WALK], positions=[rnd(add(P, R, 3)), rnd(add(P, R, 3)), rnd(add(zone, F, -1))],
+                     rotationTimes=[0], rotations=[[0, yaw(F), 0]])]
+    jig = f"{final}Jig"
+    obj(jig, "Camera Jig", parent=final, position=rnd(zone))
+    obj(f"{final}Camera", "Fire Camera", parent=final, position=rnd(add(add(zone, R, -18), (0, 8, 0))), rotation=[18, yaw(R), 0],
+        components=[comp("Camera", fieldOfView=55), comp("CutSceneOrbitCam", cameraJig=jig, rotateSpeed=12)])
+    obj(f"{final}VehicleCamera", "Vehicle Orbit Camera", parent=final, active=False, position=rnd(add(add(P, R, 12), (0, 5, 0))),
+        components=[comp("Camera", fieldOfView=55), comp("GamPlayCamRotate")])
+    ftracks.append(track(f"{data}FinalCams", data, f"{final}VehicleCamera", activeTimes=[0, FINAL - 2], actives=[0, 1]))
+    if end_kind == "rescue":
+        obj(f"{final}Rescued", "Casualty Reached", parent=final, active=False, components=[
+            comp("CutSceneEvent", delay=1.0, onFire=[bind("finishPoint", "finishpoint", "Delay")])])
+        ftracks.append(track(f"{data}FinalRescued", data, f"{final}Rescued", activeTimes=[0, WALK + 1], actives=[0, 1]))
+    obj(f"{data}Final", "Final", parent=data, components=[comp("AnimationState", stateName="Final", length=FINAL, tracks=ftracks)])
+
+    # Water under the bridges (a river flowing across the road) and beside the quays.
+    for k, b in enumerate(l.get("bridges", [])):
+        c, f, r = along_at(pts, along, (b[0] + b[1]) / 2)
+        obj(f"{lv}River{k}", "River Surface", parent=lv, position=rnd(add(c, (0, -b[2] + 1.0, 0))), rotation=[0, yaw(f), 0], components=[
+            mesh("plane", (130, 1, b[1] - b[0] + 6), (0.2, 0.45, 0.7, 0.9)), comp("doomoffset", scrollSpeed=0.3)])
+    for k, d in enumerate(l.get("drops", [])):
+        if len(d) < 5 or d[4] != "water": continue
+        c, f, r = along_at(pts, along, (d[0] + d[1]) / 2)
+        side = -1 if d[2] == "left" else 1
+        obj(f"{lv}Sea{k}", "Water Surface", parent=lv, position=rnd(add(add(c, r, side * (half + 2.5 + 60)), (0, -d[3] + 0.5, 0))), rotation=[0, yaw(f), 0], components=[
+            mesh("plane", (120, 1, d[1] - d[0] + 60), (0.15, 0.35, 0.6, 0.9)), comp("water", scrollSpeed=0.2)])
+
+    # The map and the barriers of the drive.
+    obj(f"{lv}Map", "Map", parent=lv, active=False, components=[image((1560, 400, 330, 330), f"map_level_{n}", blocks=False)])
+    obj(f"{lv}Arrow", "Guidance Arrow", parent=f"{lv}Map", components=[
+        comp("ArrowFollowTarget", Target="finishPoint")])
+    obj(f"{lv}ArrowTip", "Tip", parent=f"{lv}Arrow", rotation=[90, 0, 0], components=[mesh("cone", (0.8, 1.6, 0.8), (0.1, 1, 0.2, 1))])
+    barriers = f"{lv}Barriers"
+    obj(barriers, "Barriers", parent=lv, active=False)
+    for k, side in enumerate((-1, 1)):
+        at = add(add(S, SF, -14), SR, side * half / 2)
+        obj(f"{barriers}{k}", "Road Barrier", parent=barriers, position=rnd(at), rotation=[0, yaw(SF), 0], components=[
+            comp("BoxCollider", size=[half, 1.2, 0.5], center=[0, 0.6, 0]),
+            mesh("box", (half, 1.2, 0.5), (1, 0.45, 0.05, 1), offset=(0, 0.6, 0))])
+
+    obj(f"{lv}Script", "Level Script", parent=lv, components=[comp("levelscript",
+        firstCutScene=first, StationCutScene=station, FinalCutScene=final, firstCutCamera=cam,
+        extraCanvas="extraCanvas", fade2="fade2", map=f"{lv}Map", barriers=barriers,
+        fire=fires, water=f"{lv}Water", carorheliLevel=heli)])
+
+    # Coins on the driving lane, checkpoints across the road, pedestrians beside it.
+    k = 0
+    for a in range(40, int(L) - 40, 55):
+        c, f, r = along_at(pts, along, a)
+        obj(f"{lv}Coin{k}", "Coin", parent=lv, tag="Coin", position=rnd(add(add(c, r, lane), (0, 1.1, 0))), rotation=[0, yaw(f), 0], components=[
+            comp("BoxCollider", isTrigger=True, size=[1.6, 1.6, 1.6]), comp("AxisRotator", Axis=[0, 120, 0])])
+        obj(f"{lv}Coin{k}Disc", "Disc", parent=f"{lv}Coin{k}", rotation=[0, 0, 90], components=[mesh("cylinder", (1.0, 0.15, 1.0), GOLD)])
+        k += 1
+    for k, frac in enumerate((0.25, 0.5, 0.75)):
+        c, f, r = along_at(pts, along, L * frac)
+        obj(f"{lv}CheckPoint{k}", f"Checkpoint {k + 1}", parent=lv, tag="CheckPoint", position=rnd(c), rotation=[0, yaw(f), 0], components=[
+            comp("BoxCollider", isTrigger=True, size=[2 * half + 1, 5, 2], center=[0, 2.5, 0]),
+            comp("TrackCheckPoints"), mesh("box", (2 * half + 1, 5, 0.3), (0.2, 0.9, 0.3, 0.35), offset=(0, 2.5, 0))])
+    tags = ["ItsGirl", "ItsGirl1", "ItsMan"]
+    colours = [(0.9, 0.4, 0.6, 1), (0.4, 0.6, 0.9, 1), (0.3, 0.5, 0.3, 1)]
+    k = 0
+    for a in range(70, int(L) - 60, 90):
+        if in_stretch(l, a): continue
+        c, f, r = along_at(pts, along, a)
+        side = 1 if k % 2 == 0 else -1
+        t = k % 3
+        obj(f"{lv}Pedestrian{k}", "Pedestrian", parent=lv, tag=tags[t], position=rnd(add(c, r, side * (half + 2.2))), rotation=[0, yaw(f) + 90 * side, 0], components=[
+            comp("CapsuleCollider", radius=0.35, height=1.7, center=[0, 0.85, 0]),
+            mesh("model:pedestrian.gltf", (1, 1, 1), colours[t])])
+        k += 1
+
+    # Stones on the hill roads: two falls, each with two or more stones to choose from.
+    if l["theme"] == "hills":
+        for k, frac in enumerate((0.35, 0.65)):
+            c, f, r = along_at(pts, along, L * frac)
+            zid = f"{lv}StoneFall{k}"
+            obj(zid, "Stone Fall Zone", parent=lv, position=rnd(c), rotation=[0, yaw(f), 0], components=[
+                comp("BoxCollider", isTrigger=True, size=[2 * half, 5, 3], center=[0, 2.5, 0]),
+                comp("stonefalltrigger", stonePrefab=["stone0", "stone1", "stone2"], stoneInstPos=f"{zid}Drop")])
+            obj(f"{zid}Drop", "Stone Drop", parent=zid, position=[round(half + 9, 2), 12, 14])
+
+    # Things parked at the destination: a new arrangement every mission.
+    rp = f"{lv}Parked"
+    obj(rp, "Parked Vehicles", parent=lv, components=[comp("randomprops", props=[f"{rp}{k}" for k in range(3)])])
+    for k in range(3):
+        obj(f"{rp}{k}", f"Variant {k + 1}", parent=rp, active=False)
+        for j in range(k + 1):
+            at = add(add(B, R, -14 + 5 * j), F, -8)
+            obj(f"{rp}{k}Car{j}", "Parked Car", parent=f"{rp}{k}", position=rnd(at), rotation=[0, yaw(F) + 90, 0], components=[
+                mesh("box", (1.8, 1.4, 4.4), ((0.3 * j) % 1, 0.5, 0.7, 1), offset=(0, 0.7, 0))])
+
+    # The 15 s intro with the description of the call and a skip button.
+    if story.get("intro"):
+        intro = f"{lv}Intro"
+        obj(intro, "Intro", parent=lv, components=[comp("cutscene", gameThings=["hudTop", "pauseButton"],
+            cutSceneThings=[f"{intro}Title", f"{intro}Skip"], Discription=f"{intro}Description")])
+        obj(f"{intro}Title", "Intro Title", parent=intro, components=[label((460, 120, 1000, 120), f"LEVEL {n}: {l['name'].upper()}", 64)])
+        button(f"{intro}Skip", "Skip Button", (1520, 420, 220, 100), "SKIP", [bind(intro, "cutscene", "SkipButton")], parent=intro)
+        obj(f"{intro}Description", "Description", parent=intro, active=False, components=[image((460, 700, 1000, 200), "info_panel", blocks=False)])
+        obj(f"{intro}DescriptionText", "Description Text", parent=f"{intro}Description", components=[
+            label((480, 720, 960, 160), story["call"], 36), comp("UiTextAnimatorScript")])
+
+assert fire_levels >= 15
+
+scene = {"note": "The mission. The Level Builder fills the 20 level roots from levels/levels.json; the Game Play Manager switches the chosen one on and places the chosen vehicle; each level's script plays its cutscenes and hands over the drive; the UI Manager counts down and ends the mission. Made by scripts/make-mission.py."}
 with open(os.path.join(ASSETS, 'scenes', 'game_play.json'), 'w') as f:
     f.write('{\n "note": ' + json.dumps(scene["note"]) + ',\n "scene": "Game Play",\n "includes": ["parts/mission_sound.json", "parts/settings_mission.json"],\n "objects": [\n')
     f.write(',\n'.join('  ' + json.dumps(o) for o in objs))

@@ -13,25 +13,29 @@ import sys
 
 # --- Game design (the README's "Game design" table states the same values) --------------------
 
-VEHICLES = [
-    # name, price in coins, top speed km/h, water tank litres, handling out of 5
-    ("Pump Engine", 0, 110, 2000, 3),
-    ("Rapid Pickup", 2000, 140, 600, 5),
-    ("Water Tender", 2250, 100, 8000, 2),
-    ("Ladder Truck", 2500, 105, 1500, 2),
-    ("Rescue Van", 2750, 125, 1000, 4),
-    ("Brush Truck", 3000, 120, 2500, 4),
-    ("Airport Tender", 3250, 115, 12000, 2),
-    ("Hazmat Unit", 3500, 110, 3000, 3),
-    ("Heavy Rescue", 3750, 100, 4000, 3),
-    ("Aerial Platform", 4000, 105, 2000, 3),
-]
+# The vehicles come from the one table the mission uses too.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vehicles import garage_rows  # noqa: E402
+VEHICLES = garage_rows()  # name, price in coins, top speed km/h, water tank litres, handling out of 5
 
 LEVELS = 20
 LEVELS_PER_PAGE = 4  # one page of the level list is 1600 units wide
 PAGE_WIDTH = 1600
-STAR_DELAY = 0.3  # seconds between two stars on the level buttons and the results screen
+STAR_DELAY = 0.3  # seconds between two stars on the level buttons (the results screen uses 0.5)
 AVATARS = 6
+
+# The daily-reward calendar: one prize a day, claimed in order (the README's game design table
+# states the same values and rules). A vehicle already owned pays the extra coins instead.
+DAILY_PRIZES = [
+    # coins, vehicle number (0: none), coins instead of an owned vehicle
+    (100, 0, 0),
+    (150, 0, 0),
+    (200, 5, 1000),
+    (250, 0, 0),
+    (300, 7, 1500),
+    (400, 0, 0),
+    (600, 10, 2000),
+]
 
 PRIVACY_ADDRESS = "https://firelane.example/privacy"
 SECOND_PRIVACY_ADDRESS = "https://firelane.example/privacy/levels"
@@ -92,6 +96,22 @@ def comp(type, **fields):
     return c
 
 
+def renderer(mesh, size=None, offset=None, color=None, texture=None, texture_scale=None):
+    """What makes an object visible in the window (models live in assets/models)."""
+    f = {"mesh": mesh}
+    if size is not None:
+        f["size"] = list(size)
+    if offset is not None:
+        f["offset"] = list(offset)
+    if color is not None:
+        f["color"] = list(color)
+    if texture is not None:
+        f["texture"] = texture
+    if texture_scale is not None:
+        f["textureScale"] = list(texture_scale)
+    return comp("MeshRenderer", **f)
+
+
 def image(rect, sprite, color=None, fill=None, blocks=None, enabled=None):
     f = {"rect": list(rect), "sprite": sprite}
     if color is not None:
@@ -145,6 +165,14 @@ def loader(scene, note="the loader of this scene"):
         label((860, 820, 200, 60), "", 40)])
     scene.add("loadingHint", "Loading Hint", parent="loadingWindow", components=[
         label((360, 420, 1200, 120), "Check your water tank before every call-out.", 40)])
+    # Fades: the loading window's badge fades in and out while the bar fills; the scene itself
+    # comes up from black (the veil lets presses through, and is gone after half a second).
+    scene.add("loadingBadge", "Loading Badge", parent="loadingWindow", components=[
+        image((860, 620, 200, 160), "splash", blocks=False),
+        comp("FadeIn", splashImage="loadingBadge", time=0.4)])
+    scene.add("sceneFade", "Scene Fade", components=[
+        image((0, 0, 1920, 1080), "fade", color=(0, 0, 0, 1), blocks=False),
+        comp("FadeOut", splashImage="sceneFade", time=0.5)])
 
 
 def overlay(scene, id, name, text, parent=None):
@@ -191,14 +219,23 @@ def garage(sounds):
         privacyAddress=PRIVACY_ADDRESS)])
 
     # The 3D garage: camera, turntable and the ten vehicles (all off; the garage shows one).
-    s.add("garageCamera", "Garage Camera", position=(0, 2.2, -7.5), rotation=(12, 0, 0))
-    s.add("showroom", "Showroom")
-    s.add("turntable", "Turntable", parent="showroom", position=(0, 0, 0))
+    s.add("garageCamera", "Garage Camera", position=(0, 3.2, -10.5), rotation=(12, 0, 0),
+          components=[comp("Camera", fieldOfView=62)])
+    s.add("showroom", "Showroom", components=[renderer(
+        "plane", size=(60, 1, 60), texture="garage_floor.png", texture_scale=(15, 15))])
+    s.add("showroomWalls", "Showroom Walls", parent="showroom", components=[renderer(
+        "box", size=(40, 12, 0.5), offset=(0, 6, 14), texture="brick.png",
+        texture_scale=(10, 3))])
+    s.add("showroomBanner", "Showroom Banner", parent="showroom", components=[renderer(
+        "box", size=(16, 1.2, 0.2), offset=(0, 7.5, 13.6), texture="hazard.png")])
+    s.add("turntable", "Turntable", parent="showroom", position=(0, 0, 0), components=[renderer(
+        "cylinder", size=(7, 0.4, 7), offset=(0, 0.2, 0), color=(0.3, 0.32, 0.36, 1))])
     for i, (name, *_rest) in enumerate(VEHICLES):
         vid = "vehicle%d" % (i + 1)
         s.add(vid, name, parent="showroom", active=False, position=(0, 0.4, 0),
               rotation=(0, 210, 0))
-        s.add(vid + "body", "Body", parent=vid)
+        s.add(vid + "body", "Body", parent=vid,
+              components=[renderer("model:vehicle_%02d.gltf" % (i + 1))])
         s.add(vid + "cab", "Cab", parent=vid, position=(0, 0.8, 1.6))
         s.add(vid + "beacons", "Beacons", parent=vid, position=(0, 1.9, 1.4))
 
@@ -235,6 +272,7 @@ def garage(sounds):
             label((80, 860, 580, 60), "Water tank  %d l" % water, 32)])
         s.add(d + "handling", "Handling", parent=d, components=[
             label((80, 930, 580, 60), "Handling  " + "*" * handling + "." * (5 - handling), 32)])
+        spec_bars(s, d, [(790, speed / 150), (860, water / 12000), (930, handling / 5)])
     s.add("ownedCaption", "Owned Caption", parent="garageUi", components=[
         label((760, 700, 400, 70), "OWNED", 48)])
     s.add("lockIcon", "Lock Icon", parent="garageUi", active=False, components=[
@@ -400,9 +438,71 @@ def garage(sounds):
     s.add("trackCaption", "Caption Track", parent="buyAnimation", components=[comp(
         "AnimationTrack", target="cutsceneCaption", activeTimes=[0, 2.5], actives=[0, 1])])
 
+    daily_calendar(s, click)
+
     overlay(s, "loadingFadeIn", "Loading Fade", "LOADING")
     loader(s)
     return s
+
+
+def spec_bars(s, d, rows):
+    """A vehicle's spec bars: each fills to its share when the details panel is shown."""
+    for k, (y, share) in enumerate(rows):
+        b = "%sbar%d" % (d, k)
+        s.add(b + "back", "Spec Bar Back %d" % k, parent=d, components=[
+            image((460, y + 18, 140, 24), "bar_back", blocks=False)])
+        s.add(b + "pct", "Spec Percent %d" % k, parent=d, components=[
+            label((606, y, 64, 60), "00", 28)])
+        s.add(b, "Spec Bar %d" % k, parent=d, components=[
+            image((460, y + 18, 140, 24), "bar", fill=0.0, blocks=False),
+            comp("specbaranimator", fillAmount=round(min(share, 1.0), 4), percentage=b + "pct")])
+
+
+def daily_calendar(s, click):
+    """The daily-reward panel and the button that opens it."""
+    D = "dailyReward"
+    days = len(DAILY_PRIZES)
+    button(s, "calendarButton", (1100, 140, 220, 90), "DAILY",
+           click([bind(D, "DailyReward", "Open")], "PlayPopupSound"), parent="garageUi",
+           name="Calendar Button", size=32)
+    s.add(D, "Daily Reward", components=[comp(
+        "DailyReward", panel="dailyPanel",
+        claimedMarks=["dayClaimed%d" % (i + 1) for i in range(days)],
+        todayMarks=["dayToday%d" % (i + 1) for i in range(days)],
+        prizeTexts=["dayPrize%d" % (i + 1) for i in range(days)],
+        prizeCoins=[p[0] for p in DAILY_PRIZES], prizeVehicles=[p[1] for p in DAILY_PRIZES],
+        ownedVehicleCoins=[p[2] for p in DAILY_PRIZES], vehicleNames=[v[0] for v in VEHICLES],
+        statusText="dailyStatus", claimButton="dailyClaim", doubleButton="dailyDouble")])
+    s.add("dailyPanel", "Daily Reward Panel", active=False, components=[
+        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.6)),
+        image((260, 140, 1400, 800), "dialog", blocks=False)])
+    s.add("dailyTitle", "Daily Title", parent="dailyPanel", components=[
+        label((300, 170, 1320, 90), "DAILY REWARDS", 56)])
+    for i in range(days):
+        n = i + 1
+        x = 310 + i * 190
+        t = "day%d" % n
+        s.add(t, "Day %d" % n, parent="dailyPanel", components=[
+            image((x, 290, 170, 320), "level_button", blocks=False)])
+        s.add("dayToday%d" % n, "Today", parent=t, active=False, components=[
+            image((x - 10, 280, 190, 340), "level_highlight", blocks=False)])
+        s.add("dayName%d" % n, "Day Name", parent=t, components=[
+            label((x, 300, 170, 60), "DAY %d" % n, 36)])
+        s.add("dayPrize%d" % n, "Prize", parent=t, components=[
+            label((x, 380, 170, 140), str(DAILY_PRIZES[i][0]), 28)])
+        s.add("dayClaimed%d" % n, "Claimed", parent=t, active=False, components=[
+            image((x + 55, 530, 60, 60), "star", blocks=False)])
+    s.add("dailyStatus", "Daily Status", parent="dailyPanel", components=[
+        label((300, 640, 1320, 60), "", 36)])
+    button(s, "dailyClaim", (560, 740, 380, 130), "CLAIM",
+           click([bind(D, "DailyReward", "Claim")], "PlayNextClickSound"), parent="dailyPanel",
+           name="Daily Claim Button", size=44)
+    button(s, "dailyDouble", (980, 740, 380, 130), "DOUBLE IT",
+           click([bind(D, "DailyReward", "DoubleReward")]), parent="dailyPanel",
+           name="Daily Double Button", sprite="video_button", size=36, active=False)
+    button(s, "dailyClose", (1560, 150, 90, 90), "X",
+           click([bind(D, "DailyReward", "Close")]), parent="dailyPanel",
+           name="Daily Close Button", size=44)
 
 
 # --- Level selection -------------------------------------------------------------------------
@@ -517,6 +617,16 @@ def game_over():
     s.add("completionPanel", "Completion Panel", active=False)
     s.add("completionTitle", "Completion Title", parent="completionPanel", components=[
         label((560, 40, 800, 110), "MISSION COMPLETE", 72)])
+    lights = 9
+    s.add("neonRow", "Neon Row", parent="completionPanel", components=[
+        comp("NeonFinish", neonObject=["neon%d" % k for k in range(lights)])])
+    for k in range(lights):
+        s.add("neon%d" % k, "Neon %d" % k, parent="neonRow", active=False, components=[
+            image((480 + k * 120, 150, 60, 16), "bar", color=(1, 0.55, 0.1, 1), blocks=False)])
+    s.add("celebration", "Celebration", parent="completionPanel", position=(0, 3, 0),
+          components=[comp("ParticleSystem", effect="sparkle", rate=60, lifetime=1.5,
+                           loop=False, duration=2.5),
+                      comp("ObjectOff")])
     s.add("stars", "Stars", parent="completionPanel", components=[
         comp("resultstars", starFX=["resultStar%d" % k for k in range(3)], delay=0.5)])
     for k in range(3):
@@ -529,7 +639,7 @@ def game_over():
     s.add("progressBack", "Vehicle Progress Back", parent="progressPicture", components=[
         image((80, 580, 420, 40), "bar_back", blocks=False)])
     s.add("progressFill", "Vehicle Progress Fill", parent="progressPicture", components=[
-        image((80, 580, 420, 40), "bar", fill=0.0, blocks=False)])
+        image((80, 580, 420, 40), "bar", fill=0.0, blocks=False), comp("myfade")])
     s.add("progressCaption", "Vehicle Progress Caption", parent="progressPicture", components=[
         label((80, 630, 420, 60), "FREE VEHICLE", 32)])
     s.add("doubleOffer", "Double Offer", parent="completionPanel", components=[

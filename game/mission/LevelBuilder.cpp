@@ -6,6 +6,8 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/HeightFieldCollider.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/render/MeshData.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/traffic/TrafficPath.h"
 
@@ -29,6 +31,27 @@ SceneObject& child(SceneObject& root, const std::string& name, const std::string
     SceneObject& o = root.world().createObject(name, &root);
     if (!tag.empty()) o.setTag(tag);
     return o;
+}
+
+// What the window draws of a built piece: its triangles, in the object's own space.
+void show(SceneObject& o, const std::vector<glm::vec3>& v, const std::vector<int>& t,
+          glm::vec4 color) {
+    auto data = std::make_shared<MeshData>();
+    data->positions = v;
+    data->indices.assign(t.begin(), t.end());
+    auto& r = o.add<MeshRenderer>();
+    r.mesh.clear();
+    r.color = color;
+    r.generated = std::move(data);
+}
+
+glm::vec4 landColour(const std::string& theme) {
+    if (theme == "town") return {0.45f, 0.5f, 0.4f, 1};
+    if (theme == "hills") return {0.45f, 0.55f, 0.3f, 1};
+    if (theme == "forest") return {0.2f, 0.42f, 0.2f, 1};
+    if (theme == "port") return {0.55f, 0.52f, 0.45f, 1};
+    if (theme == "night") return {0.12f, 0.18f, 0.14f, 1};
+    return {0.4f, 0.6f, 0.3f, 1};
 }
 
 struct Mesh {
@@ -73,12 +96,15 @@ void buildRoad(SceneObject& root, const LevelLayout& layout, const LevelPlan& pl
         }
     }
     SceneObject& r = child(root, "Road", "Road");
+    show(r, road.v, road.t, {0.22f, 0.22f, 0.24f, 1});
     r.add<MeshCollider>().setMesh(std::move(road.v), std::move(road.t));
     auto& path = r.add<TrafficPath>();
     path.points = List<glm::vec3>(plan.centre);
     path.laneOffset = layout.roadWidth / 4;
     path.speed = layout.theme == "town" || layout.theme == "night" ? 32 : 42;
-    child(root, "Rails").add<MeshCollider>().setMesh(std::move(rails.v), std::move(rails.t));
+    SceneObject& railing = child(root, "Rails");
+    show(railing, rails.v, rails.t, {0.75f, 0.75f, 0.72f, 1});
+    railing.add<MeshCollider>().setMesh(std::move(rails.v), std::move(rails.t));
 }
 
 float rolling(float x, float z, float seed) {
@@ -154,6 +180,30 @@ void buildLand(SceneObject& root, const LevelLayout& layout, const LevelPlan& pl
         }
     SceneObject& land = child(root, "Land", "Terrain");
     land.setPosition({lo.x, 0, lo.y});
+    {
+        std::vector<glm::vec3> v;
+        std::vector<int> t;
+        v.reserve(cells);
+        float lowest = 1e30f;
+        for (int rz = 0; rz < rows; ++rz)
+            for (int cx = 0; cx < cols; ++cx) {
+                const float y = h[static_cast<size_t>(rz * cols + cx)];
+                lowest = std::min(lowest, y);
+                v.push_back({cx * kTerrainStep, y, rz * kTerrainStep});
+            }
+        for (int rz = 0; rz + 1 < rows; ++rz)
+            for (int cx = 0; cx + 1 < cols; ++cx) {
+                const int k = rz * cols + cx;
+                t.insert(t.end(), {k, k + cols, k + 1, k + 1, k + cols, k + cols + 1});
+            }
+        show(land, v, t, landColour(layout.theme));
+        // Off the edge of the land: a vehicle that leaves it falls into this and is wrecked.
+        SceneObject& out = child(root, "Out of Bounds", "Ground");
+        out.setPosition({(lo.x + hi.x) / 2, lowest - 8, (lo.y + hi.y) / 2});
+        auto& box = out.add<BoxCollider>();
+        box.isTrigger = true;
+        box.size = {hi.x - lo.x + 400, 4, hi.y - lo.y + 400};
+    }
     land.add<HeightFieldCollider>().setHeights(rows, cols, std::move(h), kTerrainStep);
 }
 
@@ -235,7 +285,14 @@ void buildProps(SceneObject& root, const LevelLayout& layout, const LevelPlan& p
         next = plan.along[i] + gap * uni(0.8f, 1.3f);
     }
     if (m.t.empty()) return;
-    child(root, "Props").add<MeshCollider>().setMesh(std::move(m.v), std::move(m.t));
+    SceneObject& props = child(root, "Props");
+    const glm::vec4 colour = layout.theme == "town"     ? glm::vec4(0.7f, 0.62f, 0.52f, 1)
+                             : layout.theme == "forest" ? glm::vec4(0.3f, 0.22f, 0.12f, 1)
+                             : layout.theme == "port"   ? glm::vec4(0.2f, 0.4f, 0.6f, 1)
+                             : layout.theme == "night"  ? glm::vec4(0.85f, 0.8f, 0.5f, 1)
+                                                        : glm::vec4(0.55f, 0.5f, 0.4f, 1);
+    show(props, m.v, m.t, colour);
+    props.add<MeshCollider>().setMesh(std::move(m.v), std::move(m.t));
 }
 
 } // namespace

@@ -1,31 +1,26 @@
 #include "game/mission/MissionAutopilot.h"
 
-#include "game/mission/LevelRoute.h"
+#include "game/mission/MissionDriver.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/vehicle/Autopilot.h"
 #include "platform/vehicle/VehicleController.h"
-
-#include <cmath>
 
 namespace fl {
 
 bool driveMission(World& world, bool on) {
     SceneObject* player = world.findWithTag("Player");
     if (!player || !player->find<VehicleController>()) return false;
-    Autopilot* pilot = player->find<Autopilot>();
+    MissionDriver* driver = player->find<MissionDriver>();
     if (!on) {
-        if (pilot) pilot->setEnabled(false);
+        if (driver) driver->setEnabled(false);
         Log::info("autopilot: off");
         return true;
     }
-    const LevelRoute* route = LevelRoute::active(world);
-    if (!route || route->waypoints.size() < 2) return false;
-    if (!pilot) pilot = &player->add<Autopilot>();
-    pilot->setRoute(route->waypoints);
-    pilot->setEnabled(true);
-    Log::info("autopilot: on, " + std::to_string(std::lround(route->length())) +
-              " m to the finish");
+    if (!driver)
+        driver = &player->add<MissionDriver>();
+    else
+        driver->setEnabled(true);
+    Log::info("autopilot: on, waiting for the player's control");
     return true;
 }
 

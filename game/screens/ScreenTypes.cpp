@@ -1,6 +1,7 @@
 #include "game/screens/ScreenTypes.h"
 
 #include "game/screens/BuyCutsceneManager.h"
+#include "game/screens/DailyReward.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/OnRewardedComplete.h"
 #include "game/screens/RobotSelection.h"
@@ -21,6 +22,7 @@ void registerScreenTypes() {
     r.add<MainMenu>("MainMenu");
     r.add<loginScript>("loginScript");
     r.add<user_Pref>("user_Pref");
+    r.add<DailyReward>("DailyReward");
 }
 
 } // namespace fl

@@ -25,6 +25,12 @@ const std::vector<PrefKey>& PrefKeys::all() {
             {"R", K::String},
             {"FreeCash", K::Int},
             {"dailyRewardD", K::Int},
+            // daily-reward calendar
+            {"dailyRewardDay", K::Int},
+            {"dailyRewardLast", K::Int},
+            {"dailyRewardFirst", K::Int},
+            {"dailyRewardShown", K::Int},
+            {"dailyRewardDoubled", K::Int},
             // first run, profile
             {"FirstStart", K::Int},
             {"FirstTime", K::Int},

@@ -1,14 +1,41 @@
 #include "platform/adnetworks/AdNetworkConfig.h"
 
+#include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace fl {
+
+struct AdNetworkConfig::Document {
+    nlohmann::json json = nlohmann::json::object();
+};
+
 namespace {
 using nlohmann::json;
+using Problems = std::vector<std::string>;
+
+constexpr double kMaxSeconds = AdNetworkConfig::kMaxSeconds;
+constexpr const char* kSecondsText = "seconds from 0 to 3600";
+
+bool isSeconds(const json& v) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    return std::isfinite(d) && d >= 0 && d <= kMaxSeconds;
+}
+
+bool isInt32(const json& v) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= uint64_t{INT32_MAX};
+    if (v.is_number_integer())
+        return v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX;
+    return false;
+}
 
 constexpr std::array kUnitKeys = {"fill",           "error",      "errorCode",   "silentFailure",
                                   "latency",        "closeAfter", "showError",   "showErrorCode",
@@ -33,11 +60,12 @@ template <size_t N> std::string list(const std::array<const char*, N>& keys) {
     return out;
 }
 
-// Reads the fields of one unit object into `b`. With `report`, every mistake is logged.
+// Reads the fields of one unit object into `b`. With `problems`, every mistake is listed there
+// as "PATH: expected ..."; a mistaken setting keeps the value `b` had.
 class UnitReader {
   public:
-    UnitReader(const json& obj, std::string where, bool report)
-        : obj_(obj), where_(std::move(where)), report_(report) {}
+    UnitReader(const json& obj, std::string where, Problems* problems)
+        : obj_(obj), where_(std::move(where)), problems_(problems) {}
 
     void into(UnitBehaviour& b) {
         if (!obj_.is_object()) {
@@ -47,8 +75,8 @@ class UnitReader {
         if (const json* v = at("fill")) {
             if (v->is_boolean())
                 b.fill = v->get<bool>() ? 1 : 0;
-            else if (v->is_number())
-                b.fill = std::clamp(v->get<double>(), 0.0, 1.0);
+            else if (v->is_number() && v->get<double>() >= 0 && v->get<double>() <= 1)
+                b.fill = v->get<double>();
             else
                 bad("fill", "a number from 0 to 1, or true/false");
         }
@@ -73,8 +101,16 @@ class UnitReader {
                 AdValue value = b.paid.value_or(AdValue{"USD", 0, AdValuePrecision::Estimated});
                 if (auto c = v->find("currency"); c != v->end() && c->is_string())
                     value.currencyCode = c->get<std::string>();
-                if (auto m = v->find("micros"); m != v->end() && m->is_number_integer())
-                    value.valueMicros = m->get<int64_t>();
+                if (auto m = v->find("micros"); m != v->end()) {
+                    if (m->is_number_unsigned() &&
+                        m->get<uint64_t>() <= uint64_t{std::numeric_limits<int64_t>::max()})
+                        value.valueMicros = m->get<int64_t>();
+                    else if (m->is_number_integer() && !m->is_number_unsigned() &&
+                             m->get<int64_t>() >= 0)
+                        value.valueMicros = m->get<int64_t>();
+                    else
+                        bad("paid.micros", "a whole number of micros, 0 or more");
+                }
                 if (auto p = v->find("precision"); p != v->end() && p->is_string()) {
                     const std::string s = p->get<std::string>();
                     if (s == "unknown")
@@ -97,8 +133,13 @@ class UnitReader {
             if (v->is_object()) {
                 if (auto t = v->find("type"); t != v->end() && t->is_string())
                     b.reward.type = t->get<std::string>();
-                if (auto a = v->find("amount"); a != v->end() && a->is_number())
-                    b.reward.amount = a->get<double>();
+                if (auto a = v->find("amount"); a != v->end()) {
+                    if (a->is_number() && std::isfinite(a->get<double>()) &&
+                        a->get<double>() >= 0 && a->get<double>() <= 1e9)
+                        b.reward.amount = a->get<double>();
+                    else
+                        bad("reward.amount", "a number from 0 to 1e9");
+                }
             } else {
                 bad("reward", "{\"type\": \"coins\", \"amount\": 1}");
             }
@@ -106,18 +147,18 @@ class UnitReader {
         if (const json* v = at("rewardAfter")) {
             if (v->is_null())
                 b.rewardAfter.reset();
-            else if (v->is_number() && v->get<double>() >= 0)
+            else if (isSeconds(*v))
                 b.rewardAfter = v->get<double>();
             else
-                bad("rewardAfter", "seconds (0 or more), or null for \"at the close\"");
+                bad("rewardAfter", "seconds from 0 to 3600, or null for \"at the close\"");
         }
         text("placement", b.placement);
         seconds("clickCloseAfter", b.clickCloseAfter);
-        if (report_)
+        if (problems_)
             for (auto& [key, value] : obj_.items())
                 if (!isNote(key) && !known(kUnitKeys, key))
-                    Log::error(where_ + ": unknown setting \"" + key +
-                               "\" (known: " + list(kUnitKeys) + ")");
+                    problems_->push_back(where_ + ": unknown setting \"" + key +
+                                         "\" (known: " + list(kUnitKeys) + ")");
     }
 
   private:
@@ -126,9 +167,9 @@ class UnitReader {
         return it == obj_.end() ? nullptr : &*it;
     }
     void bad(const std::string& key, const char* expected) const {
-        if (report_)
-            Log::error(where_ + (key.empty() ? "" : "." + key) + ": expected " + expected +
-                       "; the default is kept");
+        if (problems_)
+            problems_->push_back(where_ + (key.empty() ? "" : "." + key) + ": expected " +
+                                 expected);
     }
     void text(const char* key, std::string& out) const {
         if (const json* v = at(key)) {
@@ -140,10 +181,10 @@ class UnitReader {
     }
     void integer(const char* key, int& out) const {
         if (const json* v = at(key)) {
-            if (v->is_number_integer())
+            if (isInt32(*v))
                 out = v->get<int>();
             else
-                bad(key, "a whole number");
+                bad(key, "a whole number of 32 bits");
         }
     }
     void boolean(const char* key, bool& out) const {
@@ -156,16 +197,16 @@ class UnitReader {
     }
     void seconds(const char* key, double& out) const {
         if (const json* v = at(key)) {
-            if (v->is_number() && v->get<double>() >= 0)
+            if (isSeconds(*v))
                 out = v->get<double>();
             else
-                bad(key, "seconds (0 or more)");
+                bad(key, kSecondsText);
         }
     }
 
     const json& obj_;
     std::string where_;
-    bool report_;
+    Problems* problems_;
 };
 
 const json& child(const json& obj, std::string_view key) {
@@ -175,119 +216,142 @@ const json& child(const json& obj, std::string_view key) {
     return it == obj.end() ? none : *it;
 }
 
-bool readJson(const std::filesystem::path& file, json& out) {
-    std::ifstream in(file);
-    if (!in) return false;
-    try {
-        out = json::parse(in);
-        return true;
-    } catch (const std::exception& e) {
-        Log::error("adnetworks: cannot read " + file.string() + ": " + e.what() +
-                   "; its settings are ignored");
-        return false;
+// Every mistake of a document, as "PATH: expected ...".
+Problems check(const json& doc) {
+    Problems out;
+    if (!doc.is_object()) {
+        out.push_back("(the whole file): expected an object with \"main\" and \"second\"");
+        return out;
     }
-}
-} // namespace
-
-AdNetworkConfig::AdNetworkConfig() : doc_(json::object()) {}
-
-AdNetworkConfig AdNetworkConfig::fromJson(const json& doc, std::string_view origin) {
-    AdNetworkConfig c;
-    if (doc.is_object()) {
-        c.doc_ = doc;
-    } else {
-        Log::error(std::string(origin.empty() ? "adnetworks" : origin) +
-                   ": expected an object with \"main\" and \"second\"; defaults are used");
-    }
-    c.check(origin.empty() ? "adnetworks" : origin);
-    return c;
-}
-
-AdNetworkConfig AdNetworkConfig::load(const std::filesystem::path& assetsDir,
-                                      const std::filesystem::path& dataDir) {
-    const auto assetFile = assetsDir / "config" / "adnetworks.json";
-    const auto dataFile = dataDir / "adnetworks.json";
-    json doc = json::object();
-    json patch;
-    std::string origin = assetFile.string();
-    readJson(assetFile, doc);
-    if (!doc.is_object()) doc = json::object();
-    if (!dataDir.empty() && readJson(dataFile, patch)) {
-        doc.merge_patch(patch);
-        origin += " + " + dataFile.string();
-    }
-    return fromJson(doc, origin);
-}
-
-void AdNetworkConfig::check(std::string_view origin) const {
-    const std::string o(origin);
-    for (auto& [net, section] : doc_.items()) {
+    for (auto& [net, section] : doc.items()) {
         if (isNote(net)) continue;
         const bool main = net == "main";
         if (!main && net != "second") {
-            Log::error(o + ": unknown network \"" + net + "\" (known: main, second)");
+            out.push_back("unknown network \"" + net + "\" (known: main, second)");
             continue;
         }
         if (!section.is_object()) {
-            Log::error(o + ": " + net + ": expected an object");
+            out.push_back(net + ": expected an object");
             continue;
         }
         for (auto& [key, value] : section.items()) {
-            const std::string where = o + ": " + net + "." + key;
+            const std::string where = net + "." + key;
             if (isNote(key)) continue;
             if (key == "initLatency") {
-                if (!value.is_number() || value.get<double>() < 0)
-                    Log::error(where + ": expected seconds (0 or more)");
+                if (!isSeconds(value)) out.push_back(where + ": expected " + kSecondsText);
             } else if (main && key == "inspectorError") {
                 if (!value.is_null() && !value.is_string())
-                    Log::error(where + ": expected a message, or null");
+                    out.push_back(where + ": expected a message, or null");
             } else if (!main && key == "pluginVersion") {
-                if (!value.is_string()) Log::error(where + ": expected a text");
+                if (!value.is_string()) out.push_back(where + ": expected a text");
             } else if (key == "units" || key == "formats") {
                 if (!value.is_object()) {
-                    Log::error(where + ": expected an object");
+                    out.push_back(where + ": expected an object");
                     continue;
                 }
                 for (auto& [name, unit] : value.items()) {
                     if (isNote(name)) continue;
                     if (key == "formats" &&
                         !(main ? known(kMainFormats, name) : known(kSecondFormats, name)))
-                        Log::error(where + ": unknown format \"" + name + "\" (known: " +
-                                   (main ? list(kMainFormats) : list(kSecondFormats)) + ")");
+                        out.push_back(where + ": unknown format \"" + name + "\" (known: " +
+                                      (main ? list(kMainFormats) : list(kSecondFormats)) + ")");
                     UnitBehaviour scratch;
-                    UnitReader(unit, where + "." + name, true).into(scratch);
+                    UnitReader(unit, where + "." + name, &out).into(scratch);
                 }
             } else {
-                Log::error(where + ": unknown setting");
+                out.push_back(where + ": unknown setting");
             }
         }
     }
+    return out;
+}
+
+// The file's document when it exists and is sound; otherwise nothing, with one error naming the
+// file, the JSON path and what happens instead.
+std::optional<json> readFile(const std::filesystem::path& file, const json* base,
+                             const char* instead) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return std::nullopt;
+    json doc;
+    std::string error;
+    if (!readJsonFile(file, doc, error)) {
+        Log::error("adnetworks: cannot read " + file.string() + ": " + error + "; " + instead);
+        return std::nullopt;
+    }
+    if (base) {
+        json merged = *base;
+        merged.merge_patch(doc);
+        doc = std::move(merged);
+    }
+    const Problems problems = check(doc);
+    if (!problems.empty()) {
+        Log::error("adnetworks: " + file.string() + ": " + problems.front() + "; " + instead);
+        return std::nullopt;
+    }
+    return doc;
+}
+} // namespace
+
+AdNetworkConfig::AdNetworkConfig() : doc_(std::make_shared<Document>()) {}
+
+AdNetworkConfig AdNetworkConfig::fromText(std::string_view jsonText, std::string_view origin) {
+    const std::string o(origin.empty() ? "adnetworks" : origin);
+    AdNetworkConfig c;
+    auto doc = std::make_shared<Document>();
+    std::string error;
+    if (!parseJsonLimited(jsonText, doc->json, error)) {
+        Log::error(o + ": cannot read: " + error + "; defaults are used");
+        return c;
+    }
+    if (!doc->json.is_object()) {
+        Log::error(o + ": expected an object with \"main\" and \"second\"; defaults are used");
+        return c;
+    }
+    for (const std::string& p : check(doc->json))
+        Log::error(o + ": " + p + "; the default is kept");
+    c.doc_ = std::move(doc);
+    return c;
+}
+
+AdNetworkConfig AdNetworkConfig::load(const std::filesystem::path& assetsDir,
+                                      const std::filesystem::path& dataDir) {
+    const auto assetFile = assetsDir / "config" / "adnetworks.json";
+    AdNetworkConfig c;
+    auto doc = std::make_shared<Document>();
+    if (auto shipped = readFile(assetFile, nullptr, "the built-in defaults are used"))
+        doc->json = std::move(*shipped);
+    if (!dataDir.empty())
+        if (auto patched =
+                readFile(dataDir / "adnetworks.json", &doc->json, "the shipped settings are used"))
+            doc->json = std::move(*patched);
+    c.doc_ = std::move(doc);
+    return c;
 }
 
 UnitBehaviour AdNetworkConfig::unit(std::string_view network, std::string_view format,
                                     std::string_view unitId) const {
     UnitBehaviour b;
-    const json& section = child(doc_, network);
+    const json& section = child(doc_->json, network);
     const json& units = child(section, "units");
     for (const json* layer :
          {&child(units, "*"), &child(child(section, "formats"), format), &child(units, unitId)})
-        if (layer->is_object()) UnitReader(*layer, "", false).into(b);
+        if (layer->is_object()) UnitReader(*layer, "", nullptr).into(b);
     return b;
 }
 
 double AdNetworkConfig::initLatency(std::string_view network) const {
-    const json& v = child(child(doc_, network), "initLatency");
-    return v.is_number() && v.get<double>() >= 0 ? v.get<double>() : 0.2;
+    const json& v = child(child(doc_->json, network), "initLatency");
+    return isSeconds(v) ? v.get<double>() : 0.2;
 }
 
 std::optional<AdError> AdNetworkConfig::inspectorError() const {
-    const json& v = child(child(doc_, "main"), "inspectorError");
+    const json& v = child(child(doc_->json, "main"), "inspectorError");
     if (v.is_string()) return AdError{0, v.get<std::string>()};
     return std::nullopt;
 }
 
 std::string AdNetworkConfig::pluginVersion() const {
-    const json& v = child(child(doc_, "second"), "pluginVersion");
+    const json& v = child(child(doc_->json, "second"), "pluginVersion");
     return v.is_string() ? v.get<std::string>() : "7.5.1-sandbox";
 }
 

@@ -2,7 +2,7 @@
 #include "platform/adnetworks/AdTypes.h"
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,15 +29,21 @@ struct UnitBehaviour {
 // The sandboxes' settings: assets/config/adnetworks.json, with DATA/adnetworks.json applied over
 // it as a JSON merge patch. Per network ("main", "second"), a unit's behaviour is the built-in
 // default, then units["*"], then formats[format], then units[unit id], each overriding only the
-// fields it names.
+// fields it names. Times are seconds from 0 to kMaxSeconds, fills from 0 to 1.
 class AdNetworkConfig {
   public:
+    static constexpr double kMaxSeconds = 3600;
+
     AdNetworkConfig(); // built-in defaults only
 
-    // Mistakes (unknown settings, wrong kinds) are logged naming `origin` and the setting, and
-    // that setting keeps its default; the rest of the file still applies.
-    static AdNetworkConfig fromJson(const nlohmann::json& doc, std::string_view origin = "");
-    // A missing file is no error; an unreadable one is logged and skipped.
+    // From a JSON text (tests, benchmarks). Each mistake (unknown settings, wrong kinds, numbers
+    // out of range) is logged naming `origin` and the setting, and that setting keeps its
+    // default; the rest still applies.
+    static AdNetworkConfig fromText(std::string_view jsonText, std::string_view origin = "");
+    // The files are all or nothing: a file that cannot be read (syntax, nesting deeper than the
+    // data-file limit) or holds a mistake is reported once, naming the file and the JSON path,
+    // and not used: a bad shipped file leaves the built-in defaults, a bad data-folder file the
+    // shipped settings. A missing file is no error.
     static AdNetworkConfig load(const std::filesystem::path& assetsDir,
                                 const std::filesystem::path& dataDir);
 
@@ -48,11 +54,9 @@ class AdNetworkConfig {
     std::optional<AdError> inspectorError() const; // main network's ad inspector
     std::string pluginVersion() const;             // second network
 
-    const nlohmann::json& document() const { return doc_; }
-
   private:
-    void check(std::string_view origin) const;
-    nlohmann::json doc_;
+    struct Document; // the JSON, kept out of this header
+    std::shared_ptr<const Document> doc_;
 };
 
 } // namespace fl

@@ -76,6 +76,10 @@ void MainAdNetwork::failNextFill() {
     core_->failNextFill();
 }
 
+void MainAdNetwork::setReachable(std::function<bool()> reachable) {
+    core_->setReachable(std::move(reachable));
+}
+
 void MainAdNetwork::openAdInspector(std::function<void(const std::optional<AdError>&)> onClosed) {
     core_->openAdInspector(std::move(onClosed));
 }

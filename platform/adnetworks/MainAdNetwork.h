@@ -74,6 +74,10 @@ class MainAdNetwork : public Subsystem {
     // switch for trying the no-fill paths in a running game.
     void failNextFill();
 
+    // Asked at each load request (the device's reachability, in the game); while it says no,
+    // every load fails with the network error ("Network error.", code 2). Unset: reachable.
+    void setReachable(std::function<bool()> reachable);
+
     // onClosed gets the error when the inspector cannot open, nothing when it opened.
     void openAdInspector(std::function<void(const std::optional<AdError>&)> onClosed);
 

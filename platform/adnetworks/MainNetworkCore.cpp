@@ -45,6 +45,7 @@ template <class F, class... A> void callGame(const char* what, const F& f, const
 }
 
 const AdError kAnotherAdUp{3, "Another full-screen ad is already showing."};
+const AdError kNetworkError{2, "Network error."};
 constexpr int kInvalidRequest = 1;
 
 } // namespace
@@ -78,6 +79,20 @@ bool MainNetworkCore::draw(double fill) {
 void MainNetworkCore::failNextFill() {
     std::lock_guard lock(mutex_);
     failNext_ = true;
+}
+
+void MainNetworkCore::setReachable(std::function<bool()> reachable) {
+    std::lock_guard lock(mutex_);
+    reachable_ = std::move(reachable);
+}
+
+bool MainNetworkCore::reachable() const {
+    std::function<bool()> f;
+    {
+        std::lock_guard lock(mutex_);
+        f = reachable_;
+    }
+    return !f || f();
 }
 
 void MainNetworkCore::setIosAppPauseOnBackground(bool pause) {
@@ -114,10 +129,17 @@ void MainNetworkCore::loadFullScreen(AdFormat format, const std::string& unitId,
                                      const AdRequest& request, FullScreenLoaded done) {
     const UnitBehaviour b = config_.unit("main", adFormatName(format), unitId);
     const bool fills = draw(b.fill);
+    const bool online = reachable();
     const std::string what = describe(format, unitId);
     Log::info("ad: " + what + " requested (keywords: " + keywords(request) + ")");
-    thread_.schedule(thread_.now() + b.latency, [this, format, unitId, b, fills, what,
+    thread_.schedule(thread_.now() + b.latency, [this, format, unitId, b, fills, online, what,
                                                  done = std::move(done)] {
+        if (!online) {
+            Log::info("ad: " + what + " failed to load: the network is unreachable");
+            callGame("load", done, std::shared_ptr<FullScreenAd>(),
+                     std::optional<AdError>(kNetworkError));
+            return;
+        }
         if (unitId.empty()) {
             Log::info("ad: " + what + " failed to load: the ad unit id is empty");
             callGame("load", done, std::shared_ptr<FullScreenAd>(),
@@ -274,19 +296,21 @@ void MainNetworkCore::loadBanner(const std::shared_ptr<BannerView>& view,
     if (view->destroyed()) return;
     const UnitBehaviour b = config_.unit("main", "banner", view->unitId_);
     const bool fills = draw(b.fill);
+    const bool online = reachable();
     const std::string what = "banner " + view->unitId_;
     Log::info("ad: " + what + " requested (keywords: " + keywords(request) + ", size " +
               std::to_string(view->size_.width) + "x" + std::to_string(view->size_.height) + ", " +
               std::string(adPositionName(view->position_)) + ")");
-    thread_.schedule(thread_.now() + b.latency, [view, b, fills, what] {
-        const bool ok = fills && !view->unitId_.empty();
+    thread_.schedule(thread_.now() + b.latency, [view, b, fills, online, what] {
+        const bool ok = online && fills && !view->unitId_.empty();
         {
             std::lock_guard lock(view->mutex_);
             if (view->destroyed_) return;
             if (ok) view->visible_ = true;
         }
         if (!ok) {
-            const AdError error = view->unitId_.empty()
+            const AdError error = !online ? kNetworkError
+                                  : view->unitId_.empty()
                                       ? AdError{kInvalidRequest, "Invalid ad unit id."}
                                       : b.loadError;
             Log::info("ad: " + what + " failed to load: " + error.message);

@@ -56,8 +56,11 @@ class MainNetworkCore : public std::enable_shared_from_this<MainNetworkCore> {
 
     void openAdInspector(std::function<void(const std::optional<AdError>&)> onClosed);
     void failNextFill();
+    // Asked at each request; while it says no, every load fails with a network error.
+    void setReachable(std::function<bool()> reachable);
 
   private:
+    bool reachable() const;
     bool draw(double fill); // one draw of the seeded generator per request
     void finishShow(const std::shared_ptr<FullScreenAd>& ad);
     void grantReward(const std::shared_ptr<FullScreenAd>& ad);
@@ -72,6 +75,7 @@ class MainNetworkCore : public std::enable_shared_from_this<MainNetworkCore> {
     bool failNext_ = false;
     RequestConfiguration requestConfiguration_;
     std::vector<std::weak_ptr<BannerView>> banners_;
+    std::function<bool()> reachable_;
 
     SdkThread thread_; // last: stopped before the rest goes
 };

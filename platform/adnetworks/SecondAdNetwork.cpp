@@ -13,6 +13,7 @@ const AdError kNoVideo{509, "Show Fail - No rewarded video to show."};
 const AdError kAnotherAdUp{520, "Show Fail - Another full-screen ad is showing."};
 const AdError kNotInitialised{508, "Load Fail - init was not called."};
 const AdError kInitFailed{508, "Load Fail - init failed: the app key is empty."};
+const AdError kNoInternet{520, "No internet connection"};
 
 std::string line(const char* format, const std::string& what) {
     return std::string("ad: second-network ") + format + " " + what;
@@ -76,6 +77,7 @@ void SecondAdNetwork::init(const std::string& appKey) {
 }
 
 std::optional<AdError> SecondAdNetwork::loadStart(double& start) const {
+    if (reachable_ && !reachable_()) return kNoInternet;
     switch (init_) {
     case Init::NotCalled:
         return kNotInitialised;

@@ -5,6 +5,7 @@
 #include "platform/adnetworks/TimedQueue.h"
 #include "platform/core/Subsystem.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -55,6 +56,9 @@ class SecondAdNetwork : public Subsystem {
     // The next load of any format does not fill (it reports the format's load error); a
     // developer's switch for trying the no-fill paths in a running game.
     void failNextFill() { failNext_ = true; }
+    // Asked at each load request (the device's reachability, in the game); while it says no,
+    // every load fails with "No internet connection" (code 520). Unset: reachable.
+    void setReachable(std::function<bool()> reachable) { reachable_ = std::move(reachable); }
 
     // The app was paused or resumed (the game forwards its pause hook).
     void setAppPaused(bool paused);
@@ -113,6 +117,7 @@ class SecondAdNetwork : public Subsystem {
     SecondBannerSize bannerSize_ = SecondBannerSize::Banner;
     SecondBannerPosition bannerPosition_ = SecondBannerPosition::Bottom;
     bool failNext_ = false;
+    std::function<bool()> reachable_;
     uint64_t bannerLoad_ = 0; // a destroy or a new load makes older results stale
     bool paused_ = false;
     std::optional<Showing> showing_;

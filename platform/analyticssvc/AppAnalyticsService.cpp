@@ -1,10 +1,12 @@
 #include "platform/analyticssvc/AppAnalyticsService.h"
 
 #include "platform/analyticssvc/JsonLine.h"
+#include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/World.h"
 
 #include <cstdio>
+#include <system_error>
 #include <thread>
 
 namespace fl {
@@ -154,10 +156,18 @@ void AppAnalyticsService::update(World& world) {
     // The service finishes its calls on a thread of its own, as the real one does; whatever
     // continues from them is posted back to the main loop. Joining here keeps a run repeatable:
     // the continuations are queued before this frame's update is over.
-    std::thread worker([&run] {
+    auto finish = [&run] {
         for (auto& d : run) d.work();
-    });
-    worker.join();
+    };
+    try {
+        std::thread worker(finish);
+        worker.join();
+    } catch (const std::system_error& e) {
+        // No thread to be had: finish here; the continuations still go through the main loop.
+        Log::error(std::string("analytics: no worker thread (") + e.what() +
+                   "); finishing on the main thread");
+        finish();
+    }
 }
 
 } // namespace fl

@@ -60,9 +60,10 @@ void Behaviour::startSequence(std::string_view name) {
 
 void Behaviour::startSequence(std::string name, Sequence sequence) {
     // An inactive object cannot run sequences; this is the engine's error, as on deactivation.
-    if (!object().activeInHierarchy())
+    if (!object().activeInHierarchy() || object().destroying())
         throw EngineError("cannot start sequence \"" + name + "\": object \"" + object().name() +
-                          "\" is inactive");
+                          (object().destroying() ? "\" is being destroyed" : "\" is inactive") +
+                          "; start it from onEnabled or onStart, once the object is active");
     world().scheduler().start(*this, std::move(name), std::move(sequence), time(), world());
 }
 

@@ -30,13 +30,13 @@ const std::string& Component::className() const {
     return it->second;
 }
 
-void throwMissingReference(const std::type_info& type) {
+void throwMissingReference(const std::type_info& type, const void* handle) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> d(
         abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     std::string name = status == 0 && d ? d.get() : type.name();
     if (auto p = name.rfind("::"); p != std::string::npos) name = name.substr(p + 2);
-    throw EngineError("missing reference: the " + name + " is not set or no longer exists");
+    throw MissingReference(name, handle);
 }
 
 } // namespace fl

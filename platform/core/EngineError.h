@@ -1,6 +1,7 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace fl {
 
@@ -9,6 +10,21 @@ namespace fl {
 class EngineError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// An empty or dead handle was used. `handle` is the Ref's address, so the guard can name the
+// scene-set field it is.
+class MissingReference : public EngineError {
+  public:
+    MissingReference(std::string typeName, const void* handle)
+        : EngineError("missing reference: the " + typeName + " is not set or no longer exists"),
+          typeName_(std::move(typeName)), handle_(handle) {}
+    const std::string& typeName() const { return typeName_; }
+    const void* handle() const { return handle_; }
+
+  private:
+    std::string typeName_;
+    const void* handle_;
 };
 
 } // namespace fl

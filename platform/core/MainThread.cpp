@@ -1,5 +1,7 @@
 #include "platform/core/MainThread.h"
 
+#include "platform/core/Log.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -26,13 +28,23 @@ void MainThread::post(std::function<void()> work) {
     posted.push_back(std::move(work));
 }
 
-void MainThread::runPosted() {
+void MainThread::runPosted(const Runner& run) {
     std::vector<std::function<void()>> batch;
     {
         std::lock_guard lock(postMutex);
         batch.swap(posted);
     }
-    for (auto& w : batch) w();
+    for (auto& w : batch) {
+        if (run) {
+            run(w);
+            continue;
+        }
+        try {
+            w();
+        } catch (const std::exception& e) {
+            Log::error(std::string("engine.posted work: ") + e.what());
+        }
+    }
 }
 
 #ifdef FL_THREAD_CHECKS

@@ -7,7 +7,7 @@
 
 namespace fl {
 
-[[noreturn]] void throwMissingReference(const std::type_info& type);
+[[noreturn]] void throwMissingReference(const std::type_info& type, const void* handle);
 
 // A weak handle: empty, alive, or pointing at an object that is gone. Using an empty or dead
 // handle throws the engine's missing-reference error, which the dispatch guard logs.
@@ -32,7 +32,7 @@ template <class T> class Ref {
     T* tryGet() const { return static_cast<T*>(Object::resolve(index_, generation_)); }
     T& get() const {
         T* p = tryGet();
-        if (!p) throwMissingReference(typeid(T));
+        if (!p) throwMissingReference(typeid(T), this);
         return *p;
     }
     T* operator->() const { return &get(); }

@@ -55,6 +55,10 @@ bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
 
 void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (parent == parent_) return;
+    if (parent && parent->destroying_ && !destroying_)
+        throw EngineError("cannot move \"" + name_ + "\" under \"" + parent->name_ +
+                          "\": the parent is being destroyed; use another parent or wait for the "
+                          "end of the frame");
     if (parent && parent->isDescendantOf(*this))
         throw EngineError("cannot parent \"" + name_ + "\" under its own child \"" + parent->name_ +
                           "\"");

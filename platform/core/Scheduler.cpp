@@ -26,14 +26,19 @@ bool Scheduler::isInvoking(const Behaviour& target, std::string_view op) const {
 void Scheduler::start(Behaviour& owner, std::string name, Sequence seq, const Time& clock,
                       World& world) {
     if (!seq.valid()) return;
-    size_t index = sequences_.size();
+    if (seq.owner() && seq.owner() != &owner)
+        throw EngineError("sequence \"" + name +
+                          "\" is a routine of another behaviour; start it on "
+                          "that behaviour (other->startSequence), which it stops with");
+    // Listed first, so a stop asked for in the first step finds it; the coroutine itself stays
+    // here while that step runs, since a nested start may grow and move the list.
+    const size_t index = sequences_.size();
     sequences_.push_back(
         Running{Ref<Behaviour>(owner), owner.handleIndex(), name, Sequence{}, false});
-    // Run the first step now; it may start or stop other sequences.
-    sequences_[index].seq = std::move(seq);
-    bool ok = world.guard(&owner, name, [&] { sequences_[index].seq.begin(clock); });
+    bool ok = world.guard(&owner, name, [&] { seq.begin(clock, &owner); });
     Running& r = sequences_[index];
-    if (!ok || r.seq.done()) r.stopped = true;
+    if (!ok || seq.done()) r.stopped = true;
+    r.seq = std::move(seq);
 }
 
 void Scheduler::stop(const Behaviour& owner, std::string_view name) {

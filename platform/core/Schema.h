@@ -66,6 +66,8 @@ struct FieldInfo {
     std::function<bool(Object*)> accepts; // target check for references
     std::function<FieldValue(Component&)> get;
     std::function<void(Component&, const FieldValue&)> set;
+    // References: whether `handle` is this field (or an entry of it) of the component.
+    std::function<bool(const Component&, const void*)> holds;
 };
 
 enum class OpKind { None, Int, Float, String, Sequence };
@@ -168,6 +170,14 @@ template <class T> class Schema {
             using X = typename Tr::Target;
             f.refType = typeid(X);
             f.accepts = [](Object* o) { return o == nullptr || dynamic_cast<X*>(o) != nullptr; };
+            f.holds = [member](const Component& c, const void* handle) {
+                const M& m = static_cast<const T&>(c).*member;
+                if constexpr (detail::IsRef<M>::value)
+                    return handle == &m;
+                else
+                    return !m.empty() && std::less_equal<const void*>{}(&m.front(), handle) &&
+                           std::less_equal<const void*>{}(handle, &m.back());
+            };
             if constexpr (detail::IsRef<M>::value) {
                 f.get = [member](Component& c) -> FieldValue {
                     return static_cast<Object*>((static_cast<T&>(c).*member).tryGet());

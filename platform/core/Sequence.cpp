@@ -1,11 +1,30 @@
 #include "platform/core/Sequence.h"
 
+#include "platform/core/Component.h"
+#include "platform/core/EngineError.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 
 namespace fl {
 
-void Sequence::begin(const Time& clock) {
+namespace {
+std::string describe(const Object* o) {
+    auto* c = dynamic_cast<const Component*>(o);
+    if (!c) return "a free routine";
+    return c->className() + " on \"" + c->object().name() + "\"";
+}
+} // namespace
+
+void Sequence::refuseForeign(const Object* runner, const Object* owner) {
+    throw EngineError("a sequence of " + describe(runner) + " cannot await a sequence of " +
+                      describe(owner) +
+                      ": it would go on after that object is gone; have that behaviour start it "
+                      "with startSequence and wait for a result it leaves");
+}
+
+void Sequence::begin(const Time& clock, const Object* runner) {
     if (!h_) return;
+    h_.promise().runner = runner;
     h_.promise().clock = &clock;
     h_.promise().waitFrame = 0;
     h_.resume();

@@ -2,24 +2,41 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 namespace fl {
 
+class Object;
 struct Time;
 
 // A timed sequence: a coroutine of a behaviour that runs across frames.
 //   Sequence FireOff() { co_await seconds(3); ...; co_await nextFrame(); co_await Other(); }
 // The scheduler owns it once started; it stops when its object is deactivated or destroyed.
+//
+// A sequence runs for one behaviour, the one that started it, and only that behaviour's life is
+// watched. So it may await its own behaviour's routines (or free ones), never another
+// behaviour's: `co_await other->Seq()` is refused with an engine error at that co_await, since
+// the awaited routine would go on after `other` was destroyed or deactivated. Have `other` start
+// it (other->startSequence) and wait for a result it leaves instead.
 class Sequence {
   public:
     struct promise_type {
+        // The behaviour whose member routine this is (the implicit object argument), if any.
+        const Object* owner = nullptr;
+        // The behaviour the sequence runs for: the one that started it.
+        const Object* runner = nullptr;
         const Time* clock = nullptr;
         uint64_t waitFrame = 0;                    // resume only in a later frame than this one
         double waitUntil = 0;                      // ... and once this much scaled time has passed
         double waitUntilReal = 0;                  // ... and this much real time
         std::coroutine_handle<promise_type> child; // a sequence this one waits for
         std::exception_ptr error;
+
+        promise_type() = default;
+        template <class Self, class... A> explicit promise_type(Self& self, A&&...) {
+            if constexpr (std::is_base_of_v<Object, std::remove_cvref_t<Self>>) owner = &self;
+        }
 
         Sequence get_return_object() {
             return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -45,9 +62,11 @@ class Sequence {
 
     bool valid() const { return bool(h_); }
     bool done() const { return !h_ || h_.done(); }
+    // The behaviour whose member routine this is; nullptr for a free routine or a lambda.
+    const Object* owner() const { return h_ ? h_.promise().owner : nullptr; }
 
-    // Runs the first step (up to the first wait). Rethrows what the step threw.
-    void begin(const Time& clock);
+    // Runs the first step (up to the first wait) for `runner`. Rethrows what the step threw.
+    void begin(const Time& clock, const Object* runner);
     // Resumes when its wait is over; returns true once the sequence has finished.
     bool resumeIfReady();
 
@@ -67,13 +86,17 @@ class Sequence {
         h_ = {};
     }
     static bool stepIfReady(Handle h);
+    [[noreturn]] static void refuseForeign(const Object* runner, const Object* owner);
     Handle h_;
 };
 
 template <class P>
 std::coroutine_handle<> Sequence::Awaiter::await_suspend(std::coroutine_handle<P> parent) {
     auto& pp = parent.promise();
+    if (child.promise().owner && child.promise().owner != pp.runner)
+        refuseForeign(pp.runner, child.promise().owner);
     child.promise().clock = pp.clock;
+    child.promise().runner = pp.runner;
     pp.child = child;
     return child; // the child's first step runs at once
 }

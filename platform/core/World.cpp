@@ -1,5 +1,6 @@
 #include "platform/core/World.h"
 
+#include "platform/core/Blueprint.h"
 #include "platform/core/MainThread.h"
 
 #include <algorithm>
@@ -28,8 +29,32 @@ void World::logError(const Component* c, std::string_view op, std::string_view w
     Log::recurringError(who + "." + std::string(op) + ": " + std::string(what));
 }
 
+namespace {
+void refuseDyingParent(const std::string& name, const SceneObject* parent) {
+    if (parent && parent->destroying())
+        throw EngineError("cannot create \"" + name + "\" under \"" + parent->name() +
+                          "\": the parent is being destroyed; create the object under another "
+                          "parent or after the frame");
+}
+} // namespace
+
+void World::logCaught(const Component* c, std::string_view op, const std::exception& e) {
+    auto* missing = dynamic_cast<const MissingReference*>(&e);
+    if (missing && c)
+        for (const ClassInfo* ci = c->classInfo(); ci; ci = ci->base)
+            for (const FieldInfo& f : ci->fields)
+                if (f.holds && f.holds(*c, missing->handle())) {
+                    logError(c, op,
+                             "missing reference: the " + missing->typeName() + " in field \"" +
+                                 f.name + "\" is not set or no longer exists");
+                    return;
+                }
+    logError(c, op, e.what());
+}
+
 SceneObject& World::adopt(std::unique_ptr<SceneObject> obj, SceneObject* parent) {
     MainThread::check("creating an object");
+    refuseDyingParent(obj->name(), parent);
     SceneObject& ref = *obj;
     objects_.push_back(std::move(obj));
     if (parent) {
@@ -151,15 +176,24 @@ void World::runStarts() {
 }
 
 template <class F> void World::eachLive(const char* op, F&& f) {
-    // Behaviours added during the pass have not started, so they wait for the next frame.
+    // Behaviours added during the pass have not started, so they wait for the next frame. While
+    // a pass runs the list keeps its slots (gone ones read nullptr), so nothing is met twice.
     const size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
+    ++passDepth_;
+    for (size_t i = 0; i < n && i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
         if (!b || !b->started_ || !b->enabled_) continue;
         const SceneObject& o = *b->object_;
         if (!o.activeInHierarchy_ || o.destroying_) continue;
         guard(b, op, [&] { f(*b); });
     }
+    if (--passDepth_ == 0 && behavioursHaveGaps_) compactBehaviours();
+}
+
+void World::compactBehaviours() {
+    std::erase(behaviours_, nullptr);
+    for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
+    behavioursHaveGaps_ = false;
 }
 
 void World::frame(float realDelta) {
@@ -174,15 +208,18 @@ void World::frame(float realDelta) {
     for (auto& s : subsystems_) s->pollInput(*this);   // 1
     for (auto& s : subsystems_) s->switchScene(*this); // 2
     runStarts();                                       // 3
-    fixedAccumulator_ += time_.deltaTime;              // 4
+    if (!heldTouches_.empty()) deliverHeldTouches();
+    fixedAccumulator_ += time_.deltaTime; // 4
     const double step = Time::kFixedStep;
     while (fixedAccumulator_ + 1e-9 >= step) {
         fixedAccumulator_ -= step;
         eachLive("onFixedStep", [](Behaviour& b) { b.onFixedStep(); });
         for (auto& s : subsystems_) s->fixedStep(*this, Time::kFixedStep);
     }
-    eachLive("onFrame", [](Behaviour& b) { b.onFrame(); }); // 5
-    MainThread::runPosted();                                // 6
+    eachLive("onFrame", [](Behaviour& b) { b.onFrame(); });           // 5
+    MainThread::runPosted([this](const std::function<void()>& work) { // 6
+        guard(nullptr, "posted work", work);
+    });
     scheduler_.run(time_, *this);
     for (auto& s : subsystems_) s->update(*this);
     eachLive("onLateFrame", [](Behaviour& b) { b.onLateFrame(); }); // 7
@@ -203,22 +240,43 @@ void World::dispatchAppPause(bool paused) {
 }
 
 void World::dispatchZoneEntered(SceneObject& self, SceneObject& other) {
-    Ref<SceneObject> otherRef(other), selfRef(self);
-    // Liveness first: a hook may have destroyed either object (a scene replaced at once).
-    for (size_t i = 0; selfRef.alive() && otherRef.alive() && i < self.components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(self.components_[i].get());
-        if (!b || !b->isActiveAndEnabled() || !b->started_) continue;
-        guard(b, "onZoneEntered", [&] { b->onZoneEntered(other); });
-    }
+    dispatchTouch(self, other, true);
 }
 
 void World::dispatchContact(SceneObject& self, SceneObject& other) {
+    dispatchTouch(self, other, false);
+}
+
+void World::dispatchTouch(SceneObject& self, SceneObject& other, bool zone) {
     Ref<SceneObject> otherRef(other), selfRef(self);
-    // Liveness first: a hook may have destroyed either object (a scene replaced at once).
+    const char* op = zone ? "onZoneEntered" : "onContact";
+    // Liveness first: a hook may have destroyed either object.
     for (size_t i = 0; selfRef.alive() && otherRef.alive() && i < self.components_.size(); ++i) {
         auto* b = dynamic_cast<Behaviour*>(self.components_[i].get());
-        if (!b || !b->isActiveAndEnabled() || !b->started_) continue;
-        guard(b, "onContact", [&] { b->onContact(other); });
+        if (!b || !b->isActiveAndEnabled()) continue;
+        if (!b->started_) {
+            // Made this step (in a trigger, in onFixedStep or in an event): the pair is touching
+            // from now on, so it hears of it once it has started.
+            if (b->startQueued_) heldTouches_.push_back({Ref<Behaviour>(b), otherRef, zone});
+            continue;
+        }
+        guard(b, op, [&] { zone ? b->onZoneEntered(other) : b->onContact(other); });
+    }
+}
+
+void World::deliverHeldTouches() {
+    std::vector<HeldTouch> held;
+    held.swap(heldTouches_);
+    for (const HeldTouch& h : held) {
+        Behaviour* b = h.receiver.tryGet();
+        SceneObject* other = h.other.tryGet();
+        if (!b || !other || !b->isActiveAndEnabled()) continue;
+        if (!b->started_) { // still waiting (enabled again before it could start)
+            if (b->startQueued_) heldTouches_.push_back(h);
+            continue;
+        }
+        guard(b, h.zone ? "onZoneEntered" : "onContact",
+              [&] { h.zone ? b->onZoneEntered(*other) : b->onContact(*other); });
     }
 }
 
@@ -256,60 +314,20 @@ SceneObject& World::instantiate(const SceneObject& original, SceneObject* parent
 SceneObject& World::instantiate(const SceneObject& original, glm::vec3 position, glm::quat rotation,
                                 SceneObject* parent) {
     MainThread::check("instantiating");
-    // Copy the subtree first, then its fields (references inside the subtree point at the
-    // copies), then wake it.
-    std::unordered_map<const Object*, Object*> map;
-    std::vector<std::pair<const SceneObject*, SceneObject*>> pairs;
+    // The scene builder's path: the same flags, in the same order, as a scene file gives.
+    refuseDyingParent(original.name(), parent);
+    const Blueprint bp = Blueprint::of(original);
     beginBatch();
-    std::function<SceneObject&(const SceneObject&, SceneObject*)> copy =
-        [&](const SceneObject& src, SceneObject* dstParent) -> SceneObject& {
-        SceneObject& dst = createObject(src.name_, dstParent);
-        dst.tag_ = src.tag_;
-        dst.activeSelf_ = src.activeSelf_;
-        dst.localPosition_ = src.localPosition_;
-        dst.localRotation_ = src.localRotation_;
-        dst.localScale_ = src.localScale_;
-        if (dstParent)
-            dst.activeInHierarchy_ = dst.activeSelf_ && dstParent->activeInHierarchy_;
-        else
-            dst.activeInHierarchy_ = dst.activeSelf_;
-        map[&src] = &dst;
-        pairs.emplace_back(&src, &dst);
-        for (auto& c : src.components_) {
-            if (!c->classInfo_) continue; // only registered classes can be copied
-            Component& nc = dst.attach(c->classInfo_->create());
-            map[c.get()] = &nc;
-        }
-        for (auto* ch : src.children_) copy(*ch, &dst);
-        return dst;
-    };
-    SceneObject& root = copy(original, parent);
-    root.activeSelf_ = original.activeSelf_;
-    root.setPose(position, rotation);
-    auto remap = [&](Object* o) -> Object* {
-        auto it = map.find(o);
-        return it == map.end() ? o : it->second;
-    };
-    for (auto& [src, dst] : pairs) {
-        for (size_t i = 0; i < src->components_.size(); ++i) {
-            const Component& sc = *src->components_[i];
-            if (!sc.classInfo_) continue;
-            Component* dc = static_cast<Component*>(map[&sc]);
-            for (auto& f : sc.classInfo_->fields) {
-                FieldValue v = f.get(const_cast<Component&>(sc));
-                if (auto* p = std::get_if<Object*>(&v)) *p = remap(*p);
-                if (auto* l = std::get_if<std::vector<Object*>>(&v))
-                    for (auto& o : *l) o = remap(o);
-                if (auto* l = std::get_if<std::vector<Binding>>(&v))
-                    for (auto& b : *l)
-                        b.target =
-                            Ref<Component>(static_cast<Component*>(remap(b.target.tryGet())));
-                f.set(*dc, v);
-            }
-        }
+    SceneObject* root = nullptr;
+    try {
+        root = bp.build(*this, parent).front();
+        root->setPose(position, rotation);
+    } catch (...) {
+        endBatch();
+        throw;
     }
     endBatch();
-    return root;
+    return *root;
 }
 
 void World::destroy(SceneObject& object, float delay) {
@@ -385,15 +403,31 @@ void World::destroyNow(std::vector<SceneObject*> roots) {
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours_[b->slot_] = nullptr;
     }
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroying_; });
-    std::erase(behaviours_, nullptr);
-    for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
+    behavioursHaveGaps_ = true;
+    if (passDepth_ == 0) compactBehaviours();
 }
 
 void World::replaceScene(const std::string& name, const std::function<void()>& build) {
-    std::vector<SceneObject*> roots;
-    for (auto& o : objects_)
-        if (!o->parent_ && !o->persistent_) roots.push_back(o.get());
-    destroyNow(roots);
+    if (inHook())
+        throw EngineError(
+            "cannot replace the scene with \"" + name +
+            "\" from a hook: the frame is still using the objects; ask the "
+            "SceneManager (loadScene), which switches at the start of the next frame");
+    // onDestroyed may create objects; they go too, until a sweep finds nothing new.
+    constexpr int kMaxSweeps = 16;
+    for (int sweep = 0;; ++sweep) {
+        std::vector<SceneObject*> roots;
+        for (auto& o : objects_)
+            if (!o->parent_ && !o->persistent_ && !o->destroying_) roots.push_back(o.get());
+        if (roots.empty()) break;
+        if (sweep == kMaxSweeps) {
+            Log::error("engine.replaceScene: onDestroyed hooks keep creating objects; " +
+                       std::to_string(roots.size()) +
+                       " stay. Create them after the switch (in onCreate of the new scene)");
+            break;
+        }
+        destroyNow(roots);
+    }
     sceneName_ = name;
     beginBatch();
     try {

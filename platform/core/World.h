@@ -60,8 +60,10 @@ class World {
     }
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
 
-    // Scenes: every non-persistent object goes (onDestroyed), then `build` creates the new
-    // scene's objects; they wake up together, in creation order, once it returns.
+    // Scenes: every non-persistent object goes (onDestroyed; objects those hooks create go too),
+    // then `build` creates the new scene's objects; they wake up together, in creation order,
+    // once it returns. Not from a hook (an engine error): a hook asks the SceneManager, which
+    // switches at step 2 of the next frame.
     void replaceScene(const std::string& name, const std::function<void()>& build);
     const std::string& sceneName() const { return sceneName_; }
     // Objects created inside a batch wake up together when the outermost batch ends.
@@ -76,16 +78,26 @@ class World {
     void frame(float realDelta);
 
     // The dispatch guard: runs `f`; an error is logged as "error: Class.op: what" and swallowed.
+    // Everything a hook does runs inside one, so inHook() tells game code from the frame itself.
     template <class F> bool guard(const Component* c, std::string_view op, F&& f) {
+        struct Depth {
+            int& d;
+            explicit Depth(int& depth) : d(++depth) {}
+            ~Depth() { --d; }
+        };
         try {
+            Depth in(hookDepth_);
             f();
             return true;
         } catch (const std::exception& e) {
-            logError(c, op, e.what());
+            logCaught(c, op, e);
             return false;
         }
     }
+    bool inHook() const { return hookDepth_ > 0; }
     static void logError(const Component* c, std::string_view op, std::string_view what);
+    // logError for what a guard caught; a missing reference names the field it was.
+    static void logCaught(const Component* c, std::string_view op, const std::exception& e);
 
     // Operations by name (controls, delayed calls, play scripts). False when there is none.
     bool callOp(Component& c, std::string_view op, const OpArg& arg = {});
@@ -134,9 +146,23 @@ class World {
     void flushDestroyed();
     void destroyNow(std::vector<SceneObject*> roots);
     template <class F> void eachLive(const char* op, F&& f);
+    void dispatchTouch(SceneObject& self, SceneObject& other, bool zone);
+    void deliverHeldTouches();
+    void compactBehaviours();
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Behaviour*> behaviours_; // creation order; nullptr where one went
+    int passDepth_ = 0;                  // behaviour passes running: behaviours_ keeps its slots
+    bool behavioursHaveGaps_ = false;
+    int hookDepth_ = 0;
+    // Zone and contact events for behaviours that had not started yet: they hear them right
+    // after their onStart.
+    struct HeldTouch {
+        Ref<Behaviour> receiver;
+        Ref<SceneObject> other;
+        bool zone;
+    };
+    std::vector<HeldTouch> heldTouches_;
     std::vector<Ref<Behaviour>> startQueue_;
     std::vector<SceneObject*> batch_;
     int batchDepth_ = 0;

@@ -48,9 +48,9 @@ struct RaycastHit {
 // only of its own collider's pairs. A pair needs a body on at least one side: static against
 // static never reports, nor kinematic against static or kinematic without a trigger. Touching
 // ends when the pair has been apart for 0.1 s, or when either side leaves the simulation; so a
-// bounce or a rattle is one touch. A pair whose object went (destroyed at once, as by a scene
-// replaced from a hook) is skipped; one whose object an earlier hook deactivated still reaches
-// the other side.
+// bounce or a rattle is one touch. A pair whose object went during the batch is skipped;
+// one whose object an earlier hook deactivated still reaches the other side. A behaviour that has
+// not started yet (made in this step) hears of its pairs right after its onStart.
 class PhysicsWorld : public Subsystem {
   public:
     // Takes in the components already attached to `world`'s objects.

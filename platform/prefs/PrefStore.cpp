@@ -195,6 +195,11 @@ std::unique_ptr<PrefStore> PrefStore::read(const fs::path& dbFile, std::string& 
         problem = name + " is not a file";
         return nullptr;
     }
+    if (fs::file_size(dbFile, ec) == 0 &&
+        !PrefRecovery::present(PrefRecovery::companion(dbFile, "-wal"))) {
+        problem = name + " cannot be read (it is empty)";
+        return nullptr;
+    }
 
     const PrefRecovery::LogCheck log = PrefRecovery::checkLog(dbFile);
     if (log.verdict == PrefRecovery::Log::Foreign)
@@ -274,7 +279,11 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(const fs::path& dbFile, OpenProble
     const auto type = fs::status(dbFile, ec).type();
     if (type == fs::file_type::directory) return fail(nullptr, SQLITE_NOTADB, "it is a folder");
     const bool hasLog = PrefRecovery::present(PrefRecovery::companion(dbFile, "-wal"));
-    if (PrefRecovery::present(dbFile) && fs::file_size(dbFile, ec) != 0) {
+    const bool exists = PrefRecovery::present(dbFile);
+    const auto size = exists ? fs::file_size(dbFile, ec) : 0;
+    // SQLite would take an empty file for a new store; ours never are, so one was cut short.
+    if (exists && !ec && size == 0 && !hasLog) return fail(nullptr, SQLITE_NOTADB, "it is empty");
+    if (exists && (size != 0 || hasLog)) {
         // Inspect before writing, so that a file that turns out bad is set aside untouched.
         // Without a log the file alone is the store: read it as it is, creating nothing beside
         // it (a read-only folder included). With one, SQLite reads through it, under its locks.

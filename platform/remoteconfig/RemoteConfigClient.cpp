@@ -1,34 +1,68 @@
 #include "platform/remoteconfig/RemoteConfigClient.h"
 
+#include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/World.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cmath>
 #include <exception>
 #include <fstream>
+#include <limits>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 namespace fl {
 namespace {
 using nlohmann::json;
 
-// The file's object of values; nothing when it is missing, unreadable or not an object.
-std::optional<json> readValues(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
-    try {
-        json j = json::parse(in);
-        if (j.is_object()) return j;
-        Log::error("remote config: " + file.string() + " is not an object of values; ignored");
-    } catch (const std::exception& e) {
-        Log::error("remote config: cannot read " + file.string() + ": " + e.what() + "; ignored");
+struct Values {
+    std::map<std::string, float, std::less<>> numbers;
+    std::string document;
+};
+
+// The file's values; nothing when it is missing or cannot be used (reported, naming the file).
+// A number out of its range is reported naming the file and the key, and left out.
+std::optional<Values> readValues(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return std::nullopt;
+    json j;
+    std::string error;
+    if (!readJsonFile(file, j, error)) {
+        Log::error("remote config: cannot read " + file.string() + ": " + error + "; ignored");
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (!j.is_object()) {
+        Log::error("remote config: " + file.string() + " is not an object of values; ignored");
+        return std::nullopt;
+    }
+    Values v;
+    for (auto& [key, value] : j.items()) {
+        if (!value.is_number()) continue; // read as absent, whatever else it holds
+        const double d = value.get<double>();
+        double min = -std::numeric_limits<float>::max(), max = std::numeric_limits<float>::max();
+        for (const auto& r : RemoteConfigClient::kRanges)
+            if (key == r.key) min = r.min, max = r.max;
+        if (!std::isfinite(d) || d < min || d > max) {
+            std::ostringstream range;
+            range << min << " to " << max;
+            Log::error("remote config: " + file.string() + ": " + key +
+                       ": expected a number from " + range.str() + "; read as absent");
+            continue;
+        }
+        v.numbers.emplace(key, static_cast<float>(d));
+    }
+    v.document = j.dump(2);
+    return v;
 }
 
-std::string attributes(const json& j) {
-    return j.is_null() ? "{}" : j.dump();
+std::string attributes(const ConfigAttributes& a) {
+    json j = json::object();
+    for (auto& [k, v] : a) j[k] = v;
+    return j.dump();
 }
 } // namespace
 
@@ -52,7 +86,8 @@ void RemoteConfigClient::subscribeFetchCompleted(std::function<void(const Config
     handlers_.push_back(std::move(h));
 }
 
-void RemoteConfigClient::fetch(const json& userAttributes, const json& appAttributes) {
+void RemoteConfigClient::fetch(const ConfigAttributes& userAttributes,
+                               const ConfigAttributes& appAttributes) {
     MainThread::check("RemoteConfigClient.fetch");
     Log::info("remote config: fetch (user " + attributes(userAttributes) + ", app " +
               attributes(appAttributes) + ")");
@@ -60,33 +95,34 @@ void RemoteConfigClient::fetch(const json& userAttributes, const json& appAttrib
 }
 
 float RemoteConfigClient::getFloat(std::string_view key, float def) const {
-    auto it = values_.find(key);
-    if (it == values_.end() || !it->is_number()) return def;
-    return it->get<float>();
+    auto it = numbers_.find(key);
+    return it == numbers_.end() ? def : it->second;
 }
 
 ConfigResponse RemoteConfigClient::answer() {
     const auto cacheFile = settings_.dataDir / "remote-config-cache.json";
     if (settings_.serviceReachable) {
         const auto override = settings_.dataDir / "remote-config.json";
-        const auto service = std::filesystem::exists(override)
-                                 ? override
-                                 : settings_.assetsDir / "config" / "remote-config.json";
-        if (auto values = readValues(service)) {
-            values_ = std::move(*values);
+        std::optional<Values> values = readValues(override);
+        if (!values) values = readValues(settings_.assetsDir / "config" / "remote-config.json");
+        if (values) {
+            numbers_ = std::move(values->numbers);
+            document_ = std::move(values->document);
             std::error_code ec;
             std::filesystem::create_directories(settings_.dataDir, ec);
             std::ofstream out(cacheFile, std::ios::trunc);
-            out << values_.dump(2) << '\n';
+            out << document_ << '\n';
             if (!out) Log::error("remote config: cannot write the cache " + cacheFile.string());
             return {ConfigOrigin::Remote, ConfigRequestStatus::Success};
         }
     }
     if (auto cached = readValues(cacheFile)) {
-        values_ = std::move(*cached);
+        numbers_ = std::move(cached->numbers);
+        document_ = std::move(cached->document);
         return {ConfigOrigin::Cached, ConfigRequestStatus::Failed};
     }
-    values_ = json::object();
+    numbers_.clear();
+    document_ = "{}";
     return {ConfigOrigin::Default, ConfigRequestStatus::Failed};
 }
 

@@ -11,6 +11,7 @@ void MeshRenderer::describe(Schema<MeshRenderer>& s) {
     s.field("castShadows", &MeshRenderer::castShadows);
     s.field("color", &MeshRenderer::color);
     s.field("texture", &MeshRenderer::texture);
+    s.field("textureScale", &MeshRenderer::textureScale);
 }
 
 } // namespace fl

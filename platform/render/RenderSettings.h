@@ -2,6 +2,7 @@
 #include "platform/render/Material.h"
 
 #include <cstdint>
+#include <glm/glm.hpp>
 
 namespace fl {
 
@@ -28,8 +29,17 @@ class RenderSettings {
     ShadowQuality shadows() const { return shadows_; }
     void setShadows(ShadowQuality shadows);
 
-    // The scene's sky; the renderer reads its "_Rotation" (degrees about the vertical).
+    // The scene's sky; the renderer reads its "_Rotation" (degrees about the vertical: the
+    // clouds turn) and tints its built-in sky by the colour.
     Material sky;
+
+    // The light of the level: a sun (direction it shines along, colour), an ambient term from
+    // above and below, and distance fog in the sky's horizon colour.
+    glm::vec3 sunDirection{-0.45f, -0.8f, 0.4f};
+    glm::vec3 sunColor{1.0f, 0.95f, 0.85f};
+    glm::vec3 ambientSky{0.5f, 0.55f, 0.64f};
+    glm::vec3 ambientGround{0.3f, 0.28f, 0.26f};
+    float fogDensity = 0.0035f; // per metre, squared-exponential
 
     // Moves on with every change, so a renderer can tell when to rebuild what depends on them.
     uint64_t revision() const { return revision_; }

@@ -1,6 +1,6 @@
 #include "platform/scene/SceneBuilder.h"
 
-#include "platform/core/Behaviour.h"
+#include "platform/core/Blueprint.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneFile.h"
@@ -26,80 +26,52 @@ std::vector<SceneObject*> SceneBuilder::buildSome(World& world, const SceneFile&
                                                   const std::vector<bool>& keep) {
     const auto& descs = file.objects();
     const size_t n = descs.size();
-    std::vector<SceneObject*> objs(n, nullptr);
+    // File index -> blueprint index (-1: left out). A kept object's parent is kept too: whole
+    // subtrees are kept or left out.
+    std::vector<int> at(n, -1);
+    Blueprint bp;
     for (size_t i = 0; i < n; ++i)
-        if (keep[i])
-            objs[i] = descs[i].isTemplate ? &world.createTemplate(descs[i].name)
-                                          : &world.createObject(descs[i].name);
-    // A kept object's parent is kept too: whole subtrees are kept or left out.
-    for (size_t i = 0; i < n; ++i)
-        if (objs[i] && descs[i].parent >= 0)
-            objs[i]->setParent(objs[static_cast<size_t>(descs[i].parent)], false);
-    for (size_t i = 0; i < n; ++i) {
-        if (!objs[i]) continue;
-        const auto& d = descs[i];
-        SceneObject& o = *objs[i];
-        o.setLocalPosition(d.position);
-        o.setLocalRotation(quatFromEuler(d.rotation));
-        o.setLocalScale(d.scale);
-        o.setTag(d.tag);
-        if (d.persistent) o.setPersistent(true);
-    }
-    for (size_t i = 0; i < n; ++i)
-        if (objs[i] && !descs[i].active) objs[i]->setActive(false);
-
-    std::vector<std::vector<Component*>> comps(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (!objs[i]) continue;
-        comps[i].reserve(descs[i].components.size());
-        for (const auto& c : descs[i].components)
-            comps[i].push_back(&objs[i]->attach(c.cls->create()));
-    }
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = 0; j < comps[i].size(); ++j)
-            if (!descs[i].components[j].enabled)
-                if (auto* b = dynamic_cast<Behaviour*>(comps[i][j])) b->setEnabled(false);
-
-    auto resolve = [&](const SceneFile::Target& t) -> Object* {
-        if (t.object < 0 || !objs[static_cast<size_t>(t.object)]) return nullptr;
-        const auto o = static_cast<size_t>(t.object);
-        if (t.component < 0) return objs[o];
-        return comps[o][static_cast<size_t>(t.component)];
+        if (keep[i]) {
+            at[i] = static_cast<int>(bp.things.size());
+            bp.things.emplace_back();
+        }
+    auto target = [&](const SceneFile::Target& t) -> Blueprint::Target {
+        if (t.object < 0 || at[static_cast<size_t>(t.object)] < 0) return {};
+        return {at[static_cast<size_t>(t.object)], t.component, nullptr};
     };
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = 0; j < comps[i].size(); ++j) {
-            Component& target = *comps[i][j];
-            for (const auto& f : descs[i].components[j].fields) {
-                FieldValue v;
-                switch (f.info->kind) {
-                case FieldKind::ObjectRef:
-                case FieldKind::ComponentRef:
-                    v = resolve(f.refs.at(0));
-                    break;
-                case FieldKind::ObjectRefList:
-                case FieldKind::ComponentRefList: {
-                    std::vector<Object*> list;
-                    list.reserve(f.refs.size());
-                    for (const auto& r : f.refs) list.push_back(resolve(r));
-                    v = std::move(list);
-                    break;
-                }
-                case FieldKind::Bindings: {
-                    std::vector<Binding> list;
-                    list.reserve(f.bindings.size());
-                    for (const auto& b : f.bindings)
-                        list.push_back({Ref<Component>(static_cast<Component*>(resolve(b.target))),
-                                        b.op, b.arg});
-                    v = std::move(list);
-                    break;
-                }
-                default:
-                    v = f.value;
-                    break;
-                }
-                world.guard(&target, f.info->name, [&] { f.info->set(target, v); });
+    for (size_t i = 0; i < n; ++i) {
+        if (at[i] < 0) continue;
+        const auto& d = descs[i];
+        Blueprint::Thing& t = bp.things[static_cast<size_t>(at[i])];
+        t.name = d.name;
+        t.tag = d.tag;
+        t.parent = d.parent >= 0 ? at[static_cast<size_t>(d.parent)] : -1;
+        t.active = d.active;
+        t.persistent = d.persistent;
+        t.isTemplate = d.isTemplate;
+        t.position = d.position;
+        t.rotation = quatFromEuler(d.rotation);
+        t.scale = d.scale;
+        t.parts.reserve(d.components.size());
+        for (const auto& c : d.components) {
+            Blueprint::Part& p = t.parts.emplace_back();
+            p.cls = c.cls;
+            p.enabled = c.enabled;
+            p.fields.reserve(c.fields.size());
+            for (const auto& f : c.fields) {
+                Blueprint::Field& out = p.fields.emplace_back();
+                out.info = f.info;
+                out.value = f.value;
+                for (const auto& r : f.refs) out.refs.push_back(target(r));
+                for (const auto& b : f.bindings)
+                    out.bindings.push_back({target(b.target), b.op, b.arg});
             }
         }
+    }
+    const std::vector<SceneObject*> built = bp.build(world);
+    std::vector<SceneObject*> objs(n, nullptr);
+    for (size_t i = 0; i < n; ++i)
+        if (at[i] >= 0) objs[i] = built[static_cast<size_t>(at[i])];
     return objs;
 }
 

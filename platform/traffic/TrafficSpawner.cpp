@@ -65,8 +65,11 @@ float TrafficSpawner::gapAhead(const Car& car, const std::vector<SceneObject*>& 
 void TrafficSpawner::onFixedStep() {
     const float dt = time().fixedDeltaTime;
     if (cars_.empty()) return;
-    // Looked up once a step: every car checks the same vehicles.
-    const std::vector<SceneObject*> players = world().findAllWithTag("Player");
+    // Every car checks the same vehicles, looked up at each spawn check (the look-up walks every
+    // object of the scene).
+    std::vector<SceneObject*> players;
+    for (const Ref<SceneObject>& r : players_)
+        if (SceneObject* p = r.tryGet(); p && p->activeInHierarchy()) players.push_back(p);
     for (Car& c : cars_) {
         SceneObject* o = c.object.tryGet();
         const TrafficPath* path = c.path.tryGet();
@@ -86,6 +89,8 @@ void TrafficSpawner::onFixedStep() {
 void TrafficSpawner::onFrame() {
     if (time().time < nextCheck_) return;
     nextCheck_ = time().time + 0.25;
+    players_.clear();
+    for (SceneObject* p : world().findAllWithTag("Player")) players_.emplace_back(p);
     removeFar();
     spawn();
 }
@@ -129,8 +134,9 @@ void TrafficSpawner::spawn() {
         for (const Car& c : cars_)
             if (c.path == &path && c.direction == direction && std::abs(c.at - at) < spacing)
                 crowded = true;
-        for (const SceneObject* pl : world().findAllWithTag("Player"))
-            if (glm::length(pl->position() - p) < spacing) crowded = true;
+        for (const Ref<SceneObject>& r : players_)
+            if (const SceneObject* pl = r.tryGet(); pl && glm::length(pl->position() - p) < spacing)
+                crowded = true;
         if (crowded) continue;
         const SceneObject* original =
             carTemplates[static_cast<size_t>(rng_() % carTemplates.size())].tryGet();

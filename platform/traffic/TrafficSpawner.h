@@ -50,6 +50,7 @@ class TrafficSpawner : public Behaviour {
     std::vector<Car> cars_;
     std::mt19937 rng_;
     double nextCheck_ = 0;
+    std::vector<Ref<SceneObject>> players_; // the vehicles tagged "Player", at the last check
 };
 
 } // namespace fl

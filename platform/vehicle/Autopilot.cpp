@@ -111,7 +111,16 @@ float Autopilot::trafficLimit(const VehicleController& c) const {
     const glm::vec2 pos = flat(me.position());
     const glm::vec2 fwd = glm::normalize(flat(me.forward()) + glm::vec2(1e-6f, 0));
     const glm::vec2 right(fwd.y, -fwd.x);
-    for (SceneObject* car : world().findAllWithTag("TrafficCar")) {
+    // The cars about are looked up a few times a second, not every step: they come and go at
+    // that pace, and the look-up walks every object of the scene.
+    if (time().time >= nextTrafficLookup_) {
+        nextTrafficLookup_ = time().time + 0.2;
+        traffic_.clear();
+        for (SceneObject* car : world().findAllWithTag("TrafficCar")) traffic_.emplace_back(car);
+    }
+    for (const Ref<SceneObject>& ref : traffic_) {
+        const SceneObject* car = ref.tryGet();
+        if (!car || !car->activeInHierarchy()) continue;
         const glm::vec2 d = flat(car->position()) - pos;
         const float ahead = glm::dot(d, fwd), side = glm::dot(d, right);
         if (ahead < 1 || ahead > 45 || std::abs(side) > 2.6f) continue;

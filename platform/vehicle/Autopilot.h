@@ -50,6 +50,8 @@ class Autopilot : public Behaviour {
     bool arrived_ = false;
     float stuck_ = 0;
     float reversing_ = 0;
+    mutable std::vector<Ref<SceneObject>> traffic_; // the traffic cars, looked up now and then
+    mutable double nextTrafficLookup_ = 0;
 };
 
 } // namespace fl

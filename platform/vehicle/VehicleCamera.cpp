@@ -22,7 +22,12 @@ void VehicleCamera::describe(Schema<VehicleCamera>& s) {
 
 SceneObject* VehicleCamera::target() {
     if (SceneObject* t = playerCar.tryGet(); t && t->activeInHierarchy()) return t;
-    return world().findWithTag("Player");
+    // The tagged vehicle is looked up again only when the last one went or went inactive.
+    if (SceneObject* t = found_.tryGet(); t && t->activeInHierarchy() && t->compareTag("Player"))
+        return t;
+    SceneObject* t = world().findWithTag("Player");
+    found_ = t;
+    return t;
 }
 
 void VehicleCamera::onEnabled() {

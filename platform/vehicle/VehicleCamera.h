@@ -36,6 +36,7 @@ class VehicleCamera : public Behaviour {
     SceneObject* target();
     void place(float blend);
     float yaw_ = 0;
+    Ref<SceneObject> found_; // the vehicle tagged "Player" last looked up
 };
 
 } // namespace fl

@@ -273,5 +273,68 @@ TEST_F(Controller, TheAdInspectorReportsBack) {
     }
 }
 
+TEST_F(Controller, AnAdShownSoonAfterAnotherClosedKeepsTheFlagUntilItsOwnCloseAndAfter) {
+    // A full-screen ad closes; less than 0.8 s later a second one comes up. Its return to the
+    // foreground must not bring the app-open ad, whose flag the first close's delayed reset
+    // would otherwise have cleared under it.
+    struct Case {
+        const char* name;
+        bool secondNetworkVideo; // the second network has a rewarded video to show
+        void (*second)(RemoteValues&);
+        const char* shown; // what the second ad is
+    };
+    const Case cases[] = {
+        {"the image interstitial of the level selection", true,
+         [](RemoteValues& f) { f.Show_Admob_Image_Interstital(); },
+         "main interstitial main-image-1"},
+        {"the second network's interstitial", true,
+         [](RemoteValues& f) { f.Show_IronSource_Interstitial(); }, "second interstitial"},
+        {"a rewarded video falling back to the main network", false,
+         [](RemoteValues& f) { f.ShowRewardedVideo(); }, "main rewarded main-rewarded-1"},
+        {"a double tap on a video button", true,
+         [](RemoteValues& f) {
+             f.ShowRewardedVideo();
+             f.ShowRewardedVideo();
+         },
+         "second rewarded-video"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options o;
+        if (!c.secondNetworkVideo)
+            o.config = withFormat(baseConfig(), "second", "rewarded-video", {{"fill", 0}});
+        o.config = withFormat(o.config, "main", "interstitial", {{"closeAfter", 60}});
+        o.config = withFormat(o.config, "main", "rewarded", {{"closeAfter", 60}});
+        o.config = withUnit(o.config, "second", "*", {{"closeAfter", 60}});
+        startNetworks(o);
+        ASSERT_TRUE(controller->appOpenAd);
+
+        facade->Show_Admob_Interstital();
+        step(2);
+        ASSERT_EQ(onScreen(), "main interstitial main-interstitial-1");
+        ASSERT_TRUE(screen->closeShownAd());
+        ASSERT_TRUE(runUntil([&] { return !screen->fullScreenAdShowing(); }));
+        step(2);
+        run(0.25);
+        c.second(*facade);
+        step(2);
+        ASSERT_EQ(onScreen(), c.shown);
+        run(2); // well past the first close's reset
+        EXPECT_TRUE(controller->ShowingAd) << "a second ad is on screen";
+
+        const size_t from = mark();
+        ASSERT_TRUE(screen->closeShownAd());
+        step(3);
+        EXPECT_EQ(appOpenLines(from),
+                  (std::vector<std::string>{"App State is Foreground", "Status of Ad = True",
+                                            "Showing Ad Thats Why No App Open"}));
+        EXPECT_EQ(onScreen(), "") << "no app-open ad followed";
+        run(0.5);
+        EXPECT_TRUE(controller->ShowingAd) << "less than 0.8 s after its own close";
+        run(0.5);
+        EXPECT_FALSE(controller->ShowingAd);
+    }
+}
+
 } // namespace
 } // namespace fl::adstest

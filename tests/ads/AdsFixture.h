@@ -111,7 +111,7 @@ class AdsFixture : public ::testing::Test {
         World& w = *world;
         w.provide<PrefStore>(prefs.get());
         screen = std::make_shared<AdScreen>();
-        const AdNetworkConfig config = AdNetworkConfig::fromJson(o.config, "test");
+        const AdNetworkConfig config = AdNetworkConfig::fromText(o.config.dump(), "test");
         second = &w.add(std::make_unique<SecondAdNetwork>(screen, config, 7));
         main = &w.add(std::make_unique<MainAdNetwork>(screen, config, 7));
         RemoteConfigSettings rs;

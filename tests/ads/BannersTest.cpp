@@ -191,5 +191,66 @@ TEST_F(Banners, StatusLinesOfALoadedBanner) {
                      "Square Banner ad received a paid event. (currency: USD, value: 1200"}));
 }
 
+TEST_F(Banners, AFailureReportedByAViewThatIsGoneMovesNothing) {
+    // The network raised the failure, and the screen replaced or hid the view before the
+    // report reached the main loop.
+    struct Case {
+        const char* name;
+        bool square;
+        bool hide; // HideBanner / HideLoadingAd instead of a new request
+    };
+    const Case cases[] = {
+        {"banner replaced", false, false},
+        {"banner hidden", false, true},
+        {"loading ad replaced", true, false},
+        {"loading ad hidden", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startNetworks();
+        const char* name = c.square ? "Square Banner" : "Admob Banner";
+        const std::string unit = c.square ? "main-square-1" : "main-banner-1";
+        auto request = [&] {
+            if (c.square)
+                facade->ShowLoadingAd();
+            else
+                facade->ShowBanner(AdSize::smartBanner(), AdPosition::Bottom);
+        };
+        main->failNextFill();
+        const size_t from = mark();
+        request();
+        auto first = c.square ? controller->SquarebannerView : controller->bannerView;
+        ASSERT_TRUE(runUntil(
+            [&] { return loggedSince(from, "ad: banner " + unit + " failed to load: No fill."); }));
+        ASSERT_FALSE(
+            loggedSince(from, std::string(name) + " ad failed to load with error: No fill."))
+            << "the report must still be on its way";
+        if (!c.hide) {
+            request();
+        } else if (c.square) {
+            facade->HideLoadingAd();
+        } else {
+            facade->HideBanner();
+        }
+        run(2);
+        EXPECT_EQ(controller->currentBanner, 0);
+        EXPECT_EQ(controller->currentSquareBanner, 0);
+        EXPECT_FALSE(
+            loggedSince(from, std::string(name) + " ad failed to load with error: No fill."));
+        EXPECT_TRUE(adEvents().empty());
+        const auto live = main->banners();
+        if (c.hide) {
+            EXPECT_TRUE(live.empty()) << "a hidden banner stays hidden";
+        } else {
+            auto second = c.square ? controller->SquarebannerView : controller->bannerView;
+            EXPECT_NE(second, first);
+            ASSERT_EQ(live.size(), 1u);
+            EXPECT_EQ(live[0], second);
+            EXPECT_TRUE(second->visible()) << "the new view was left alone";
+            EXPECT_EQ(second->unitId(), unit);
+        }
+    }
+}
+
 } // namespace
 } // namespace fl::adstest

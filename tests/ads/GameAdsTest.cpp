@@ -9,7 +9,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneManager.h"
+#include "tests/support/ErrorLines.h"
 #include "tests/support/TempDir.h"
 
 #include <array>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace fl {
@@ -31,11 +34,12 @@ class GameAds : public ::testing::Test {
         Log::clear();
     }
     std::unique_ptr<Game> launch(bool remoteConfig = true, const std::string& scene = "",
-                                 const std::string& script = "") {
+                                 const std::string& script = "", bool network = true) {
         GameOptions o;
         o.dataDir = data;
         o.assetsDir = FL_TEST_ASSETS;
         o.remoteConfig = remoteConfig;
+        o.network = network;
         o.firstScene = scene;
         if (!script.empty()) o.script = PlayScript::parse(script);
         return std::make_unique<Game>(std::move(o));
@@ -90,7 +94,7 @@ TEST_F(GameAds, AHeadlessRunStartsBothNetworksInOrderAndRecordsAnalytics) {
                                             << out;
         at = found + line.size() + 1;
     }
-    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\nerror:"), std::string::npos) << out;
 
     std::ifstream in(data / "analytics" / "gameanalytics.jsonl");
     ASSERT_TRUE(in) << "no analytics file";
@@ -183,7 +187,7 @@ TEST_F(GameAds, AStartAtAnotherSceneMeetsTheSplashScenesPersistentObjects) {
     EXPECT_TRUE(controller().enabled());
     EXPECT_TRUE(controller().started());
     EXPECT_EQ(g->world().find("Splash"), nullptr); // only the persistent objects came along
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 TEST_F(GameAds, TheFacadeSurvivesTheSceneSwitch) {
@@ -193,7 +197,117 @@ TEST_F(GameAds, TheFacadeSurvivesTheSceneSwitch) {
     ASSERT_TRUE(RemoteValues::Instance.alive());
     EXPECT_TRUE(controller().started());
     EXPECT_TRUE(adapter().started());
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
+}
+
+TEST_F(GameAds, WithoutANetworkTheVideoButtonsDoNothing) {
+    struct Case {
+        const char* scene;
+        const char* click;
+    };
+    const Case cases[] = {
+        {"Vehicle Selection", "RobotSelection.WatchVideo"},
+        {"Level Selection", "levelSelectionScript.WatchVideo"},
+        {"Game Over", "GameOver.WatchVideo"},
+    };
+    for (const Case& c : cases)
+        for (const bool network : {true, false}) {
+            SCOPED_TRACE(std::string(c.scene) + (network ? ", online" : ", offline"));
+            fs::remove_all(data);
+            Log::clear();
+            auto g = launch(true, c.scene, std::string("at 3 click ") + c.click + "\n", network);
+            run(*g, 3.1);
+            ASSERT_EQ(g->world().get<SceneManager>().activeSceneName(), c.scene);
+            EXPECT_TRUE(Log::contains(std::string("script: at 3 click ") + c.click));
+            EXPECT_FALSE(Log::contains("refused")) << "the click reached the button";
+            EXPECT_EQ(Log::contains("ISAds: rewarded video asked for"), network);
+            if (!network) {
+                EXPECT_EQ(g->prefs().getInt("FreeCash", 0), 0);
+            }
+            EXPECT_EQ(g->prefs().getString("R", "none"), network ? "Single" : "none");
+            g.reset();
+        }
+}
+
+TEST_F(GameAds, WithoutANetworkEveryAdRequestFailsAndTheGameGoesOn) {
+    int status = -1;
+    const std::string out = runBinary("--headless --network off --data-dir '" + data.string() +
+                                          "' --scene 'Vehicle Selection' --seconds 15",
+                                      status);
+    ASSERT_EQ(status, 0) << out;
+    auto has = [&](const std::string& line) {
+        return out.find("\n" + line + "\n") != std::string::npos;
+    };
+    // No service: the defaults start the networks, whose requests all fail along their chains.
+    EXPECT_TRUE(has("remote config: answer from Default")) << out;
+    EXPECT_TRUE(has("Initialization complete."));
+    for (const char* p : {"Admob Interstitial", "Admob Image Interstitial", "Admob Rewarded",
+                          "Admob Rewarded interstitial"})
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_TRUE(has(std::string(p) + " ad" + std::to_string(n) +
+                            " failed to load with error: Network error."))
+                << p << n;
+    EXPECT_TRUE(has("Admob App open ad failed to load with error: Network error."));
+    EXPECT_TRUE(has("Failed to load all Admob Banners.")) << "the garage's banner";
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);) {
+        EXPECT_FALSE(l.rfind("ad: ", 0) == 0 && l.ends_with(" loaded")) << "nothing fills: " << l;
+        EXPECT_NE(l.rfind("error:", 0), 0u) << l;
+    }
+    EXPECT_NE(out.find("No internet connection"), std::string::npos) << "the second network";
+}
+
+TEST_F(GameAds, TheSeedDecidesWhichAdvertsFillAndTheSameSeedRepeatsBitForBit) {
+    // Ordinary play with the shipped sandboxes: a video in the garage, Play, the first mission
+    // driven by the autopilot. Seed 8 is one whose draws leave the video unfilled.
+    const fs::path script = tmp / "mission.txt";
+    std::ofstream(script) << "at 1 click Splash.StartGame\n"
+                             "at 4 click RobotSelection.WatchVideo\n"
+                             "at 5 close-ad\n"
+                             "at 6 click RobotSelection.Play\n"
+                             "at 10 close-ad\n"
+                             "at 10.5 click levelSelectionScript.LevelButtonClicked 1\n"
+                             "at 15 drive on\n"
+                             "at 45 quit\n";
+    struct Run {
+        std::string log, prefs, analytics, position;
+    };
+    auto play = [&](unsigned seed, const std::string& name) {
+        const fs::path dir = tmp / name;
+        Run r;
+        int status = -1;
+        r.log = runBinary("--headless --seed " + std::to_string(seed) + " --data-dir '" +
+                              dir.string() + "' --script '" + script.string() + "'",
+                          status);
+        EXPECT_EQ(status, 0) << r.log;
+        r.prefs = runBinary("prefs --data-dir '" + dir.string() + "'", status);
+        r.prefs.erase(0, r.prefs.find('{')); // the line naming the store names the folder too
+        for (const char* file : {"gameanalytics.jsonl", "firebase.jsonl"}) {
+            std::ifstream in(dir / "analytics" / file);
+            r.analytics += std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::string at = "script: the player's vehicle is at ";
+        const size_t p = r.log.find(at);
+        EXPECT_NE(p, std::string::npos) << "no vehicle at the end\n" << r.log;
+        if (p != std::string::npos) r.position = r.log.substr(p, r.log.find('\n', p) - p);
+        return r;
+    };
+    const Run first = play(1, "seed1"), again = play(1, "seed1-again"), other = play(8, "seed8");
+
+    EXPECT_EQ(again.prefs, first.prefs);
+    EXPECT_EQ(again.analytics, first.analytics);
+    EXPECT_EQ(again.position, first.position);
+    EXPECT_FALSE(first.analytics.empty());
+
+    EXPECT_NE(other.prefs, first.prefs) << "the video paid with one seed only";
+    EXPECT_NE(first.prefs.find("\"TotalEarning\": 500"), std::string::npos) << first.prefs;
+    EXPECT_EQ(other.prefs.find("\"TotalEarning\""), std::string::npos) << other.prefs;
+    EXPECT_NE(other.analytics, first.analytics);
+    // The fallback chains ran in ordinary play: a banner moved to its next id, a slot to the
+    // next slot.
+    EXPECT_NE(first.log.find("ad: banner main-banner-2 requested"), std::string::npos);
+    EXPECT_NE(other.log.find("Requesting Admob Rewarded ad2."), std::string::npos);
+    EXPECT_NE(other.log.find("Admob Rewarded ad is not ready yet."), std::string::npos);
 }
 
 } // namespace

@@ -166,35 +166,35 @@ TEST_F(AnalyticsStartup, SampleOperationsLogTheirLineAndSendTheirEvent) {
     make();
     frames(10);
     struct Case {
-        void (FirebaseHandler::*op)();
+        std::function<void(FirebaseHandler&)> op;
         std::string line;
         json event; // the recorded call without its time
     };
     const Case cases[] = {
-        {&FirebaseHandler::AnalyticsLogin,
+        {[](FirebaseHandler& h) { h.AnalyticsLogin(); },
          "Logging a login event.",
          {{"kind", "event"}, {"name", "login"}, {"parameters", json::array()}}},
-        {&FirebaseHandler::AnalyticsProgress,
+        {[](FirebaseHandler& h) { h.AnalyticsProgress(); },
          "Logging a progress event.",
          {{"kind", "event"},
           {"name", "progress"},
           {"parameters", {{{"name", "percent"}, {"value", 0.4000000059604645}}}}}},
-        {&FirebaseHandler::AnalyticsScore,
+        {[](FirebaseHandler& h) { h.AnalyticsScore(); },
          "Logging a post-score event.",
          {{"kind", "event"},
           {"name", "post_score"},
           {"parameters", {{{"name", "score"}, {"value", 42}}}}}},
-        {&FirebaseHandler::FireBaseEventTest,
+        {[](FirebaseHandler& h) { h.FireBaseEventTest(); },
          "Logging a post-score event.",
          {{"kind", "event"},
           {"name", "post_score"},
           {"parameters", {{{"name", "score"}, {"value", 42}}}}}},
-        {&FirebaseHandler::AnalyticsGroupJoin,
+        {[](FirebaseHandler& h) { h.AnalyticsGroupJoin(); },
          "Logging a group join event.",
          {{"kind", "event"},
           {"name", "join_group"},
           {"parameters", {{{"name", "group_id"}, {"value", "spoon_welders"}}}}}},
-        {&FirebaseHandler::AnalyticsLevelUp,
+        {[](FirebaseHandler& h) { h.AnalyticsLevelUp(); },
          "Logging a level up event.",
          {{"kind", "event"},
           {"name", "level_up"},
@@ -202,14 +202,14 @@ TEST_F(AnalyticsStartup, SampleOperationsLogTheirLineAndSendTheirEvent) {
            {{{"name", "level"}, {"value", 5}},
             {{"name", "character"}, {"value", "mrspoon"}},
             {{"name", "hit_accuracy"}, {"value", 3.140000104904175}}}}}},
-        {&FirebaseHandler::ResetAnalyticsData,
+        {[](FirebaseHandler& h) { h.ResetAnalyticsData(); },
          "Reset analytics data.",
          {{"kind", "resetAnalyticsData"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         handler->logText.clear();
-        (handler->*c.op)();
+        c.op(*handler);
         EXPECT_EQ(handler->logText, c.line + "\n");
         json e = appEvents().back();
         e.erase("time");

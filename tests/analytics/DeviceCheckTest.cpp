@@ -160,6 +160,28 @@ TEST_F(DeviceChecks, TheFirstCheckStaysTheInstance) {
     EXPECT_TRUE(Ref<DeviceCheck>(second).alive()); // kept, not destroyed
 }
 
+// The real service: the shipped target, refused in a headless run, answers false once and
+// sends nothing.
+TEST(DeviceCheckRealPing, TheShippedTargetIsRefusedHeadlessAndAnswersFalseOnce) {
+    registerAnalyticsTypes();
+    Log::setQuiet(true);
+    Log::clear();
+    World world;
+    Device device(DeviceSettings{"id", {}, 2048});
+    world.provide<Device>(&device);
+    auto& service = world.add(std::make_unique<PingService>()); // the shipped settings
+    ASSERT_EQ(service.settings().target, "8.8.8.8");
+    ASSERT_TRUE(service.settings().loopbackOnly);
+    DeviceCheck& check = world.createObject("Device Check").add<DeviceCheck>();
+    Answer a;
+    check.CheckInternet(a.callback());
+    for (int i = 0; i < 300; ++i) world.frame(kDt);
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_FALSE(a.good);
+    EXPECT_EQ(a.time, -1);
+    EXPECT_TRUE(Log::contains("ping: 8.8.8.8 refused"));
+}
+
 // The real service, towards this machine only.
 TEST(PingServiceTest, LoopbackRepliesOrTheSystemSaysItIsUnavailable) {
     Log::setQuiet(true);

@@ -6,9 +6,10 @@ namespace fl {
 namespace {
 
 TEST(CommandLine, RunOptions) {
-    auto c = CommandLine::parse({"--headless", "--data-dir", "D", "--assets", "A", "--scene",
-                                 "Game Over", "--seconds", "2.5", "--script", "s.txt", "--seed",
-                                 "7", "--log", "l.txt", "--remote-config", "off"});
+    auto c =
+        CommandLine::parse({"--headless", "--data-dir", "D", "--assets", "A", "--scene",
+                            "Game Over", "--seconds", "2.5", "--script", "s.txt", "--seed", "7",
+                            "--log", "l.txt", "--remote-config", "off", "--network", "off"});
     EXPECT_EQ(c.command, CommandLine::Command::Run);
     EXPECT_TRUE(c.headless);
     EXPECT_EQ(c.dataDir, "D");
@@ -19,6 +20,9 @@ TEST(CommandLine, RunOptions) {
     EXPECT_EQ(c.seed, 7u);
     EXPECT_EQ(c.logFile, "l.txt");
     EXPECT_FALSE(c.remoteConfig);
+    EXPECT_FALSE(c.network);
+    EXPECT_TRUE(CommandLine::parse({"--network", "on"}).network);
+    EXPECT_TRUE(CommandLine::parse({}).network);
 }
 
 TEST(CommandLine, PrefsCommands) {
@@ -35,9 +39,18 @@ TEST(CommandLine, PrefsCommands) {
 
 TEST(CommandLine, BadArgumentsAreRefused) {
     std::vector<std::vector<std::string>> cases = {
-        {"--seconds"},         {"--seconds", "soon"},        {"--seed", "-1x"},
-        {"--bogus"},           {"--headless", "--window"},   {"prefs", "set", "K", "bool", "1"},
-        {"prefs", "set", "K"}, {"--remote-config", "maybe"}, {"check-scenes", "--scene", "X"},
+        {"--seconds"},
+        {"--seconds", "soon"},
+        {"--seed", "-1x"},
+        {"--bogus"},
+        {"--headless", "--window"},
+        {"prefs", "set", "K", "bool", "1"},
+        {"prefs", "set", "K"},
+        {"--remote-config", "maybe"},
+        {"check-scenes", "--scene", "X"},
+        {"--network", "down"},
+        {"--network"},
+        {"prefs", "--network", "off"},
     };
     for (auto& args : cases) EXPECT_THROW(CommandLine::parse(args), std::runtime_error) << args[0];
 }

@@ -1,3 +1,4 @@
+#include "tests/support/ErrorLines.h"
 #include "app/Game.h"
 #include "game/state/Splash.h"
 #include "platform/core/Log.h"
@@ -57,7 +58,7 @@ TEST_F(FirstLaunch, AcceptingThePanelLoadsTheGarageAboutASecondLater) {
         g->frame(1 / 60.f);
         if (scene(*g) == "Vehicle Selection") loadedAt = g->world().time().unscaledTime;
     }
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
     EXPECT_TRUE(Log::contains("scene \"Vehicle Selection\" loaded"));
     // The tap lands over two frames after 0.5 s, then the one-second delay.
     EXPECT_GT(loadedAt, 1.5);
@@ -72,7 +73,7 @@ TEST_F(FirstLaunch, SecondLaunchGoesOnToTheGarageByItself) {
     auto g = launch();
     run(*g, 1.2);
     EXPECT_EQ(scene(*g), "Vehicle Selection");
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 TEST_F(FirstLaunch, DemoTourReachesEveryScreenWithoutAnError) {
@@ -81,15 +82,19 @@ TEST_F(FirstLaunch, DemoTourReachesEveryScreenWithoutAnError) {
                     "at 7 close-ad\n"
                     "at 7.5 click levelSelectionScript.LevelButtonClicked 1\n"
                     "at 13 close-ad\n"
-                    "at 14 click SceneLink.Go \"Game Over\"\n"
-                    "at 19 click GameOver.HomeBtnFun\n"
-                    "at 24 close-ad\n");
-    run(*g, 26);
+                    "at 13.5 drive on\n"
+                    "at 146 click GameOver.HomeBtnFun\n"
+                    "at 151 close-ad\n");
+    run(*g, 153);
     for (const char* s : {"Vehicle Selection", "Level Selection", "Game Play", "Game Over"})
         EXPECT_TRUE(Log::contains(std::string("scene \"") + s + "\" loaded")) << s;
     EXPECT_EQ(scene(*g), "Vehicle Selection");
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
     EXPECT_EQ(g->prefs().getInt("FirstTime", 0), 1);
+    // Level 1 was really played: completed, paid above a failure's 625, level 2 unlocked.
+    EXPECT_EQ(g->prefs().getString("GameOver"), "LevelCompleted");
+    EXPECT_GT(g->prefs().getInt("TotalEarning"), 625);
+    EXPECT_EQ(g->prefs().getInt("UnLockLevel"), 2);
 }
 
 } // namespace

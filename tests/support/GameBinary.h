@@ -12,8 +12,10 @@ struct BinaryRun {
     std::string out;
 };
 
-inline BinaryRun runGame(const std::string& args) {
-    std::string cmd = std::string(FL_TEST_BINARY) + " " + args + " 2>&1";
+// `env`: variable settings for this run only ("SDL_VIDEODRIVER=dummy").
+inline BinaryRun runGame(const std::string& args, const std::string& env = "") {
+    std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(FL_TEST_BINARY) + " " +
+                      args + " 2>&1";
     BinaryRun r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -1,3 +1,4 @@
+#include "tests/support/ErrorLines.h"
 #include "game/mission/GamePlayManager.h"
 #include "app/Game.h"
 #include "game/mission/LevelRoute.h"
@@ -59,11 +60,11 @@ struct PlacementCase {
 
 TEST_F(MissionSetup, ChosenLevelAndVehicleArePlacedOnTheStartPoint) {
     const PlacementCase cases[] = {
-        {1, 1, 0, "Vehicle 1 Rescue Pickup", ""},
-        {20, 10, 19, "Vehicle 10 Heavy Rescue", ""},
-        {7, 4, 6, "Vehicle 4 Brush Truck", ""},
-        {5, 0, 4, "Vehicle 1 Rescue Pickup", "\"Vehicle\" is 0"},
-        {5, 11, 4, "Vehicle 1 Rescue Pickup", "\"Vehicle\" is 11"},
+        {1, 1, 0, "Vehicle 1 Pump Engine", ""},
+        {20, 10, 19, "Vehicle 10 Aerial Platform", ""},
+        {7, 4, 6, "Vehicle 4 Ladder Truck", ""},
+        {5, 0, 4, "Vehicle 1 Pump Engine", "\"Vehicle\" is 0"},
+        {5, 11, 4, "Vehicle 1 Pump Engine", "\"Vehicle\" is 11"},
     };
     for (const PlacementCase& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " vehicle " + std::to_string(c.vehicle));
@@ -91,7 +92,7 @@ TEST_F(MissionSetup, ChosenLevelAndVehicleArePlacedOnTheStartPoint) {
         if (*c.error)
             EXPECT_TRUE(Log::contains(c.error));
         else
-            EXPECT_FALSE(Log::contains("error:")) << firstError();
+            EXPECT_FALSE(test::loggedError()) << firstError();
         // The vehicle stands on the road a moment later: the level's colliders are live.
         frames(60);
         EXPECT_EQ(v.get<VehicleController>().wheelsOnGround(), 4);
@@ -130,7 +131,7 @@ TEST_F(MissionSetup, KitCameraAndControlsShowForTheFirstTenthOfASecondOnly) {
         EXPECT_EQ(gm.rccCamera->activeSelf(), c.shown);
         EXPECT_EQ(gm.rccCanvas->activeSelf(), c.shown);
     }
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 TEST_F(MissionSetup, TrafficSpawnerRidesOnTheKitCameraAndComesOff) {
@@ -148,7 +149,7 @@ TEST_F(MissionSetup, TrafficSpawnerRidesOnTheKitCameraAndComesOff) {
     game->world().callOp(gm, "TraficSOut");
     EXPECT_EQ(gm.TraficSpaw->parent(), nullptr);
     EXPECT_LT(glm::length(gm.TraficSpaw->position() - there), 1e-3f);
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 // Taking the vehicle's controller is only a look-up: a vehicle without one still gets the rest
@@ -182,7 +183,7 @@ TEST_F(MissionSetup, AVehicleWithoutTheKitsControllerStillHasTheKitHidden) {
     EXPECT_FALSE(gm.rccController.alive());
     EXPECT_FALSE(gm.rccCamera->activeSelf());
     EXPECT_FALSE(gm.rccCanvas->activeSelf());
-    EXPECT_FALSE(Log::contains("error:")) << firstError();
+    EXPECT_FALSE(test::loggedError()) << firstError();
 }
 
 // The wrecking volumes are there and do reach a vehicle that falls in.

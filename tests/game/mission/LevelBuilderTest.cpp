@@ -1,3 +1,4 @@
+#include "tests/support/ErrorLines.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/LevelData.h"
 #include "game/mission/LevelRoute.h"
@@ -8,6 +9,8 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/MeshData.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/traffic/TrafficPath.h"
 #include "tests/support/TempDir.h"
 
@@ -123,21 +126,35 @@ TEST(ShippedLevels, EachIsADriveFromItsStartToItsFinish) {
             ASSERT_TRUE(hit.has_value()) << "no ground at waypoint " << k;
             EXPECT_EQ(hit->object->name(), "Road") << "at waypoint " << k;
         }
-        // Water and drops have their wrecking volumes, and only they do.
-        int volumes = 0;
-        for (const SceneObject* c : root.children())
+        // Water and drops have their wrecking volumes, and only they do, besides the one under
+        // the edge of the land; everything built is drawn.
+        int volumes = 0, outOfBounds = 0;
+        for (const SceneObject* c : root.children()) {
+            if (c->name() == "Road" || c->name() == "Rails" || c->name() == "Land") {
+                const MeshRenderer* shown = c->find<MeshRenderer>();
+                ASSERT_NE(shown, nullptr) << c->name();
+                ASSERT_NE(shown->generated, nullptr) << c->name();
+                EXPECT_GT(shown->generated->indices.size(), 0u) << c->name();
+                EXPECT_EQ(shown->generated->indices.size() % 3, 0u) << c->name();
+            }
+            if (c->name() == "Out of Bounds") {
+                ++outOfBounds;
+                continue;
+            }
             if (c->compareTag("Ground")) {
                 ++volumes;
                 ASSERT_NE(c->find<BoxCollider>(), nullptr);
                 EXPECT_TRUE(c->find<BoxCollider>()->isTrigger);
             }
+        }
         EXPECT_EQ(volumes > 0, !layout.stretches.empty());
+        EXPECT_EQ(outOfBounds, 1);
         // The traffic has the road.
         const SceneObject* road = root.findChild("Road");
         ASSERT_NE(road, nullptr);
         ASSERT_NE(road->find<TrafficPath>(), nullptr);
         EXPECT_GT(road->find<TrafficPath>()->length(), 700);
-        EXPECT_FALSE(Log::contains("error:"));
+        EXPECT_FALSE(test::loggedError());
     }
 }
 

@@ -1,3 +1,4 @@
+#include "tests/support/ErrorLines.h"
 #include "app/Game.h"
 #include "game/mission/GamePlayManager.h"
 #include "game/mission/LevelRoute.h"
@@ -5,6 +6,7 @@
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/vehicle/Autopilot.h"
+#include "platform/vehicle/VehicleController.h"
 #include "tests/support/TempDir.h"
 
 #include <bit>
@@ -48,6 +50,7 @@ DriveResult drive(int level, int vehicle, unsigned seed = 1, double limit = 160,
     o.firstScene = "Game Play";
     o.seed = seed;
     o.script = PlayScript::parse("at 0.2 drive on\n");
+    limit += 20; // the opening and station cutscenes come first
     Game g(std::move(o));
     g.prefs().setInt("CurrentLevel", level);
     g.prefs().setInt("Vehicle", vehicle);
@@ -55,23 +58,21 @@ DriveResult drive(int level, int vehicle, unsigned seed = 1, double limit = 160,
     GroundProbe* probe = nullptr;
     Autopilot* pilot = nullptr;
     double onAt = -1;
+    bool handedOver = false; // the finish point took the vehicle from the autopilot
     while (g.world().time().time < limit) {
         g.frame(1 / 60.f);
         SceneObject* player = g.world().findWithTag("Player");
         if (player && !probe) probe = &player->add<GroundProbe>();
-        if (player && !pilot && (pilot = player->find<Autopilot>())) {
-            onAt = g.world().time().time;
-            if (traffic) { // as the level script does when the player gets control
-                GamePlayManager& gm = *GamePlayManager::instance;
-                gm.rccCamera->setActive(true);
-                gm.rccCanvas->setActive(true);
-                g.world().callOp(gm, "TraficSIn");
-            }
+        if (player && !pilot && (pilot = player->find<Autopilot>()))
+            onAt = g.world().time().time; // the player has control: the autopilot drives
+        if (pilot && player && !player->get<VehicleController>().canControl) {
+            handedOver = true;
+            break;
         }
-        if (pilot && pilot->arrived()) break;
         if (!player && probe) break; // wrecked
     }
-    r.arrived = pilot && pilot->arrived();
+    (void)traffic; // the level script puts the traffic on the camera when the drive begins
+    r.arrived = handedOver;
     r.seconds = g.world().time().time - onAt;
     if (const LevelRoute* route = LevelRoute::active(g.world())) r.routeLength = route->length();
     if (SceneObject* player = g.world().findWithTag("Player")) {
@@ -115,7 +116,7 @@ TEST_P(MissionDrive, AutopilotReachesTheFinishWithoutAWreck) {
     if (c.traffic) {
         EXPECT_EQ(r.carHits, 0);
     }
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 std::vector<DriveCase> allLevels() {

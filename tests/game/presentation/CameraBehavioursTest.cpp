@@ -1,3 +1,4 @@
+#include "tests/support/ErrorLines.h"
 #include "game/presentation/CamRotate.h"
 #include "game/presentation/CameraShake.h"
 #include "game/presentation/CameraTypes.h"
@@ -135,7 +136,7 @@ TEST_F(Cameras, GamePlayOrbitWithoutAVehicleStaysPut) {
     frames(30);
     EXPECT_EQ(cam->object().position(), before);
     EXPECT_GT(game.x, 0);
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 struct YawCase {
@@ -183,7 +184,7 @@ TEST_F(Cameras, SmoothFollowWithoutAVehicleDoesNothing) {
     frames(10);
     EXPECT_EQ(c.position(), before);
     EXPECT_FALSE(follow.target.alive());
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 TEST_F(Cameras, ShakeLastsExactlyFiveFramesThenKeepsItsLastPose) {

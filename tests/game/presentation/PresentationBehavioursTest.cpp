@@ -1,3 +1,4 @@
+#include "tests/support/ErrorLines.h"
 #include "game/presentation/ArrowFollowTarget.h"
 #include "game/presentation/AxisRotator.h"
 #include "game/presentation/CameraTypes.h"
@@ -119,6 +120,20 @@ TEST_F(Presentation, TypewriterShowsTwelveTextsEachWay) {
         typed.watch(label, 0);
     }
     EXPECT_EQ(typed.texts, (std::vector<std::string>{"", "Z", "Zü"}));
+}
+
+TEST_F(Presentation, ClearTextEmptiesTheLabelAfterSevenSecondsAndEnds) {
+    SceneObject& o = world.createObject("Text");
+    Label& label = o.add<Label>();
+    label.text = "Reach the fire station";
+    o.add<Typing>().startSequence("clearText");
+    until(6.95);
+    EXPECT_EQ(label.text, "Reach the fire station");
+    until(7.05);
+    EXPECT_EQ(label.text, "");
+    frames(2);
+    EXPECT_EQ(world.scheduler().runningSequences(), 0u);
+    EXPECT_FALSE(Log::contains("error:"));
 }
 
 TEST_F(Presentation, RevealReplaysTheAuthoredTextFromEmptyOnEveryEnabling) {
@@ -266,7 +281,7 @@ TEST_F(Presentation, LightChaserSwitchesOneMoreOnThenAllOff) {
     empty.i = 5;
     until(now() + 1);
     EXPECT_EQ(empty.i, 0);
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 TEST_F(Presentation, ShortLivedObjectGoesAfterThreeSeconds) {
@@ -399,7 +414,7 @@ TEST_F(Presentation, ArrowRidesAboveThePlayerAndAimsAFrameLate) {
     frames(1);
     const glm::vec3 want = glm::normalize(glm::vec3(-100, -1.5f, 100));
     EXPECT_NEAR(glm::dot(arrow.forward(), want), 1, 1e-5);
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 TEST_F(Presentation, CoinCounterShowsAndChangesTheTotal) {

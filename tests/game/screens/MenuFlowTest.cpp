@@ -93,7 +93,11 @@ class ResultsBinary : public ::testing::Test {
         set("Vehicle3", "int", "1");
         set("Vehicle", "int", "2"); // what the garage chose before the mission
     }
+    // An error counts at the start of a line only: the ad networks' status lines say
+    // "failed to load with error: ...".
     static bool logged(const std::string& log, const std::string& line) {
+        if (line.rfind("error:", 0) == 0)
+            return log.rfind(line, 0) == 0 || log.find("\n" + line) != std::string::npos;
         return log.find(line) != std::string::npos;
     }
     TempDir tmp{"results-bin"};

@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/support/ErrorLines.h"
 #include "app/Game.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -81,7 +82,7 @@ class MenuGame : public ::testing::Test {
         }
         return refused;
     }
-    bool errorLogged() { return Log::contains("error:"); }
+    bool errorLogged() { return test::loggedError(); }
     std::string firstError() {
         for (auto& l : Log::lines())
             if (l.rfind("error:", 0) == 0) return l;

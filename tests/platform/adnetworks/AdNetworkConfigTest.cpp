@@ -10,7 +10,6 @@
 namespace fl {
 namespace {
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 class AdNetworkConfigTest : public ::testing::Test {
   protected:
@@ -26,7 +25,7 @@ class AdNetworkConfigTest : public ::testing::Test {
 };
 
 TEST_F(AdNetworkConfigTest, AUnitTakesDefaultsThenStarThenItsFormatThenItsOwnSettings) {
-    const AdNetworkConfig c = AdNetworkConfig::fromJson(json::parse(R"({
+    const AdNetworkConfig c = AdNetworkConfig::fromText(R"({
       "main": {
         "units": {
           "*": {"latency": 2, "closeAfter": 7, "fill": 0.5},
@@ -34,7 +33,7 @@ TEST_F(AdNetworkConfigTest, AUnitTakesDefaultsThenStarThenItsFormatThenItsOwnSet
         },
         "formats": {"rewarded": {"latency": 4, "closeAfter": 9, "reward": {"type": "Gems", "amount": 3}}}
       }
-    })"));
+    })");
     struct Case {
         const char* format;
         const char* unit;
@@ -97,11 +96,11 @@ TEST_F(AdNetworkConfigTest, MistakesAreLoggedWithTheirPlaceAndTheRestStillApplie
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Log::clear();
-        const AdNetworkConfig config = AdNetworkConfig::fromJson(json::parse(c.text), "cfg");
+        const AdNetworkConfig config = AdNetworkConfig::fromText(c.text, "cfg");
         EXPECT_TRUE(Log::contains(c.logged));
         EXPECT_TRUE(Log::contains("error: cfg: "));
     }
-    const AdNetworkConfig typo = AdNetworkConfig::fromJson(json::parse(cases[0].text), "cfg");
+    const AdNetworkConfig typo = AdNetworkConfig::fromText(cases[0].text, "cfg");
     EXPECT_EQ(typo.unit("main", "interstitial", "u").latency, 3);
 }
 
@@ -116,13 +115,79 @@ TEST_F(AdNetworkConfigTest, AnUnreadableFileIsLoggedAndSkipped) {
     EXPECT_EQ(none.unit("main", "interstitial", "u").latency, UnitBehaviour{}.latency);
 }
 
+TEST_F(AdNetworkConfigTest, ABadFileIsReportedOnceByFileAndPathAndNotUsed) {
+    // A shipped file that sets latency 4, a data-folder file from the table: the data-folder
+    // file is refused whole, so the shipped settings stand. The same text as the shipped file
+    // leaves the built-in defaults.
+    const std::string deep =
+        "{\"main\": " + std::string(30000, '[') + std::string(30000, ']') + "}";
+    struct Case {
+        std::string text;
+        const char* says; // in the one error line, after the file's name
+    };
+    const Case cases[] = {
+        {deep, "nested deeper than 32 levels"},
+        {"{ not json", "cannot read"},
+        {"[1, 2]", "expected an object"},
+        {R"({"main": {"units": {"*": {"latency": -1}}}})",
+         "main.units.*.latency: expected seconds"},
+        {R"({"main": {"units": {"u": {"latency": 1e300}}}})", "main.units.u.latency: expected"},
+        {R"({"main": {"units": {"u": {"closeAfter": 1e999}}}})", "number overflow"},
+        {R"({"second": {"initLatency": 86400}})", "second.initLatency: expected"},
+        {R"({"main": {"formats": {"rewarded": {"rewardAfter": -0.5}}}})",
+         "main.formats.rewarded.rewardAfter"},
+        {R"({"main": {"units": {"u": {"fill": 1.5}}}})", "main.units.u.fill: expected"},
+        {R"({"main": {"units": {"u": {"fill": -0.1}}}})", "main.units.u.fill"},
+        {R"({"main": {"units": {"u": {"errorCode": 2147483648}}}})", "main.units.u.errorCode"},
+        {R"({"main": {"units": {"u": {"showErrorCode": -9999999999, "showError": "x"}}}})",
+         "main.units.u.showErrorCode"},
+        {R"({"main": {"units": {"u": {"paid": {"micros": -5}}}}})", "main.units.u.paid.micros"},
+        {R"({"main": {"units": {"u": {"reward": {"amount": 1e20}}}}})",
+         "main.units.u.reward.amount"},
+        {R"({"main": {"units": {"u": {"latency": "slow"}}}})", "main.units.u.latency"},
+        {R"({"main": {"units": [1]}})", "main.units: expected an object"},
+        {R"({"main": {"units": {"u": {"silentFailure": 1}}}})", "main.units.u.silentFailure"},
+        {R"({"main": {"units": {"u": {"fil": 0}}}})", "unknown setting \"fil\""},
+    };
+    const fs::path shipped = dir / "assets" / "config" / "adnetworks.json";
+    const fs::path data = dir / "data" / "adnetworks.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        for (const bool inData : {true, false}) {
+            SCOPED_TRACE(inData ? "data-folder file" : "shipped file");
+            Log::clear();
+            write(shipped, inData ? R"({"main": {"units": {"*": {"latency": 4}}}})" : c.text);
+            write(data, inData ? c.text : "{}");
+            const AdNetworkConfig config = AdNetworkConfig::load(dir / "assets", dir / "data");
+            const auto lines = Log::lines();
+            ASSERT_EQ(lines.size(), 1u);
+            const std::string& line = lines.front();
+            EXPECT_EQ(line.rfind("error: adnetworks: ", 0), 0u) << line;
+            EXPECT_NE(line.find((inData ? data : shipped).string()), std::string::npos) << line;
+            EXPECT_NE(line.find(c.says), std::string::npos) << line;
+            EXPECT_EQ(config.unit("main", "rewarded", "u").latency,
+                      inData ? 4 : UnitBehaviour{}.latency);
+            EXPECT_EQ(config.unit("main", "rewarded", "u").fill, 1);
+            EXPECT_EQ(config.initLatency("second"), 0.2);
+        }
+    }
+}
+
 TEST_F(AdNetworkConfigTest, TheShippedFileIsCleanAndServesTheGamesUnits) {
     const char* env = std::getenv("FL_ASSETS");
     const fs::path assets = env ? fs::path(env) : fs::path(FL_ASSETS_DIR);
     ASSERT_TRUE(fs::exists(assets / "config" / "adnetworks.json")) << fs::absolute(assets);
     const AdNetworkConfig c = AdNetworkConfig::load(assets, dir / "data");
     EXPECT_TRUE(Log::lines().empty()) << Log::lines().front();
-    EXPECT_EQ(c.unit("main", "interstitial", "main-interstitial-1").fill, 1);
+    // Fills of a real network: some requests fail, so the seed matters.
+    for (const char* format : {"interstitial", "rewarded", "banner", "app-open"}) {
+        EXPECT_GT(c.unit("main", format, "main-interstitial-1").fill, 0.3) << format;
+        EXPECT_LT(c.unit("main", format, "main-interstitial-1").fill, 1) << format;
+    }
+    EXPECT_LT(c.unit("second", "rewarded-video", "rewarded-video").fill, 1);
+    EXPECT_GT(c.unit("main", "interstitial", "main-interstitial-3").latency,
+              c.unit("main", "interstitial", "main-interstitial-1").latency)
+        << "later slots answer slower";
     EXPECT_GT(c.unit("main", "rewarded", "main-rewarded-1").reward.amount, 0);
     EXPECT_TRUE(c.unit("main", "rewarded", "main-rewarded-1").paid);
     EXPECT_EQ(c.unit("second", "rewarded-video", "rewarded-video").placement,

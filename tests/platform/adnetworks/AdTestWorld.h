@@ -40,7 +40,7 @@ class AdWorld {
         Log::clear();
         world = std::make_unique<World>();
         screen = std::make_shared<AdScreen>();
-        const AdNetworkConfig c = AdNetworkConfig::fromJson(config, "test config");
+        const AdNetworkConfig c = AdNetworkConfig::fromText(config.dump(), "test config");
         // The second network goes first, so that the main network hears of a close of the
         // second network's ad in the same frame.
         if (withSecond) second = &world->add(std::make_unique<SecondAdNetwork>(screen, c, seed));

@@ -1,3 +1,4 @@
+#include "tests/support/ErrorLines.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/core/Log.h"
@@ -301,7 +302,7 @@ TEST(AnimatorScene, StatesAreDefinedInTheSceneFile) {
     for (int i = 0; i < 60; ++i) world.frame(kDt);
     EXPECT_TRUE(car.activeSelf());
     EXPECT_TRUE(near(car.localPosition(), {0, 0, -4}, 0.2f));
-    EXPECT_FALSE(Log::contains("error:"));
+    EXPECT_FALSE(test::loggedError());
 }
 
 } // namespace

@@ -41,5 +41,46 @@ TEST(Handles, MissingChildOrComponentIsAnEngineError) {
     EXPECT_THROW(o.get<Probe>(), EngineError);
 }
 
+// A hook that uses an unset scene-set reference: the error line names the field.
+class Wired : public Behaviour {
+  public:
+    Ref<SceneObject> target;
+    List<Ref<Probe>> probes;
+    int use = 0;
+    void onFrame() override {
+        if (use == 0) target->name();
+        if (use == 1) probes[1]->id.size();
+        if (use == 2) Ref<Probe>()->id.size(); // not a field: the class only
+    }
+    static void describe(Schema<Wired>& s) {
+        s.field("target", &Wired::target).field("probes", &Wired::probes);
+    }
+};
+
+TEST(Handles, MissingFieldReferenceNamesTheField) {
+    ClassRegistry::instance().add<Wired>("Wired");
+    Log::setQuiet(true);
+    struct Row {
+        int use;
+        const char* line;
+    } rows[] = {
+        {0, "error: Wired.onFrame: missing reference: the SceneObject in field \"target\" is not "
+            "set or no longer exists"},
+        {1, "error: Wired.onFrame: missing reference: the Probe in field \"probes\" is not set or "
+            "no longer exists"},
+        {2, "error: Wired.onFrame: missing reference: the Probe is not set or no longer exists"},
+    };
+    for (const Row& r : rows) {
+        Log::clear();
+        World world;
+        Wired& w = world.createObject("w").add<Wired>();
+        w.use = r.use;
+        w.probes.resize(2);
+        world.frame(1 / 60.f);
+        world.frame(1 / 60.f);
+        EXPECT_TRUE(Log::contains(r.line)) << r.line;
+    }
+}
+
 } // namespace
 } // namespace fl::test

@@ -591,30 +591,32 @@ TEST(PhysicsContacts, DestroyingFromInsideOnContactLeavesTheRestOfTheDispatchWor
     EXPECT_LT(boxes[2]->position().y, before - 0.5f);
 }
 
-TEST(PhysicsContacts, ReplacingTheSceneFromInsideOnContactDropsTheRestOfTheBatch) {
+TEST(PhysicsContacts, ReplacingTheSceneFromInsideOnContactIsRefusedAndTheBatchGoesOn) {
+    Log::setQuiet(true);
+    Log::clear();
     Sim sim;
     sim.world.replaceScene("first", [&] {
         sim.probe(sim.ground());
         for (int i = 0; i < 3; ++i)
             sim.probe(sim.box("box" + std::to_string(i), {i * 3.0f, 0.55f, 0}));
     });
-    bool replaced = false;
+    bool tried = false;
     sim.world.find("ground")->get<HitProbe>().react = [&](SceneObject&) {
-        if (replaced) return;
-        replaced = true;
+        if (tried) return;
+        tried = true;
         sim.world.replaceScene("second", [&] {
             sim.ground();
             sim.box("fresh", {0, 2, 0});
         });
     };
     sim.run(0.5f);
-    ASSERT_TRUE(replaced);
-    // The batch ends with the ground's hook that replaced the scene (the first pair's other
-    // side may have come before it).
-    ASSERT_LE(sim.hits.size(), 2u);
-    EXPECT_EQ(sim.hits.back().self, "ground");
-    sim.run(2);
-    EXPECT_NEAR(sim.world.find("fresh")->position().y, 0.5f, 0.02f);
+    ASSERT_TRUE(tried);
+    // The switch goes through the scene manager instead; this batch reaches every pair.
+    EXPECT_TRUE(Log::contains("ask the SceneManager"));
+    EXPECT_EQ(sim.world.sceneName(), "first");
+    EXPECT_EQ(sim.world.find("fresh"), nullptr);
+    EXPECT_EQ(sim.count("ground"), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(sim.count("box" + std::to_string(i), "ground"), 1);
 }
 
 // --- Activation, changes, destruction -------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/core/Log.h"
+#include "tests/support/StoreDamage.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,6 +25,9 @@
 namespace fl {
 namespace {
 namespace fs = std::filesystem;
+using test::crashAfter;
+using test::snapshot;
+using test::withoutWriteRights;
 using Value = PrefStore::Value;
 using Entries = std::vector<std::pair<std::string, Value>>;
 
@@ -572,34 +576,6 @@ TEST_F(PrefStoreTest, JsonFloatsReadBackAsTheSameFloat) {
     }
 }
 
-// A session that saves what `frames` writes and is then killed: its log stays beside the file.
-void crashAfter(const fs::path& db, const std::function<void(PrefStore&)>& frames) {
-    const pid_t child = fork();
-    if (child == 0) {
-        Log::setQuiet(true);
-        auto s = PrefStore::open(db);
-        frames(*s);
-        s->flush();
-        kill(getpid(), SIGKILL);
-        _exit(3);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-}
-
-// Every name in a folder with its bytes ("<folder>" for a folder): what a viewer must not change.
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-    std::map<std::string, std::string> out;
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
-        out["<not a folder>"] = fs::exists(dir, ec) ? readFile(dir) : "<absent>";
-        return out;
-    }
-    for (const auto& e : fs::directory_iterator(dir))
-        out[e.path().filename().string()] = e.is_directory() ? "<folder>" : readFile(e.path());
-    return out;
-}
-
 std::vector<std::string> namesStartingWith(const fs::path& dir, const std::string& prefix) {
     std::vector<std::string> out;
     for (const auto& e : fs::directory_iterator(dir)) {
@@ -758,32 +734,6 @@ TEST_F(PrefStoreTest, ALogIsReplayedOnlyOntoTheFileItWasWrittenOn) {
         expectSameEntries(PrefStore::open(db)->entries(), c.expected); // and it stays so
         EXPECT_TRUE(errorLines().empty());
     }
-}
-
-// Runs `body` where the data folder cannot be written: as a user without rights when the test
-// runs as root (who may write anywhere). The body's result is its exit status; 0 is success.
-int withoutWriteRights(const fs::path& folder, const std::function<int()>& body) {
-    std::error_code ec;
-    for (fs::path p = folder; !p.empty() && p != p.root_path(); p = p.parent_path())
-        fs::permissions(p,
-                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec,
-                        ec);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read |
-                                fs::perms::others_exec);
-    for (const auto& e : fs::directory_iterator(folder))
-        fs::permissions(e.path(),
-                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    fs::permissions(folder, fs::perms::owner_all);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
 
 TEST_F(PrefStoreTest, AReadOnlyFolderIsPlayedFromAndSaysOnceThatNothingIsSaved) {

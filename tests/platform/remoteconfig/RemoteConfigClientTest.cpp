@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 namespace fl {
@@ -44,7 +45,7 @@ class RemoteConfigTest : public ::testing::Test {
     std::vector<ConfigResponse> fetchOnce(RemoteConfigClient& c) {
         std::vector<ConfigResponse> heard;
         c.subscribeFetchCompleted([&](const ConfigResponse& r) { heard.push_back(r); });
-        c.fetch(json::object(), json::object());
+        c.fetch({}, {});
         for (int i = 0; i < 4; ++i) world->frame(kDt);
         return heard;
     }
@@ -96,7 +97,7 @@ TEST_F(RemoteConfigTest, TheAnswerComesOnTheMainLoopAfterTheLatencyOfUnscaledTim
         heard.emplace_back(world->time().frameCount, MainThread::isMain());
     });
     world->frame(kDt);
-    client.fetch(nullptr, nullptr); // at 0.125 s: due at 0.375 s, frame 3
+    client.fetch({}, {}); // at 0.125 s: due at 0.375 s, frame 3
     for (int i = 0; i < 5; ++i) world->frame(kDt);
     EXPECT_EQ(heard, (std::vector<std::pair<uint64_t, bool>>{{3, true}}));
 }
@@ -129,6 +130,69 @@ TEST_F(RemoteConfigTest, AnUnreadableCacheOrServiceFileCountsAsNone) {
     EXPECT_TRUE(Log::contains("is not an object of values"));
 }
 
+TEST_F(RemoteConfigTest, BadFilesAreReportedByFileAndKey) {
+    // The shipped service says 40. A broken data-folder service file is reported and the shipped
+    // one answers; a broken cache counts as none; a number out of range reads as absent.
+    const std::string deep =
+        "{\"adsTimer\": " + std::string(30000, '[') + std::string(30000, ']') + "}";
+    struct Case {
+        const char* name;
+        std::string override; // DATA/remote-config.json, empty for none
+        std::string cache;    // the cache, empty for none
+        bool reachable;
+        ConfigOrigin origin;
+        float adsTimer;   // read with the default 35
+        const char* says; // in an error line naming the file; nullptr: no error
+        const char* file; // "override", "cache"
+    };
+    const Case cases[] = {
+        {"override nested 30,000 deep", deep, "", true, ConfigOrigin::Remote, 40,
+         "nested deeper than 32 levels", "override"},
+        {"override not an object", "[35]", "", true, ConfigOrigin::Remote, 40, "is not an object",
+         "override"},
+        {"override with a syntax error", "{\"adsTimer\": ", "", true, ConfigOrigin::Remote, 40,
+         "cannot read", "override"},
+        {"huge timer", R"({"adsTimer": 1e30})", "", true, ConfigOrigin::Remote, 35, "adsTimer",
+         "override"},
+        {"infinite timer", R"({"adsTimer": 1e999})", "", true, ConfigOrigin::Remote, 40,
+         "number overflow", "override"},
+        {"very negative timer", R"({"adsTimer": -1e6})", "", true, ConfigOrigin::Remote, 35,
+         "adsTimer", "override"},
+        {"a timer of 0 or less is a value", R"({"adsTimer": -3})", "", true, ConfigOrigin::Remote,
+         -3, nullptr, ""},
+        {"timer of the wrong kind", R"({"adsTimer": [1]})", "", true, ConfigOrigin::Remote, 35,
+         nullptr, ""},
+        {"cache nested 30,000 deep", "", deep, false, ConfigOrigin::Default, 35,
+         "nested deeper than 32 levels", "cache"},
+        {"cache with a huge timer", "", R"({"adsTimer": 3e38})", false, ConfigOrigin::Cached, 35,
+         "adsTimer", "cache"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "data");
+        Log::clear();
+        if (!c.override.empty()) write(dir / "data" / "remote-config.json", c.override);
+        if (!c.cache.empty()) write(cache(), c.cache);
+        auto& client = make(c.reachable);
+        const auto heard = fetchOnce(client);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].origin, c.origin);
+        EXPECT_EQ(client.getFloat("adsTimer", 35), c.adsTimer);
+        std::vector<std::string> errors;
+        for (auto& l : Log::lines())
+            if (l.rfind("error:", 0) == 0) errors.push_back(l);
+        if (!c.says) {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u);
+        const fs::path file =
+            std::string(c.file) == "cache" ? cache() : dir / "data" / "remote-config.json";
+        EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.says), std::string::npos) << errors[0];
+    }
+}
+
 TEST_F(RemoteConfigTest, EverySubscriberHearsEveryAnswerInOrder) {
     auto& client = make(false);
     std::vector<std::string> heard;
@@ -138,8 +202,8 @@ TEST_F(RemoteConfigTest, EverySubscriberHearsEveryAnswerInOrder) {
     client.subscribeFetchCompleted([&](const ConfigResponse& r) {
         heard.push_back("b " + std::string(configOriginName(r.origin)));
     });
-    client.fetch(nullptr, nullptr);
-    client.fetch(nullptr, nullptr);
+    client.fetch({}, {});
+    client.fetch({}, {});
     for (int i = 0; i < 4; ++i) world->frame(kDt);
     EXPECT_EQ(heard,
               (std::vector<std::string>{"a Default", "b Default", "a Default", "b Default"}));

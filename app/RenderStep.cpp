@@ -1,0 +1,19 @@
+#include "app/RenderStep.h"
+
+#include "platform/core/World.h"
+#include "platform/render/ImGuiLayer.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+
+namespace fl {
+
+void RenderStep::render(World& world) {
+    int w = 0, h = 0;
+    window_.drawableSize(w, h);
+    renderer_.render(world, w, h, world.time().deltaTime);
+    // ImGui's frame opens here so that the world's onOverlay pass, which comes next, draws into
+    // it; the interface (UiLayer::draw) follows after the frame.
+    imgui_.newFrame();
+}
+
+} // namespace fl

@@ -1,0 +1,252 @@
+#include "game/mission/UIManager.h"
+
+#include "ads/RemoteValues.h"
+#include "game/settings/settingScript.h"
+#include "game/state/LoadingManager.h"
+#include "game/state/SceneNames.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/device/Device.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Label.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fl {
+
+void UIManager::describe(Schema<UIManager>& s) {
+    s.field("pauseMenu", &UIManager::pauseMenu)
+        .field("loadingfadeIn", &UIManager::loadingfadeIn)
+        .field("homeloadingfadeIn", &UIManager::homeloadingfadeIn)
+        .field("timeText", &UIManager::timeText)
+        .field("levelText", &UIManager::levelText)
+        .field("totalEarningText", &UIManager::totalEarningText)
+        .field("LevelTime", &UIManager::LevelTime)
+        .field("comFailTextImage", &UIManager::comFailTextImage)
+        .field("threeStarEarning", &UIManager::threeStarEarning)
+        .field("twoStarEarning", &UIManager::twoStarEarning)
+        .field("oneStarEarning", &UIManager::oneStarEarning)
+        .field("controls", &UIManager::controls)
+        .field("LightsOnBtn", &UIManager::LightsOnBtn)
+        .field("rateUsBG", &UIManager::rateUsBG)
+        .field("hitCounterText", &UIManager::hitCounterText)
+        .field("developerPageAddress", &UIManager::developerPageAddress);
+    s.op("PauseBtnFun", &UIManager::PauseBtnFun)
+        .op("Resume", &UIManager::Resume)
+        .op("Home", &UIManager::Home)
+        .op("Restart", &UIManager::Restart)
+        .op("Yes", &UIManager::Yes)
+        .op("No", &UIManager::No)
+        .op("LightsOnBtnFun", &UIManager::LightsOnBtnFun)
+        .op("LightsOffBtnFun", &UIManager::LightsOffBtnFun)
+        .op("RateUs", &UIManager::RateUs)
+        .op("MoreGames", &UIManager::MoreGames)
+        .op("WatchVideo", &UIManager::WatchVideo)
+        .op("WatchVideo1000", &UIManager::WatchVideo1000)
+        .op("RequestVideo", &UIManager::RequestVideo)
+        .op("controlsOff", &UIManager::controlsOff)
+        .op("ShowBanner", &UIManager::ShowBanner)
+        .op("Delaydead", &UIManager::Delaydead);
+}
+
+void UIManager::onCreate() {
+    const int current = world().get<PrefStore>().getInt("CurrentLevel", 0);
+    Log::info(std::to_string(current));
+    levelNum = current;
+    levelText->setText("LEVEL " + std::to_string(levelNum));
+}
+
+void UIManager::onStart() {
+    world().get<Device>().setSleepTimeout(SleepTimeout::Never);
+    invoke("ShowBanner", 2);
+    if (auto* audio = world().service<AudioSystem>()) audio->listener().volume = 1;
+    world().setTimeScale(1);
+    instance = this;
+    carhit = 15000;
+    hitCounterText->setText("15000");
+    const auto index = static_cast<long long>(levelNum) - 1;
+    if (index < 0 || index >= static_cast<long long>(LevelTime.size())) {
+        idle_ = true; // the set-up has logged the level and leaves for the level selection
+        return;
+    }
+    mytime = LevelTime.at(index);
+    player = world().findWithTag("Player");
+    truckLights = world().findWithTag("SirenLight");
+}
+
+void UIManager::onLateFrame() {
+    if (idle_) return;
+    totalEarningText->setText(std::to_string(world().get<PrefStore>().getInt("TotalEarning", 0)));
+    if (!isPause) {
+        mytime -= time().deltaTime;
+        timeText->setText(SetTimeSpan(mytime));
+        if (mytime <= 0) gameOver = true;
+        if (carhit <= 0) hitGameOver = true;
+    }
+    GameOverController();
+    if (deadDely) {
+        invoke("Delaydead", 4);
+        deadDely = false;
+    }
+}
+
+void UIManager::Delaydead() {
+    gameOver = true;
+}
+
+void UIManager::GameOverController() {
+    if (isPause) return;
+    PrefStore& prefs = world().get<PrefStore>();
+    const size_t index = static_cast<size_t>(levelNum - 1);
+    if (isGameCompleted) {
+        int stars;
+        if (mytime >= 50) {
+            stars = 3;
+            earning = threeStarEarning[index];
+        } else if (mytime >= 20) {
+            stars = 2;
+            earning = twoStarEarning[index];
+        } else {
+            stars = 1;
+            earning = oneStarEarning[index];
+        }
+        prefs.setInt("Stars", stars);
+        prefs.setString("GameOver", "LevelCompleted");
+        prefs.setInt("Earning", earning);
+        prefs.setInt("Time", static_cast<int>(std::trunc(mytime)));
+        isGameCompleted = false;
+        world().get<SceneManager>().loadScene(scenes::Results);
+    } else if (gameOver) {
+        writeFailure("NotOver");
+        gameOver = false;
+        world().get<SceneManager>().loadScene(scenes::Results);
+    } else if (hitGameOver) {
+        writeFailure("Over");
+        hitGameOver = false;
+        world().get<SceneManager>().loadScene(scenes::Results);
+    }
+}
+
+void UIManager::writeFailure(const char* hitOver) {
+    PrefStore& prefs = world().get<PrefStore>();
+    prefs.setString("GameOver", "Crash");
+    prefs.setString("HitOver", hitOver);
+    prefs.setInt("Time", 5);
+    prefs.setInt("Earning", 600);
+    prefs.setInt("Stars", 1);
+}
+
+std::string UIManager::SetTimeSpan(float time) {
+    // A duration in whole milliseconds, halves away from zero; its components truncate towards
+    // zero, so they carry the sign of a negative time.
+    const long long ms = std::llround(static_cast<double>(time) * 1000.0);
+    const long long minutes = ms / 60000 % 60;
+    const long long seconds = ms / 1000 % 60;
+    auto d2 = [](long long v) {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "%s%02lld", v < 0 ? "-" : "", std::llabs(v));
+        return std::string(buf);
+    };
+    return d2(minutes) + ":" + d2(seconds);
+}
+
+void UIManager::PauseBtnFun() {
+    RemoteValues& ads = *RemoteValues::Instance;
+    ads.HideBanner();
+    ads.ShowLoadingAd();
+    ads.Show_Timer_Interstitial();
+    pauseMenu->setActive(true);
+    isPause = true;
+    if (auto* audio = world().service<AudioSystem>()) audio->listener().pause = true;
+    ads.ShowBanner(AdSize::smartBanner(), AdPosition::Bottom);
+    world().setTimeScale(0.0001f);
+}
+
+void UIManager::Resume() {
+    world().setTimeScale(1);
+    RemoteValues& ads = *RemoteValues::Instance;
+    ads.HideLoadingAd();
+    ads.ShowBanner(AdSize::banner(), AdPosition::Top);
+    settingScript::instance->saveButtonClicked();
+    pauseMenu->setActive(false);
+    isPause = false;
+    if (auto* audio = world().service<AudioSystem>()) audio->listener().pause = false;
+}
+
+void UIManager::Home() {
+    world().setTimeScale(1);
+    RemoteValues::Instance->Show_Timer_Interstitial();
+    RemoteValues::Instance->ShowLoadingAd();
+    homeloadingfadeIn->setActive(true);
+    LoadingManager::instance->LoadLevel(scenes::Garage,
+                                        world().get<SceneManager>().activeSceneName());
+}
+
+void UIManager::Restart() {
+    world().setTimeScale(1);
+    world().get<PrefStore>().setString("R", "No");
+    if (auto* audio = world().service<AudioSystem>()) audio->listener().pause = false;
+    RemoteValues::Instance->Show_Timer_Interstitial();
+    world().setTimeScale(1);
+    settingScript::instance->saveButtonClicked();
+    player->setActive(false);
+    loadingfadeIn->setActive(true);
+    RemoteValues::Instance->ShowLoadingAd();
+    const std::string scene = world().get<SceneManager>().activeSceneName();
+    LoadingManager::instance->LoadLevel(scene, scene);
+}
+
+void UIManager::Yes() {
+    world().setTimeScale(1);
+    homeloadingfadeIn->setActive(true);
+}
+
+void UIManager::No() {
+    world().setTimeScale(1);
+}
+
+void UIManager::LightsOnBtnFun() {
+    truckLights->setActive(true);
+    LightsOnBtn->setActive(true);
+}
+
+void UIManager::LightsOffBtnFun() {
+    truckLights->setActive(false);
+    LightsOnBtn->setActive(false);
+}
+
+void UIManager::RateUs() {
+    Device& device = world().get<Device>();
+    if (world().get<PrefStore>().getInt("RateUs", 0) != 0)
+        device.openAddress("market://details?id=" + device.appIdentifier());
+    else
+        rateUsBG->setActive(true);
+}
+
+void UIManager::MoreGames() {
+    world().get<Device>().openAddress(developerPageAddress);
+}
+
+void UIManager::WatchVideo() {
+    if (world().get<Device>().reachable()) world().get<PrefStore>().setString("R", "Single");
+}
+
+void UIManager::WatchVideo1000() {
+    if (world().get<Device>().reachable()) world().get<PrefStore>().setString("R", "Single1000");
+}
+
+void UIManager::RequestVideo() {
+    if (world().get<Device>().reachable()) RemoteValues::Instance->ShowRewardedVideo();
+}
+
+void UIManager::controlsOff() {
+    for (const Ref<SceneObject>& c : controls) c->setActive(false);
+}
+
+void UIManager::ShowBanner() {
+    RemoteValues::Instance->ShowBanner(AdSize::banner(), AdPosition::Top);
+}
+
+} // namespace fl

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace fl {
+
+// HandleTyreGrip and vehiclesoundmanager, for the vehicle templates.
+void registerVehicleHelperTypes();
+
+} // namespace fl

@@ -1,0 +1,115 @@
+#pragma once
+#include "platform/render/GlApi.h"
+#include "platform/render/Model.h"
+
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace fl {
+
+class World;
+class ParticleRenderer;
+struct MeshData;
+
+// What one quality level of the settings screens means for the picture.
+struct QualityProfile {
+    float renderScale; // of the window's size
+    int shadowMapSize; // texels along a side
+    int samples;       // multisampling; 0 for none
+    float shadowRange; // metres around the camera that get shadows
+};
+const QualityProfile& qualityProfile(int level);
+
+// Draws the scene of a world into the current GL context: every active MeshRenderer through the
+// main camera, lit by the sun and ambient light of RenderSettings, with fog, the sky, a shadow
+// map while shadows are on, and the particle systems. Step 8 of the frame; it reads the scene
+// and never changes it. Repeated meshes go out as one instanced draw per mesh and texture.
+class Renderer {
+  public:
+    struct FrameCounts {
+        int drawCalls = 0;
+        long triangles = 0;
+        int objects = 0; // renderers drawn after culling
+        int culled = 0;
+    };
+
+    Renderer(std::filesystem::path assetsDir, bool gles);
+    ~Renderer();
+    // Compiles the shaders; false with `error` set.
+    bool init(std::string& error);
+    // Draws one frame into the default framebuffer of `width` × `height` pixels. `dt` moves the
+    // particles and the wheels on.
+    void render(World& world, int width, int height, float dt);
+    const FrameCounts& counts() const { return counts_; }
+
+  private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        float radius = 0.5f; // bounding sphere about the local origin
+        glm::vec3 centre{0};
+        bool cull = true; // back faces hidden
+    };
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+        glm::vec4 uv;    // texture offset xy, texture scale zw
+        glm::vec4 extra; // emissive strength, shown on screen (1) or a shadow caster only (0)
+    };
+    struct Batch {
+        const GpuMesh* mesh = nullptr;
+        GLuint texture = 0;
+        bool castShadows = true;
+        std::vector<Instance> instances;
+    };
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0, resolveFbo = 0, resolveColor = 0;
+        int width = 0, height = 0, samples = 0;
+    };
+
+    GpuMesh* meshFor(const MeshData& data, bool cull);
+    GpuMesh* primitive(const std::string& name);
+    const Model* model(const std::string& file);
+    GLuint texture(const std::string& name);
+    void gather(World& world, const glm::mat4& viewProj, float dt);
+    void add(const GpuMesh* mesh, GLuint tex, bool shadows, const glm::mat4& m, glm::vec4 color,
+             glm::vec4 uv, float emissive, const glm::vec4 planes[6]);
+    void drawBatches(bool shadowPass);
+    void ensureTarget(int w, int h, int samples);
+    void ensureShadowMap(int size);
+    void drawSky(const glm::mat4& invViewRot, const glm::mat4& proj, World& world);
+
+    std::filesystem::path assets_;
+    bool gles_;
+    GLuint meshProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
+    GLuint instanceVbo_ = 0, emptyVao_ = 0, white_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+    Target target_;
+    std::map<std::string, std::unique_ptr<GpuMesh>> primitives_;
+    std::unordered_map<const MeshData*, std::unique_ptr<GpuMesh>> meshes_;
+    std::vector<std::shared_ptr<const MeshData>> keepAlive_;
+    std::map<std::string, std::shared_ptr<const Model>> models_; // nullptr: failed once
+    std::map<std::string, GLuint> textures_;
+    std::map<const Model::Part*, std::unique_ptr<GpuMesh>> parts_;
+    struct Spin {
+        float degrees = 0;
+        long frame = -1;
+    };
+    std::unordered_map<uint64_t, Spin> wheelSpin_; // per vehicle
+    long frame_ = 0;
+    std::set<std::string> reported_; // unknown primitives already logged
+    std::vector<Batch> batches_;
+    std::map<std::pair<const GpuMesh*, GLuint>, size_t> batchIndex_;
+    std::unique_ptr<ParticleRenderer> particles_;
+    FrameCounts counts_;
+    size_t instanceCapacity_ = 0;
+};
+
+} // namespace fl
