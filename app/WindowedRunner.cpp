@@ -18,9 +18,11 @@
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <imgui.h>
 #include <iostream>
+#include <map>
 
 namespace fl {
 
@@ -93,6 +95,7 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
                      [](const auto& a, const auto& b) { return a.at < b.at; });
     size_t nextShot = 0;
     FrameStats stats;
+    std::map<std::string, FrameStats> byScene;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool paused = false, quit = false, f12 = false;
@@ -167,6 +170,7 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
         const auto& counts = renderer.counts();
         const double took = std::chrono::duration<double>(Clock::now() - now).count();
         stats.add(took, counts.drawCalls, counts.triangles);
+        if (c.stats) byScene[world.sceneName()].add(took, counts.drawCalls, counts.triangles);
         if (recent.size() < 120)
             recent.push_back(float(took * 1000));
         else
@@ -179,7 +183,13 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
         inspectorStats.fps = real > 0 ? float(1 / real) : 0;
         if (game.quitRequested()) break;
     }
-    if (c.stats) std::cout << stats.summary() << "\n";
+    if (c.stats) {
+        std::cout << stats.summary() << "\n";
+        for (const auto& [scene, s] : byScene)
+            std::cout << "  in \"" << scene << "\": " << s.summary().substr(7) << "\n";
+        std::printf("stats: peak memory %.1f MB; %s\n", FrameStats::peakMemoryMb(),
+                    window.description().c_str());
+    }
     if (gl::errorCount() > 0)
         Log::error("render: " + std::to_string(gl::errorCount()) + " GL errors in this run");
     return 0;

@@ -1,18 +1,14 @@
-// The headline figures of scripts/bench: a mission with traffic in multiples of real time, start-up
-// to the first frame, a scene switch and a frame's save transaction.
+// Headline figures of scripts/bench that no other benchmark measures: start-up to the first frame,
+// a scene switch and a frame's save transaction (the missions are bench_mission's).
 #include "app/Game.h"
-#include "game/mission/GamePlayManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/traffic/TrafficSpawner.h"
-#include "platform/vehicle/Autopilot.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
@@ -26,13 +22,6 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
-// This thread's processor time: on a busy machine it says what the game costs, wall time does not.
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 std::filesystem::path dataDir(const char* what) {
     auto p = std::filesystem::temp_directory_path() /
              ("fl-headline-" + std::string(what) + "-" + std::to_string(getpid()));
@@ -50,48 +39,6 @@ std::unique_ptr<Game> game(const std::filesystem::path& data, const std::string&
     if (script) o.script = PlayScript::parse(script);
     return std::make_unique<Game>(std::move(o));
 }
-
-// Level N from the scene's load to the autopilot's stop at the finish, with the traffic about the
-// vehicle; the counter is game time over wall time.
-void BM_MissionWithTraffic(benchmark::State& state) {
-    const int level = static_cast<int>(state.range(0));
-    double game_s = 0, wall = 0, cpu = 0;
-    int cars = 0;
-    for (auto _ : state) {
-        const auto data = dataDir("drive");
-        const auto t0 = Clock::now();
-        const double c0 = cpuSeconds();
-        auto g = game(data, "Game Play", "at 0.2 drive on\n");
-        g->prefs().setInt("CurrentLevel", level);
-        g->prefs().setInt("Vehicle", 1);
-        Autopilot* pilot = nullptr;
-        bool traffic = false;
-        while (g->world().time().time < 400) {
-            g->frame(kFrame);
-            if (!traffic && g->world().time().time > 0.5 && GamePlayManager::instance) {
-                GamePlayManager& gm = *GamePlayManager::instance;
-                gm.rccCamera->setActive(true);
-                g->world().callOp(gm, "TraficSIn");
-                traffic = true;
-            }
-            if (!pilot)
-                if (SceneObject* p = g->world().findWithTag("Player")) pilot = p->find<Autopilot>();
-            if (pilot && pilot->arrived()) break;
-        }
-        if (auto* t = g->world().findComponent<TrafficSpawner>())
-            cars = std::max(cars, static_cast<int>(t->cars().size()));
-        game_s += g->world().time().time;
-        g.reset();
-        wall += seconds(t0);
-        cpu += cpuSeconds() - c0;
-        std::filesystem::remove_all(data);
-    }
-    state.counters["game_s"] = game_s / static_cast<double>(state.iterations());
-    state.counters["x_realtime"] = game_s / wall;
-    state.counters["x_realtime_cpu"] = game_s / cpu;
-    state.counters["traffic_cars"] = cars;
-}
-BENCHMARK(BM_MissionWithTraffic)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // From nothing to the splash scene's first frame: the store opened, every layer set up, the
 // scene read, checked and built, and one frame run.

@@ -17,20 +17,29 @@ import sys
 import zlib
 
 # --- Vehicles ---------------------------------------------------------------------------------
-# One row per garage vehicle (the garage's order): file, body colour, stripe colour, length,
-# width, body height, wheel radius, wheelbase, and what it carries on top.
-VEHICLES = [
-    ("vehicle_01", (0.78, 0.06, 0.05), (0.95, 0.95, 0.92), 6.2, 2.3, 2.2, 0.45, 3.4, "pump"),
-    ("vehicle_02", (0.86, 0.12, 0.08), (0.12, 0.12, 0.14), 5.0, 2.0, 1.5, 0.42, 3.0, "pickup"),
-    ("vehicle_03", (0.92, 0.62, 0.08), (0.75, 0.08, 0.06), 7.0, 2.4, 2.3, 0.5, 4.0, "tank"),
-    ("vehicle_04", (0.70, 0.04, 0.04), (0.98, 0.82, 0.18), 8.4, 2.4, 2.1, 0.5, 4.8, "ladder"),
-    ("vehicle_05", (0.95, 0.93, 0.88), (0.95, 0.35, 0.05), 5.4, 2.1, 2.5, 0.4, 3.2, "van"),
-    ("vehicle_06", (0.22, 0.42, 0.16), (0.96, 0.82, 0.15), 5.6, 2.3, 2.0, 0.55, 3.3, "brush"),
-    ("vehicle_07", (0.66, 0.82, 0.12), (0.95, 0.95, 0.95), 8.0, 2.8, 2.6, 0.6, 4.6, "turret"),
-    ("vehicle_08", (0.93, 0.93, 0.95), (0.95, 0.55, 0.05), 6.6, 2.4, 2.6, 0.48, 3.8, "hazmat"),
-    ("vehicle_09", (0.28, 0.05, 0.06), (0.95, 0.78, 0.12), 7.4, 2.5, 2.4, 0.52, 4.2, "crane"),
-    ("vehicle_10", (0.85, 0.25, 0.05), (0.98, 0.98, 0.98), 8.8, 2.5, 2.2, 0.52, 5.0, "platform"),
+# Measures come from the one vehicle table the garage and the mission use (scripts/vehicles.py):
+# body width, height and length, wheel base, track and wheel radius, so the model stands where the
+# physics puts the vehicle. The look is this table's: file, body colour, stripe colour, and what
+# the vehicle carries.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from vehicles import VEHICLES as TABLE  # noqa: E402
+
+LOOKS = [
+    ("vehicle_01", (0.78, 0.06, 0.05), (0.95, 0.95, 0.92), "pump"),
+    ("vehicle_02", (0.86, 0.12, 0.08), (0.12, 0.12, 0.14), "pickup"),
+    ("vehicle_03", (0.92, 0.62, 0.08), (0.75, 0.08, 0.06), "tank"),
+    ("vehicle_04", (0.70, 0.04, 0.04), (0.98, 0.82, 0.18), "ladder"),
+    ("vehicle_05", (0.95, 0.93, 0.88), (0.95, 0.35, 0.05), "van"),
+    ("vehicle_06", (0.22, 0.42, 0.16), (0.96, 0.82, 0.15), "brush"),
+    ("vehicle_07", (0.66, 0.82, 0.12), (0.95, 0.95, 0.95), "turret"),
+    ("vehicle_08", (0.93, 0.93, 0.95), (0.95, 0.55, 0.05), "hazmat"),
+    ("vehicle_09", (0.28, 0.05, 0.06), (0.95, 0.78, 0.12), "crane"),
+    ("vehicle_10", (0.85, 0.25, 0.05), (0.98, 0.98, 0.98), "platform"),
 ]
+VEHICLES = []
+for (file, body, stripe, kind), row in zip(LOOKS, TABLE):
+    _name, _price, _mass, (w, h, l), _vmax, _water, _hand, base, track, radius, _pull = row
+    VEHICLES.append((file, body, stripe, l, w, h, radius, base, track, kind))
 
 GLASS = (0.12, 0.2, 0.3)
 DARK = (0.12, 0.12, 0.13)
@@ -256,18 +265,18 @@ class Parts:
 # --- The vehicles -------------------------------------------------------------------------------
 
 def vehicle(row):
-    name, body, stripe, length, width, height, wr, base, kind = row
+    name, body, stripe, length, width, height, wr, base, track_width, kind = row
     g = Gltf(name)
     p = Parts(g)
-    floor = wr * 1.05  # chassis bottom
+    floor = wr * 0.8 - 0.15  # chassis bottom; the body sits on it at the wheel radius + 0.2
     cab_len = 1.9 if kind not in ("van", "hazmat") else length * 0.32
     front = length / 2
     rear = -length / 2
     # Chassis and bumpers.
-    p.mesh(DARK).box(0, floor + 0.15, 0, width * 0.9, 0.3, length * 0.96)
-    p.mesh(METAL).box(0, floor + 0.25, front - 0.05, width * 0.98, 0.3, 0.2)
-    p.mesh(METAL).box(0, floor + 0.25, rear + 0.05, width * 0.98, 0.3, 0.2)
-    top = floor + 0.3
+    top = wr + 0.2
+    p.mesh(DARK).box(0, (floor + top) / 2, 0, width * 0.86, top - floor, length * 0.96)
+    p.mesh(METAL).box(0, top - 0.1, front - 0.05, width * 0.98, 0.3, 0.2)
+    p.mesh(METAL).box(0, top - 0.1, rear + 0.05, width * 0.98, 0.3, 0.2)
     # Cab at the front with its windows.
     cab_h = height * (0.8 if kind == "pickup" else 0.95)
     cz = front - 0.1 - cab_len / 2
@@ -335,7 +344,7 @@ def vehicle(row):
                                    body_len * 0.98)
     p.emit("body")
     # Wheels: a tyre and a hub, about the wheel's centre.
-    track = width / 2 - 0.2
+    track = track_width / 2
     for wname, x, z in (("wheel_RL", -track, -base / 2), ("wheel_FL", -track, base / 2),
                         ("wheel_RR", track, -base / 2), ("wheel_FR", track, base / 2)):
         tyre = Mesh().cylinder((0, 0, 0), wr, 0.36, axis="x", segments=18)

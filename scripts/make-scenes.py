@@ -224,8 +224,12 @@ def garage(sounds):
     s.add("showroom", "Showroom", components=[renderer(
         "plane", size=(60, 1, 60), texture="garage_floor.png", texture_scale=(15, 15))])
     s.add("showroomWalls", "Showroom Walls", parent="showroom", components=[renderer(
-        "box", size=(40, 12, 0.5), offset=(0, 6, 14), texture="brick.png",
-        texture_scale=(10, 3))])
+        "box", size=(80, 14, 0.5), offset=(0, 7, 14), texture="brick.png",
+        texture_scale=(20, 3.5))])
+    for side, x in (("Left", -20), ("Right", 20)):
+        s.add("showroomWall" + side, "Showroom Wall " + side, parent="showroom",
+              components=[renderer("box", size=(0.5, 14, 40), offset=(x, 7, -6),
+                                   texture="brick.png", texture_scale=(10, 3.5))])
     s.add("showroomBanner", "Showroom Banner", parent="showroom", components=[renderer(
         "box", size=(16, 1.2, 0.2), offset=(0, 7.5, 13.6), texture="hazard.png")])
     s.add("turntable", "Turntable", parent="showroom", position=(0, 0, 0), components=[renderer(
@@ -234,6 +238,7 @@ def garage(sounds):
         vid = "vehicle%d" % (i + 1)
         s.add(vid, name, parent="showroom", active=False, position=(0, 0.4, 0),
               rotation=(0, 210, 0))
+        # The model is made to the vehicle table's measures; it stands on its wheels.
         s.add(vid + "body", "Body", parent=vid,
               components=[renderer("model:vehicle_%02d.gltf" % (i + 1))])
         s.add(vid + "cab", "Cab", parent=vid, position=(0, 0.8, 1.6))

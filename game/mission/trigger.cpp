@@ -2,6 +2,7 @@
 
 #include "game/mission/UIManager.h"
 #include "game/settings/SoundManager.h"
+#include "platform/core/EngineError.h"
 
 namespace fl {
 
@@ -18,6 +19,9 @@ void trigger::onZoneEntered(SceneObject& other) {
         w.destroy(other);
     }
     if (other.compareTag("Ground")) {
+        if (!object().parent())
+            throw EngineError("the trigger on \"" + object().name() +
+                              "\" is not under a vehicle; it belongs on a child of one");
         SceneObject& vehicle = *object().parent();
         w.instantiate(vehicleRagdollPrefab.get(), vehicle.position(), vehicle.rotation());
         UIManager& hud = UIManager::instance.get();

@@ -97,6 +97,24 @@ int64_t newToken() {
 
 const char* const kUnsaved = "; this session's changes will not be saved";
 
+// A new store is built beside its place and moved in whole, so a kill while it is being made
+// never leaves an empty prefs.db (which the next start would take for a damaged one).
+int createStoreFile(const fs::path& dbFile) {
+    const fs::path tmp = dbFile.string() + ".new";
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(tmp.string() + suffix, ec);
+    int rc = SQLITE_OK;
+    {
+        SqliteHandle db =
+            openSqlite(tmp.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kOpenBusyMs, rc);
+        if (rc != SQLITE_OK) return rc;
+        for (const char* sql : {"PRAGMA journal_mode=WAL", kCreateSchema, kCreateSession})
+            if ((rc = sqlite3_exec(db.get(), sql, 0, 0, 0)) != SQLITE_OK) return rc;
+    } // closing the last connection folds the log into the file
+    fs::rename(tmp, dbFile, ec);
+    return ec ? SQLITE_CANTOPEN : SQLITE_OK;
+}
+
 } // namespace
 
 std::unique_ptr<PrefStore> PrefStore::inMemory() {
@@ -311,6 +329,8 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(const fs::path& dbFile, OpenProble
                           (access(dbFile.c_str(), F_OK) != 0 || access(dbFile.c_str(), W_OK) == 0);
     if (!canWrite && version != 0) return readOnly("the data folder or the file is read-only");
 
+    if (!exists && canWrite && (rc = createStoreFile(dbFile)) != SQLITE_OK)
+        return fail(nullptr, rc);
     SqliteHandle db =
         openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kOpenBusyMs, rc);
     auto failWrite = [&](int code) -> std::unique_ptr<PrefStore> {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 namespace fl {
 
@@ -23,6 +25,14 @@ double FrameStats::percentileMs(double p) const {
     const double rank = std::ceil(std::clamp(p, 0.0, 100.0) / 100.0 * double(sorted.size()));
     const size_t i = rank < 1 ? 0 : std::min(sorted.size() - 1, size_t(rank) - 1);
     return sorted[i];
+}
+
+double FrameStats::peakMemoryMb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
 }
 
 double FrameStats::meanFps() const {

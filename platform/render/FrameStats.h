@@ -20,6 +20,8 @@ class FrameStats {
     // "stats: 1200 frames, 58.9 fps; frame ms p50 16.6 p90 17.1 p99 19.4 max 31.0; draw calls
     // per frame mean 84.2 max 97; triangles per frame mean 41234 max 52011"
     std::string summary() const;
+    // The process's peak resident memory in MB (VmHWM), 0 where the system does not tell.
+    static double peakMemoryMb();
 
   private:
     std::vector<float> frames_;

@@ -3,11 +3,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/GlShader.h"
-#include "platform/render/Image.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleRenderer.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/RgbaImage.h"
 #include "platform/vehicle/Camera.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -145,12 +145,7 @@ uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform float uRotation;
 layout(location = 0) out vec4 fragColor;
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
-}
+uniform sampler2D uNoise;
 void main() {
     vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(p.xyz / p.w);
@@ -161,8 +156,8 @@ void main() {
         float cs = cos(uRotation), sn = sin(uRotation);
         vec2 q = dir.xz / (up + 0.12);
         q = vec2(cs * q.x - sn * q.y, sn * q.x + cs * q.y) * 1.4;
-        float n = noise(q) * 0.55 + noise(q * 2.3) * 0.3 + noise(q * 5.1) * 0.15;
-        float cloud = smoothstep(0.5, 0.8, n) * smoothstep(0.0, 0.15, up);
+        float n = texture(uNoise, q * 0.11).r * 0.65 + texture(uNoise, q * 0.37).r * 0.35;
+        float cloud = smoothstep(0.52, 0.78, n) * smoothstep(0.0, 0.15, up);
         c = mix(c, vec3(1.0), cloud * 0.85);
     } else {
         c = mix(uHorizon, uGround, clamp(-up * 6.0, 0.0, 1.0));
@@ -232,6 +227,7 @@ Renderer::~Renderer() {
     gl::DeleteFramebuffers(1, &shadowFbo_);
     gl::DeleteTextures(1, &shadowTex_);
     gl::DeleteTextures(1, &white_);
+    gl::DeleteTextures(1, &noise_);
     gl::DeleteBuffers(1, &instanceVbo_);
     gl::DeleteVertexArrays(1, &emptyVao_);
     gl::DeleteProgram(meshProgram_);
@@ -257,6 +253,48 @@ bool Renderer::init(std::string& error) {
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // The clouds' noise: a small tiling texture, cheaper for a software renderer than noise
+    // computed per pixel.
+    {
+        const int n = 64;
+        std::vector<float> base(n * n);
+        uint32_t seed = 2463534242u;
+        for (float& v : base) {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            v = float(seed & 0xffff) / 65535.0f;
+        }
+        // Two blurs turn white noise into soft blobs that still tile.
+        std::vector<uint8_t> px(n * n);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<float> out(n * n);
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    float sum = 0;
+                    for (int dy = -2; dy <= 2; ++dy)
+                        for (int dx = -2; dx <= 2; ++dx)
+                            sum += base[((y + dy + n) % n) * n + (x + dx + n) % n];
+                    out[y * n + x] = sum / 25.0f;
+                }
+            base.swap(out);
+        }
+        float lo = 1, hi = 0;
+        for (float v : base) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        for (int i = 0; i < n * n; ++i)
+            px[i] = uint8_t(std::clamp((base[i] - lo) / std::max(hi - lo, 1e-6f), 0.f, 1.f) * 255);
+        gl::GenTextures(1, &noise_);
+        gl::BindTexture(GL_TEXTURE_2D, noise_);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, n, n, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
     ensureShadowMap(16);
     particles_ = std::make_unique<ParticleRenderer>(gles_);
     if (!particles_->init(error)) return false;
@@ -341,15 +379,15 @@ GLuint Renderer::texture(const std::string& name) {
     if (name.empty()) return white_;
     auto it = textures_.find(name);
     if (it != textures_.end()) return it->second;
-    Image img;
+    RgbaImage img;
     std::string error;
     const auto path = assets_ / "textures" / name;
     if (name.find("..") != std::string::npos || name.front() == '/' ||
-        !Image::load(path, img, error)) {
+        !RgbaImage::load(path, img, error)) {
         Log::error("render: texture \"" + path.string() +
                    "\": " + (error.empty() ? "must name a file inside assets/textures" : error) +
                    "; drawing a magenta check instead");
-        img = Image::placeholder();
+        img = RgbaImage::placeholder();
     }
     GLuint t = 0;
     gl::GenTextures(1, &t);
@@ -452,8 +490,8 @@ void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
                 }
                 const float e =
                     std::max(glow, std::max({p.emissive.r, p.emissive.g, p.emissive.b}));
-                add(it->second.get(), tex, r->castShadows, base * local, r->color * p.color, uv, e,
-                    planes);
+                add(it->second.get(), tex, r->castShadows, base * local, r->color * p.color, uv,
+                    e, planes);
             }
         } else if (GpuMesh* m = primitive(r->mesh)) {
             add(m, tex, r->castShadows, base, r->color, uv, glow, planes);
@@ -691,6 +729,8 @@ void Renderer::render(World& world, int width, int height, float dt) {
     gl::Uniform3f(su("uGround"), ground.r, ground.g, ground.b);
     gl::Uniform3f(su("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
     gl::Uniform1f(su("uRotation"), glm::radians(sky.getFloat("_Rotation", 0)));
+    gl::Uniform1i(su("uNoise"), 0);
+    gl::BindTexture(GL_TEXTURE_2D, noise_);
     gl::DepthMask(GL_FALSE);
     gl::BindVertexArray(emptyVao_);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);

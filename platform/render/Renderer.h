@@ -88,7 +88,7 @@ class Renderer {
     std::filesystem::path assets_;
     bool gles_;
     GLuint meshProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
-    GLuint instanceVbo_ = 0, emptyVao_ = 0, white_ = 0;
+    GLuint instanceVbo_ = 0, emptyVao_ = 0, white_ = 0, noise_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     Target target_;

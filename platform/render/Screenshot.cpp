@@ -6,8 +6,8 @@
 
 namespace fl {
 
-Image readFramebuffer(int width, int height) {
-    Image img;
+RgbaImage readFramebuffer(int width, int height) {
+    RgbaImage img;
     img.width = width;
     img.height = height;
     img.rgba.resize(size_t(width) * height * 4);
@@ -29,7 +29,7 @@ Image readFramebuffer(int width, int height) {
 }
 
 bool saveScreenshot(int width, int height, const std::filesystem::path& file, std::string& error) {
-    Image img = readFramebuffer(width, height);
+    RgbaImage img = readFramebuffer(width, height);
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (!img.savePng(file)) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/render/Image.h"
+#include "platform/render/RgbaImage.h"
 
 #include <filesystem>
 #include <string>
@@ -7,7 +7,7 @@
 namespace fl {
 
 // What the default framebuffer shows now (call before the swap), rows from the top, opaque.
-Image readFramebuffer(int width, int height);
+RgbaImage readFramebuffer(int width, int height);
 // Writes it as a PNG; false with `error` set.
 bool saveScreenshot(int width, int height, const std::filesystem::path& file, std::string& error);
 

@@ -81,7 +81,6 @@ TEST_F(FirstLaunch, DemoTourReachesEveryScreenWithoutAnError) {
                     "at 3 click RobotSelection.Play\n"
                     "at 7 close-ad\n"
                     "at 7.5 click levelSelectionScript.LevelButtonClicked 1\n"
-                    "at 13 close-ad\n"
                     "at 13.5 drive on\n"
                     "at 146 click GameOver.HomeBtnFun\n"
                     "at 151 close-ad\n");

@@ -1,14 +1,20 @@
+#include "game/mission/CutSceneFinishPoint.h"
 #include "game/mission/GamePlayManager.h"
 #include "game/mission/cutscene.h"
 #include "game/mission/firefightertrigger.h"
 #include "game/mission/levelscript.h"
+#include "game/mission/propsscript.h"
 #include "game/mission/stonefalltrigger.h"
+#include "game/mission/trigger.h"
 #include "game/mission/vehicleanglecheck.h"
 #include "game/presentation/HandleTyreGrip.h"
+#include "game/presentation/MenuCamRotate.h"
+#include "game/presentation/vehiclesoundmanager.h"
 #include "platform/anim/Animator.h"
 #include "platform/device/Device.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/Label.h"
+#include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "tests/support/MissionRun.h"
 
@@ -58,16 +64,21 @@ INSTANTIATE_TEST_SUITE_P(All, MissionLevels, ::testing::Range(1, 21),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 // Every vehicle on every level: 200 missions. CI drives the other nine vehicles on the three
-// hardest levels (the tight turns of 7, the climbs of 13, the longest road, 20);
-// FL_ALL_DRIVES=1 (scripts/drive-all) drives them all.
+// hardest levels (the tight turns of 7, the climbs of 13, the longest road, 20; level 7 alone
+// under the sanitizers); FL_ALL_DRIVES=1 (scripts/drive-all) drives them all.
 struct VehicleCase {
     int level, vehicle;
 };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true; // a drive costs ten times more: the tight turns of 7 only
+#else
+constexpr bool kSanitized = false;
+#endif
 std::vector<VehicleCase> vehicleCases() {
     std::vector<VehicleCase> v;
     const bool all = std::getenv("FL_ALL_DRIVES") != nullptr;
     for (int l = 1; l <= 20; ++l)
-        if (all || l == 7 || l == 13 || l == 20)
+        if (all || l == 7 || (!kSanitized && (l == 13 || l == 20)))
             for (int k = all ? 1 : 2; k <= 10; ++k) v.push_back({l, k});
     return v;
 }
@@ -644,6 +655,109 @@ TEST_F(MissionWorld, HomeAndRestartLeaveThroughTheLoader) {
         EXPECT_EQ(scene(), target);
         EXPECT_EQ(firstError(), "");
     }
+}
+
+} // namespace
+} // namespace fl
+
+namespace fl {
+namespace {
+
+TEST_F(MissionWorld, ACutsceneDriveEndsOnTopThenOrbits) {
+    enter(2);
+    frames(2);
+    GamePlayManager& gm = *GamePlayManager::instance;
+    gm.rccCamera->setActive(true);
+    auto& orbit = gm.rccCamera->add<MenuCamRotate>();
+    orbit.setEnabled(false);
+    SceneObject& effect = w().createObject("Arrival Effect");
+    effect.setActive(false);
+    SceneObject& mark = w().createObject("Cutscene Finish");
+    auto& finish = mark.add<CutSceneFinishPoint>();
+    finish.partical = effect;
+    finish.RccCamera = &gm.rccCamera->get<VehicleCamera>();
+    SceneObject& v = *w().findWithTag("Player");
+    auto& drive = v.get<VehicleController>();
+    finish.onZoneEntered(*v.findChild("Checkpoint Collider")); // "player" is not "Player"
+    EXPECT_TRUE(drive.canControl);
+    finish.onZoneEntered(v);
+    EXPECT_EQ(gm.rccCamera->get<VehicleCamera>().viewMode(), VehicleCamera::ViewMode::TopDown);
+    EXPECT_FALSE(drive.canControl);
+    EXPECT_FALSE(drive.engineRunning);
+    EXPECT_TRUE(effect.activeSelf());
+    const double at = now();
+    stepUntil([&] { return false; }, at + 1.9);
+    EXPECT_TRUE(gm.rccCamera->get<VehicleCamera>().enabled());
+    stepUntil([&] { return false; }, at + 2.1);
+    EXPECT_FALSE(gm.rccCamera->get<VehicleCamera>().enabled());
+    EXPECT_TRUE(orbit.enabled());
+    EXPECT_EQ(firstError(), "");
+}
+
+TEST_F(MissionWorld, APropLeftOnTheGroundStaysBehindOnce) {
+    enter(2);
+    frames(2);
+    SceneObject& v = *w().findWithTag("Player");
+    SceneObject& ladder = *v.findChild("Props")->findChild("Roof Ladder");
+    auto& prop = ladder.get<propsscript>();
+    SceneObject& road = *w().findWithTag("Road");
+    SceneObject& ground = w().createObject("Ground Patch");
+    ground.setTag("Ground");
+    Device& device = w().get<Device>();
+    const int before = device.vibrationCount();
+    prop.onContact(road); // not "Ground"
+    EXPECT_FALSE(prop.GroundTrigg);
+    prop.onContact(ground);
+    EXPECT_TRUE(prop.GroundTrigg);
+    EXPECT_EQ(ladder.parent(), nullptr);
+    EXPECT_FALSE(prop.enabled());
+    EXPECT_EQ(device.vibrationCount(), before + 1);
+    prop.onContact(ground); // once only
+    EXPECT_EQ(device.vibrationCount(), before + 1);
+}
+
+TEST_F(MissionWorld, VehicleSoundsAreGatheredAndAirTimeBringsTripleGravity) {
+    enter(2);
+    frames(30);
+    SceneObject& v = *w().findWithTag("Player");
+    EXPECT_EQ(v.get<vehiclesoundmanager>().audioS.size(), 2u); // the engine and the siren
+    auto& grip = v.get<HandleTyreGrip>();
+    auto& body = v.get<RigidBody>();
+    EXPECT_EQ(grip.tiresOnGround, 4);
+    EXPECT_FLOAT_EQ(grip.airTime, 0);
+    // Lifted far above the road: the wheels lose the ground, and once airborne for more than
+    // 0.3 s the vehicle falls at three times gravity.
+    v.setPosition(v.position() + glm::vec3(0, 80, 0));
+    body.setVelocity({0, 0, 0});
+    body.setAngularVelocity({0, 0, 0});
+    stepUntil([&] { return grip.airTime > 0.4f; }, now() + 2);
+    EXPECT_EQ(grip.tiresOnGround, 0);
+    EXPECT_GT(grip.unstableTime, 0.3f);
+    const float v0 = body.velocity().y;
+    const double t0 = now();
+    frames(30);
+    const float a = (body.velocity().y - v0) / static_cast<float>(now() - t0);
+    EXPECT_NEAR(a, -3 * 9.81f, 1.5f);
+}
+
+} // namespace
+} // namespace fl
+
+namespace fl {
+namespace {
+
+TEST(TriggerWithoutVehicle, AGroundVolumeIsOneErrorNotACrash) {
+    Log::setQuiet(true);
+    Log::clear();
+    World w;
+    SceneObject& loose = w.createObject("Loose Trigger");
+    loose.add<trigger>();
+    SceneObject& ground = w.createObject("Water");
+    ground.setTag("Ground");
+    w.frame(1 / 60.f);
+    w.dispatchZoneEntered(loose, ground);
+    EXPECT_TRUE(Log::contains("error: trigger.onZoneEntered"));
+    EXPECT_TRUE(Log::contains("is not under a vehicle"));
 }
 
 } // namespace

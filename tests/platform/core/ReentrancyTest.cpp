@@ -21,6 +21,7 @@ class Actor : public Behaviour {
     Ref<Actor> other;
     std::function<void(Actor&)> frameDo, fixedDo, destroyedDo;
     std::function<void(Actor&, SceneObject&)> zoneDo;
+    std::function<void(Actor&, bool)> pauseDo;
 
     void note(const std::string& what) { journal.push_back(id + "." + what); }
     void onStart() override { note("start"); }
@@ -36,6 +37,10 @@ class Actor : public Behaviour {
         if (zoneDo) zoneDo(*this, o);
     }
     void onContact(SceneObject& o) override { note("contact " + o.name()); }
+    void onAppPause(bool paused) override {
+        note(paused ? "paused" : "resumed");
+        if (pauseDo) pauseDo(*this, paused);
+    }
     void onDestroyed() override {
         note("destroyed");
         if (destroyedDo) destroyedDo(*this);
@@ -113,6 +118,32 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 const Case kCases[] = {
+    // The window reports focus loss between frames: the pause hook destroys, creates and
+    // starts a sequence while the world is not inside a frame.
+    {"AppPauseBetweenFramesCreatesAndDestroys",
+     [](Rig& r) {
+         Actor *a = nullptr, *b = nullptr;
+         r.world.replaceScene("s", [&] {
+             a = &r.make("a");
+             b = &r.make("b");
+         });
+         r.world.frame(1 / 60.f);
+         a->pauseDo = [&](Actor& self, bool paused) {
+             if (!paused) return;
+             r.world.destroy(b->object());
+             r.make("c");
+             self.startSequence("wait", self.Wait());
+         };
+         b->pauseDo = [](Actor& self, bool) { self.note("b saw the pause"); };
+         r.world.dispatchAppPause(true);
+         r.world.dispatchAppPause(false);
+         for (int i = 0; i < 10; ++i) r.world.frame(1 / 60.f);
+         EXPECT_TRUE(r.has("a.paused"));
+         EXPECT_TRUE(r.has("a.resumed"));
+         EXPECT_TRUE(r.has("b.destroyed"));
+         EXPECT_TRUE(r.has("c.start"));
+         EXPECT_TRUE(r.has("a.wait1"));
+     }},
     {"SequenceStartsSequencesInItsFirstStep",
      [](Rig& r) {
          Actor* a = nullptr;

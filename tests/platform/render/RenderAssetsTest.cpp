@@ -1,8 +1,8 @@
 #include "platform/render/FrameStats.h"
-#include "platform/render/Image.h"
 #include "platform/render/Model.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderDataCheck.h"
+#include "platform/render/RgbaImage.h"
 #include "tests/support/TempDir.h"
 
 #include <fstream>
@@ -133,20 +133,20 @@ TEST(Models, MissingOrBrokenFilesAreErrorsNotCrashes) {
 
 TEST(Images, PngRoundTripAndPlaceholder) {
     test::TempDir dir("images");
-    Image img;
+    RgbaImage img;
     img.width = 3;
     img.height = 2;
     img.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
                 1,   2, 3, 255, 4, 5,   6, 255, 7, 8, 9,   255};
     ASSERT_TRUE(img.savePng(dir / "a.png"));
-    Image back;
+    RgbaImage back;
     std::string error;
-    ASSERT_TRUE(Image::load(dir / "a.png", back, error)) << error;
+    ASSERT_TRUE(RgbaImage::load(dir / "a.png", back, error)) << error;
     EXPECT_EQ(back.rgba, img.rgba);
-    EXPECT_FALSE(Image::load(dir / "none.png", back, error));
+    EXPECT_FALSE(RgbaImage::load(dir / "none.png", back, error));
     std::ofstream(dir / "bad.png") << "not a png";
-    EXPECT_FALSE(Image::load(dir / "bad.png", back, error));
-    Image p = Image::placeholder();
+    EXPECT_FALSE(RgbaImage::load(dir / "bad.png", back, error));
+    RgbaImage p = RgbaImage::placeholder();
     EXPECT_EQ(p.rgba[0], 255);
     EXPECT_EQ(p.rgba[1], 0);
     EXPECT_EQ(p.rgba[2], 255);

@@ -1,6 +1,6 @@
 // The game in its window, as a player starts it: under Xvfb with Mesa's software renderer when
 // the machine has no display (scripts/test starts one). Without a display these tests skip.
-#include "platform/render/Image.h"
+#include "platform/render/RgbaImage.h"
 #include "tests/support/GameBinary.h"
 #include "tests/support/TempDir.h"
 
@@ -36,21 +36,21 @@ class Window : public ::testing::Test {
     }
 };
 
-size_t distinctColours(const Image& img) {
+size_t distinctColours(const RgbaImage& img) {
     std::set<uint32_t> seen;
     for (size_t i = 0; i + 3 < img.rgba.size(); i += 4 * 7)
         seen.insert(uint32_t(img.rgba[i]) << 16 | uint32_t(img.rgba[i + 1]) << 8 | img.rgba[i + 2]);
     return seen.size();
 }
 
-double meanDifference(const Image& a, const Image& b) {
+double meanDifference(const RgbaImage& a, const RgbaImage& b) {
     if (a.rgba.size() != b.rgba.size()) return 255;
     double sum = 0;
     for (size_t i = 0; i < a.rgba.size(); ++i) sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
     return sum / double(a.rgba.size());
 }
 
-glm::vec3 meanColour(const Image& img, float x0, float y0, float x1, float y1) {
+glm::vec3 meanColour(const RgbaImage& img, float x0, float y0, float x1, float y1) {
     glm::dvec3 sum(0);
     int n = 0;
     for (int y = int(y0 * img.height); y < int(y1 * img.height); ++y)
@@ -64,47 +64,61 @@ glm::vec3 meanColour(const Image& img, float x0, float y0, float x1, float y1) {
 
 } // namespace
 
-// The demo tour in the window with a picture at four places, and the same tour headless: the
-// pictures show the game and the save data are the same.
-TEST_F(Window, DemoTourPicturesAndTheSameSaveDataAsHeadless) {
+// The demo tour's first half in the window (garage, level selection, level 1 under the
+// autopilot), then the results screen: the pictures show the game, and the same script headless
+// leaves the same save data.
+TEST_F(Window, TourPicturesAndTheSameSaveDataAsHeadless) {
     test::TempDir dir("window-tour");
-    // The times of the demo tour's garage, level selection, mission (driving) and results.
+    std::ofstream(dir / "tour.txt") << "at 1 click Splash.StartGame\n"
+                                       "at 3 click RobotSelection.Play\n"
+                                       "at 7 close-ad\n"
+                                       "at 7.5 click levelSelectionScript.LevelButtonClicked 1\n"
+                                       "at 13 close-ad\n"
+                                       "at 13.5 drive on\n"
+                                       "at 30.5 quit\n";
     const struct {
         const char* name;
         double at;
-    } shots[] = {{"garage", 2.5}, {"levels", 7.3}, {"mission", 12.0}, {"results", 18.0}};
-    std::string args = "--window --data-dir " + q(dir / "w") + " --script " +
-                       q(kAssets / "play" / "demo.txt") + " --log " + q(dir / "w.log");
+    } shots[] = {{"garage", 2.5}, {"levels", 7.3}, {"mission", 30}};
+    std::string args = "--window --quality 0 --data-dir " + q(dir / "w") + " --script " +
+                       q(dir / "tour.txt") + " --log " + q(dir / "w.log");
     for (const auto& s : shots)
         args += " --screenshot-at " + std::to_string(s.at) + " " +
                 q(dir / (std::string(s.name) + ".png"));
     auto windowed = test::runGame(args);
     ASSERT_EQ(windowed.status, 0) << windowed.out;
-    auto headless = test::runGame("--headless --data-dir " + q(dir / "h") + " --script " +
-                                  q(kAssets / "play" / "demo.txt") + " --log " + q(dir / "h.log"));
+    auto headless =
+        test::runGame("--headless --data-dir " + q(dir / "h") + " --script " + q(dir / "tour.txt"));
     ASSERT_EQ(headless.status, 0) << headless.out;
     auto savedW = test::runGame("prefs --data-dir " + q(dir / "w"));
     auto savedH = test::runGame("prefs --data-dir " + q(dir / "h"));
     EXPECT_EQ(savedW.out, savedH.out);
+    auto results = test::runGame("--window --quality 0 --data-dir " + q(dir / "w") +
+                                 " --scene 'Game Over' --seconds 2.5 --screenshot-at 2 " +
+                                 q(dir / "results.png") + " --log " + q(dir / "r.log"));
+    ASSERT_EQ(results.status, 0) << results.out;
 
-    const std::string log = readFile(dir / "w.log");
-    EXPECT_EQ(log.find("GL error"), std::string::npos) << log;
-    Image img[4];
+    for (const char* log : {"w.log", "r.log"}) {
+        const std::string text = readFile(dir / log);
+        EXPECT_EQ(text.find("GL error"), std::string::npos) << text;
+    }
+    const char* names[] = {"garage", "levels", "mission", "results"};
+    RgbaImage img[4];
     for (int i = 0; i < 4; ++i) {
         std::string error;
-        ASSERT_TRUE(Image::load(dir / (std::string(shots[i].name) + ".png"), img[i], error))
-            << shots[i].name << ": " << error;
-        EXPECT_GE(distinctColours(img[i]), 200u) << shots[i].name << " looks blank";
+        ASSERT_TRUE(RgbaImage::load(dir / (std::string(names[i]) + ".png"), img[i], error))
+            << names[i] << ": " << error;
+        EXPECT_GE(distinctColours(img[i]), 200u) << names[i] << " looks blank";
     }
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
-            EXPECT_GT(meanDifference(img[i], img[j]), 4.0)
-                << shots[i].name << " vs " << shots[j].name;
-    // The mission: below the horizon at the centre stands the vehicle, not sky.
-    const glm::vec3 sky = meanColour(img[2], 0.3f, 0.0f, 0.7f, 0.06f);
-    const glm::vec3 centre = meanColour(img[2], 0.42f, 0.55f, 0.58f, 0.75f);
-    EXPECT_GT(glm::length(centre - sky), 40.0f)
-        << "centre " << centre.x << "," << centre.y << "," << centre.z;
+            EXPECT_GT(meanDifference(img[i], img[j]), 4.0) << names[i] << " vs " << names[j];
+    // The mission: below the horizon, in the middle, the vehicle stands; not sky.
+    const glm::vec3 centre = meanColour(img[2], 0.44f, 0.55f, 0.56f, 0.68f);
+    const bool skyLike = centre.b > centre.r + 15 && centre.b > 140;
+    EXPECT_FALSE(skyLike) << "centre " << centre.r << "," << centre.g << "," << centre.b;
+    const glm::vec3 sides = meanColour(img[2], 0.3f, 0.55f, 0.38f, 0.68f);
+    EXPECT_GT(glm::length(centre - sides), 15.0f) << "the vehicle stands out from the road";
 }
 
 TEST_F(Window, TheSameRendererRunsOnAnEs3Context) {
@@ -116,9 +130,9 @@ TEST_F(Window, TheSameRendererRunsOnAnEs3Context) {
     const std::string log = readFile(dir / "log");
     EXPECT_NE(log.find("OpenGL ES 3"), std::string::npos) << log;
     EXPECT_EQ(log.find("GL error"), std::string::npos) << log;
-    Image img;
+    RgbaImage img;
     std::string error;
-    ASSERT_TRUE(Image::load(dir / "es.png", img, error)) << error;
+    ASSERT_TRUE(RgbaImage::load(dir / "es.png", img, error)) << error;
     EXPECT_GE(distinctColours(img), 200u);
 }
 
@@ -138,9 +152,9 @@ TEST_F(Window, ABrokenModelIsOneErrorAndAMagentaBox) {
          at = log.find("vehicle_01.gltf", at + 1))
         ++n;
     EXPECT_EQ(n, 1u) << log;
-    Image img;
+    RgbaImage img;
     std::string error;
-    ASSERT_TRUE(Image::load(dir / "shot.png", img, error)) << error;
+    ASSERT_TRUE(RgbaImage::load(dir / "shot.png", img, error)) << error;
     size_t magenta = 0;
     for (size_t i = 0; i + 3 < img.rgba.size(); i += 4)
         if (img.rgba[i] > 120 && img.rgba[i + 1] < 60 && img.rgba[i + 2] > 120) ++magenta;

@@ -1,5 +1,7 @@
 // A mouse click through the SDL input bridge in the real garage does what a play script's click
 // does: the same save data afterwards, and the same refusal for a control the player cannot reach.
+#include "platform/adnetworks/AdScreen.h"
+#include "platform/render/AdLayout.h"
 #include "platform/render/CanvasViewport.h"
 #include "platform/render/SdlInputBridge.h"
 #include "platform/ui/Button.h"
@@ -46,10 +48,11 @@ class GarageMouse : public MenuGame {
         bridge.handle(e, view);
         game->frame(kDt);
     }
-    void openGarage(const std::string& data) {
+    // Vehicle `shown` on show: 1, the second, is locked in a fresh store.
+    void openGarage(const std::string& data, int shown = 1) {
         dataName = data;
-        start("Vehicle Selection", [](PrefStore& p) {
-            p.setInt("activecheck", 1); // a locked vehicle on show
+        start("Vehicle Selection", [shown](PrefStore& p) {
+            p.setInt("activecheck", shown);
             p.setInt("TotalEarning", 5000);
         });
     }
@@ -114,6 +117,36 @@ TEST_F(GarageMouse, WhereAScriptClickIsRefusedTheMouseDoesNothingEither) {
         EXPECT_EQ(prefs().getInt("Vehicle2"), 0);
         game.reset();
     }
+}
+
+TEST_F(GarageMouse, ClickingTheAdvertsCloseControlIsTheScriptsCloseAd) {
+    // Play asks for an interstitial; it is still up when the level selection arrives.
+    auto playUntilAdvert = [&](const std::string& data) -> AdScreen* {
+        openGarage(data, 0);
+        run(3); // the adverts load meanwhile
+        EXPECT_EQ(click("RobotSelection", "Play"), "");
+        AdScreen* screen = AdLayout::screen(world());
+        for (int i = 0; i < 600 && screen && !screen->fullScreenAdShowing(); ++i) game->frame(kDt);
+        return screen && screen->fullScreenAdShowing() ? screen : nullptr;
+    };
+    AdScreen* screen = playUntilAdvert("close-ad");
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->closeShownAd()); // the play-script action
+    run(3);
+    EXPECT_FALSE(screen->fullScreenAdShowing());
+    const std::string byScript = prefs().toJson();
+    const std::string sceneByScript = sceneName();
+    game.reset();
+
+    screen = playUntilAdvert("mouse");
+    ASSERT_NE(screen, nullptr);
+    SdlInputBridge bridge(world());
+    const glm::vec4 x = AdLayout::kClose;
+    mouseClick(bridge, CanvasViewport::fit(1280, 720), {x.x + x.z / 2, x.y + x.w / 2});
+    run(3 - 2 * kDt);
+    EXPECT_FALSE(screen->fullScreenAdShowing());
+    EXPECT_EQ(prefs().toJson(), byScript);
+    EXPECT_EQ(sceneName(), sceneByScript);
 }
 
 } // namespace

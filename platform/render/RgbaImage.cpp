@@ -1,11 +1,11 @@
-#include "platform/render/Image.h"
+#include "platform/render/RgbaImage.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 namespace fl {
 
-bool Image::load(const std::filesystem::path& file, Image& out, std::string& error) {
+bool RgbaImage::load(const std::filesystem::path& file, RgbaImage& out, std::string& error) {
     int w = 0, h = 0, comps = 0;
     unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &comps, 4);
     if (!data) {
@@ -21,14 +21,14 @@ bool Image::load(const std::filesystem::path& file, Image& out, std::string& err
     return true;
 }
 
-Image Image::placeholder() {
-    Image img;
+RgbaImage RgbaImage::placeholder() {
+    RgbaImage img;
     img.width = img.height = 2;
     img.rgba = {255, 0, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 0, 255, 255};
     return img;
 }
 
-bool Image::savePng(const std::filesystem::path& file) const {
+bool RgbaImage::savePng(const std::filesystem::path& file) const {
     if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * height * 4) return false;
     return stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
