@@ -253,7 +253,7 @@ for i, v in enumerate(VEHICLES):
         comp("HandleTyreGrip", tireGrip=round(mass * 0.5), downforce=mass, MaxAngle=20),
         comp("vehiclesoundmanager"),
         comp("AudioSource", clip="engine", loop=True, volume=0.4, output="sounds", playOnEnabled=True),
-        mesh(model, (1, 1, 1), RED)])
+        mesh(model, (1, 1, 1), (1, 1, 1, 1))])  # the model carries its own colours
     obj(f"{vid}Trigger", "Trigger", parent=vid, components=[
         comp("BoxCollider", isTrigger=True, size=[w + 0.2, h, l + 0.2], center=body_c),
         comp("trigger", vehicleRagdollPrefab=f"wreck{i+1}", coinParticle="coinEffect")])

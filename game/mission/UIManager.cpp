@@ -4,6 +4,7 @@
 #include "game/settings/settingScript.h"
 #include "game/state/LoadingManager.h"
 #include "game/state/SceneNames.h"
+#include "game/state/StoreLinks.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/PrefStore.h"
@@ -218,15 +219,11 @@ void UIManager::LightsOffBtnFun() {
 }
 
 void UIManager::RateUs() {
-    Device& device = world().get<Device>();
-    if (world().get<PrefStore>().getInt("RateUs", 0) != 0)
-        device.openAddress("market://details?id=" + device.appIdentifier());
-    else
-        rateUsBG->setActive(true);
+    if (!StoreLinks::rateUs(world())) rateUsBG->setActive(true);
 }
 
 void UIManager::MoreGames() {
-    world().get<Device>().openAddress(developerPageAddress);
+    StoreLinks::openDeveloperPage(world(), developerPageAddress);
 }
 
 void UIManager::WatchVideo() {
