@@ -13,8 +13,7 @@
 
 namespace fl {
 
-int HeadlessRunner::run(const CommandLine& c) {
-    GameOptions o;
+bool HeadlessRunner::gameOptions(const CommandLine& c, GameOptions& o) {
     o.dataDir = Paths::dataDir(c.dataDir);
     o.assetsDir = Paths::assetsDir(c.assetsDir);
     o.firstScene = c.scene;
@@ -26,9 +25,15 @@ int HeadlessRunner::run(const CommandLine& c) {
             o.script = PlayScript::load(c.script);
         } catch (const std::exception& e) {
             std::cerr << "error: " << c.script << ":" << e.what() << "\n";
-            return 2;
+            return false;
         }
     }
+    return true;
+}
+
+int HeadlessRunner::run(const CommandLine& c) {
+    GameOptions o;
+    if (!gameOptions(c, o)) return 2;
     Game game(std::move(o));
     World& world = game.world();
     if (c.quality) world.get<RenderSettings>().setQualityLevel(*c.quality);

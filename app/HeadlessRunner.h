@@ -1,5 +1,6 @@
 #pragma once
 #include "app/CommandLine.h"
+#include "app/Game.h"
 
 namespace fl {
 
@@ -9,6 +10,9 @@ class HeadlessRunner {
   public:
     static constexpr float kFrame = 1.0f / 60.0f;
     static int run(const CommandLine& options);
+    // The game's options from the command line, for both runners; false (with the error printed)
+    // when the play script cannot be read.
+    static bool gameOptions(const CommandLine& c, GameOptions& out);
 };
 
 } // namespace fl

@@ -61,21 +61,9 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
     if (!window.open(wo, error)) return fail(error);
     Log::info("window: " + window.description());
     GameOptions o;
-    o.dataDir = Paths::dataDir(c.dataDir);
-    o.assetsDir = Paths::assetsDir(c.assetsDir);
-    o.firstScene = c.scene;
-    o.seed = c.seed;
-    o.remoteConfig = c.remoteConfig;
+    if (!HeadlessRunner::gameOptions(c, o)) return 2;
     o.windowed = true;
     const bool scripted = !c.script.empty();
-    if (scripted) {
-        try {
-            o.script = PlayScript::load(c.script);
-        } catch (const std::exception& e) {
-            std::cerr << "error: " << c.script << ":" << e.what() << "\n";
-            return 2;
-        }
-    }
     Renderer renderer(o.assetsDir, c.gles);
     if (!renderer.init(error)) return fail("the renderer cannot start: " + error);
     ImGuiLayer imgui(window.sdl(), window.context(), c.gles);
