@@ -219,8 +219,10 @@ def garage(sounds):
         privacyAddress=PRIVACY_ADDRESS)])
 
     # The 3D garage: camera, turntable and the ten vehicles (all off; the garage shows one).
+    # The camera drifts round the turntable and follows a finger dragged across the screen.
     s.add("garageCamera", "Garage Camera", position=(0, 3.2, -10.5), rotation=(12, 0, 0),
-          components=[comp("Camera", fieldOfView=62)])
+          components=[comp("Camera", fieldOfView=62),
+                      comp("CamRotate", vehicleRoot="turntable", cameraRotateSpeed=5)])
     s.add("showroom", "Showroom", components=[renderer(
         "plane", size=(60, 1, 60), texture="garage_floor.png", texture_scale=(15, 15))])
     s.add("showroomWalls", "Showroom Walls", parent="showroom", components=[renderer(
@@ -246,11 +248,15 @@ def garage(sounds):
 
     # The garage's interface.
     s.add("garageUi", "Garage Interface")
-    s.add("title", "Title", parent="garageUi", components=[label((660, 30, 600, 100), "GARAGE", 72)])
+    s.add("title", "Title", parent="garageUi", components=[label((860, 30, 460, 100), "GARAGE", 72)])
+    # The first visit's greeting types itself in when the garage shows it.
+    welcome_text = "Welcome to Firelane! Pick your first engine."
     s.add("welcome", "Welcome", parent="garageUi", active=False, components=[
-        label((560, 130, 800, 60), "Welcome to Firelane! Pick your first engine.", 36)])
+        label((520, 250, 880, 60), "", 36),
+        comp("Typing", message=welcome_text, startdelay=0.3, typingDelay=0.03),
+        comp("CutSceneEvent", delay=0, onFire=[bind("welcome", "Typing", "TypeIn")])])
     s.add("welcomeBack", "Welcome Back", parent="garageUi", active=False, components=[
-        label((560, 130, 800, 60), "Welcome back, firefighter.", 36)])
+        label((520, 250, 880, 60), "Welcome back, firefighter.", 36)])
     s.add("coinPanel", "Coin Panel", parent="garageUi", components=[
         image((1340, 30, 400, 90), "coin_panel")])
     s.add("coinIcon", "Coin Icon", parent="coinPanel", components=[
@@ -282,7 +288,7 @@ def garage(sounds):
         label((760, 700, 400, 70), "OWNED", 48)])
     s.add("lockIcon", "Lock Icon", parent="garageUi", active=False, components=[
         image((900, 380, 120, 140), "lock", blocks=False)])
-    button(s, "playButton", (1460, 880, 400, 150), "PLAY",
+    button(s, "playButton", (1460, 760, 400, 150), "PLAY",
            click([bind(G, "RobotSelection", "Play")], "PlayNextClickSound"), parent="garageUi",
            name="Play Button", size=56)
     s.add("buyControl", "Buy Control", parent="garageUi", active=False)
@@ -470,6 +476,9 @@ def daily_calendar(s, click):
     button(s, "calendarButton", (1100, 140, 220, 90), "DAILY",
            click([bind(D, "DailyReward", "Open")], "PlayPopupSound"), parent="garageUi",
            name="Calendar Button", size=32)
+    # A lamp on the button blinks while the calendar is there to be opened.
+    s.add("calendarLamp", "Calendar Lamp", parent="calendarButton", components=[
+        image((1282, 132, 44, 44), "lamp", blocks=False), comp("imageonoff", awi=True)])
     s.add(D, "Daily Reward", components=[comp(
         "DailyReward", panel="dailyPanel",
         claimedMarks=["dayClaimed%d" % (i + 1) for i in range(days)],
