@@ -161,7 +161,7 @@ BENCHMARK(BM_MissionFrameDressed)
     ->Arg(0)
     ->Arg(1);
 
-// The garage's spec bars once they are full, with the scene's fades over: an idle menu frame.
+// The garage's stat bars once they are full, with the scene's fades over: an idle menu frame.
 void BM_IdleMenuFrame(benchmark::State& state) {
     const auto data = dataDir("menu");
     Log::setQuiet(true);

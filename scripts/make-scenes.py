@@ -283,7 +283,7 @@ def garage(sounds):
             label((80, 860, 580, 60), "Water tank  %d l" % water, 32)])
         s.add(d + "handling", "Handling", parent=d, components=[
             label((80, 930, 580, 60), "Handling  " + "*" * handling + "." * (5 - handling), 32)])
-        spec_bars(s, d, [(790, speed / 150), (860, water / 12000), (930, handling / 5)])
+        stat_bars(s, d, [(790, speed / 150), (860, water / 12000), (930, handling / 5)])
     s.add("ownedCaption", "Owned Caption", parent="garageUi", components=[
         label((760, 700, 400, 70), "OWNED", 48)])
     s.add("lockIcon", "Lock Icon", parent="garageUi", active=False, components=[
@@ -456,15 +456,15 @@ def garage(sounds):
     return s
 
 
-def spec_bars(s, d, rows):
-    """A vehicle's spec bars: each fills to its share when the details panel is shown."""
+def stat_bars(s, d, rows):
+    """A vehicle's stat bars: each fills to its share when the details panel is shown."""
     for k, (y, share) in enumerate(rows):
         b = "%sbar%d" % (d, k)
-        s.add(b + "back", "Spec Bar Back %d" % k, parent=d, components=[
+        s.add(b + "back", "Stat Bar Back %d" % k, parent=d, components=[
             image((460, y + 18, 140, 24), "bar_back", blocks=False)])
-        s.add(b + "pct", "Spec Percent %d" % k, parent=d, components=[
+        s.add(b + "pct", "Stat Percent %d" % k, parent=d, components=[
             label((606, y, 64, 60), "00", 28)])
-        s.add(b, "Spec Bar %d" % k, parent=d, components=[
+        s.add(b, "Stat Bar %d" % k, parent=d, components=[
             image((460, y + 18, 140, 24), "bar", fill=0.0, blocks=False),
             comp("specbaranimator", fillAmount=round(min(share, 1.0), 4), percentage=b + "pct")])
 

@@ -101,8 +101,8 @@ void main() {
     vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), 32.0) * 0.25 * lit;
-    vec3 c = albedo.rgb * (ambient + uSunColor * ndl * lit) + uSunColor * spec;
+    float specular = pow(max(dot(n, h), 0.0), 32.0) * 0.25 * lit;
+    vec3 c = albedo.rgb * (ambient + uSunColor * ndl * lit) + uSunColor * specular;
     c += albedo.rgb * vEmissive;
     float d = length(uCamPos - vWorld) * uFogDensity;
     float fog = 1.0 - exp(-d * d);
