@@ -64,17 +64,22 @@ void checkLevels(const fs::path& assetsDir, std::vector<std::string>& problems) 
     }
 }
 
+// Reads one configuration file depth-limited, counting it; a file that cannot be read is a problem.
+bool readConfig(const fs::path& assetsDir, const fs::path& file, nlohmann::json& doc,
+                std::vector<std::string>& problems) {
+    ++filesRead_;
+    std::string error;
+    if (readJsonFile(file, doc, error)) return true;
+    problems.push_back(rel(file, assetsDir) + ": " + error);
+    return false;
+}
+
 // The ad networks' reader reports its faults to the log and goes on with defaults; here each of
 // them is a problem.
 void checkAdNetworks(const fs::path& assetsDir, std::vector<std::string>& problems) {
     const fs::path file = assetsDir / "config" / "adnetworks.json";
-    ++filesRead_;
     nlohmann::json doc;
-    std::string error;
-    if (!readJsonFile(file, doc, error)) {
-        problems.push_back(rel(file, assetsDir) + ": " + error);
-        return;
-    }
+    if (!readConfig(assetsDir, file, doc, problems)) return;
     Log::flushRepeats();
     const uint64_t before = Log::written();
     (void)AdNetworkConfig::fromText(doc.dump(), rel(file, assetsDir));
@@ -87,13 +92,8 @@ void checkAdNetworks(const fs::path& assetsDir, std::vector<std::string>& proble
 
 void checkRemoteConfig(const fs::path& assetsDir, std::vector<std::string>& problems) {
     const fs::path file = assetsDir / "config" / "remote-config.json";
-    ++filesRead_;
     nlohmann::json doc;
-    std::string error;
-    if (!readJsonFile(file, doc, error)) {
-        problems.push_back(rel(file, assetsDir) + ": " + error);
-        return;
-    }
+    if (!readConfig(assetsDir, file, doc, problems)) return;
     if (!doc.is_object()) {
         problems.push_back(rel(file, assetsDir) + ": an object of values belongs here");
         return;
