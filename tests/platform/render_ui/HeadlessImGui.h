@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <glm/vec4.hpp>
+#include <gtest/gtest.h>
 #include <imgui.h>
 
 namespace fl::uitest {
@@ -65,6 +67,21 @@ inline DrawnBox boxOf(const ImDrawList& list, int from = 0, int to = -1) {
         ++b.vertices;
     }
     return b;
+}
+
+// An outlined shape's anti-aliased fringe reaches up to a pixel past its edge, and where that
+// lands depends on float rounding: check that the drawn box covers `rect` (a window rect: x0, y0,
+// x1, y1) and spills over it by no more than that fringe, never against the edge itself.
+inline void expectCovers(const DrawnBox& box, const glm::vec4& rect, float fringe = 1.0f) {
+    constexpr float eps = 0.01f;
+    EXPECT_LE(box.min.x, rect.x + eps);
+    EXPECT_GE(box.min.x, rect.x - fringe);
+    EXPECT_LE(box.min.y, rect.y + eps);
+    EXPECT_GE(box.min.y, rect.y - fringe);
+    EXPECT_GE(box.max.x, rect.z - eps);
+    EXPECT_LE(box.max.x, rect.z + fringe);
+    EXPECT_GE(box.max.y, rect.w - eps);
+    EXPECT_LE(box.max.y, rect.w + fringe);
 }
 
 inline int countColour(const ImDrawList& list, ImU32 colour) {

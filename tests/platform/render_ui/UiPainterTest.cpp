@@ -359,11 +359,7 @@ TEST_F(AdPainter, AFullScreenAdvertCoversTheCanvasWithItsCloseControl) {
     const ImDrawList& l = paint();
     EXPECT_GT(l.VtxBuffer.Size, bare + 100);
     const glm::vec4 canvas = imgui.view.canvasInWindow();
-    const DrawnBox box = boxOf(l, bare);
-    EXPECT_NEAR(box.min.x, canvas.x, 0.5);
-    EXPECT_NEAR(box.min.y, canvas.y, 0.5);
-    EXPECT_NEAR(box.max.x, canvas.z, 0.5);
-    EXPECT_NEAR(box.max.y, canvas.w, 0.5);
+    expectCovers(boxOf(l, bare), canvas);
     // The close control is drawn where the input bridge takes its press.
     const glm::vec4 close = imgui.view.toWindowRect(AdLayout::kClose);
     bool drawnThere = false;
@@ -424,11 +420,7 @@ TEST_F(AdPainter, TheSecondNetworksBannerIsDrawnAtItsPlace) {
     ASSERT_EQ(banners.size(), 1u);
     const glm::vec4 want = imgui.view.toWindowRect(banners[0].rect);
     EXPECT_NEAR(banners[0].rect.z, 1920, 0.01);
-    const DrawnBox box = boxOf(paint());
-    EXPECT_NEAR(box.min.x, want.x, 0.5);
-    EXPECT_NEAR(box.min.y, want.y, 0.5);
-    EXPECT_NEAR(box.max.x, want.z, 0.5);
-    EXPECT_NEAR(box.max.y, want.w, 0.5);
+    expectCovers(boxOf(paint()), want);
 }
 
 } // namespace
