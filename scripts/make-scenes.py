@@ -606,6 +606,8 @@ def level_selection(sounds):
            name="Privacy Button", size=28)
 
     overlay(s, "loadingOverlay", "Loading Overlay", "LOADING")
+    # Escape, a phone's back key: back to the garage.
+    s.add("backKey", "Back Key", components=[comp("BackKey", buttons=["backButton"])])
     loader(s)
     return s, pages
 
@@ -730,6 +732,8 @@ def game_over():
 
     overlay(s, "missionOverlay", "Mission Loading Overlay", "NEXT CALL-OUT")
     overlay(s, "garageOverlay", "Garage Loading Overlay", "BACK TO THE GARAGE")
+    # Escape, a phone's back key: turns down the granted vehicle's panel, else goes home.
+    s.add("backKey", "Back Key", components=[comp("BackKey", buttons=["grantNoThanks", "homeButton"])])
     loader(s)
     return s
 

@@ -3,8 +3,10 @@
 #include "game/mission/CutSceneEvent.h"
 #include "game/mission/CutSceneFinishPoint.h"
 #include "game/mission/GamePlayManager.h"
+#include "game/mission/HandOverPanel.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/LevelRoute.h"
+#include "game/mission/MiniMap.h"
 #include "game/mission/MissionDriver.h"
 #include "game/mission/TrackCheckPoints.h"
 #include "game/mission/UIManager.h"
@@ -41,6 +43,8 @@ void registerMissionTypes() {
     r.add<cutscene>("cutscene");
     r.add<CutSceneEvent>("CutSceneEvent");
     r.add<MissionDriver>("MissionDriver");
+    r.add<MiniMap>("MiniMap");
+    r.add<HandOverPanel>("HandOverPanel");
 }
 
 } // namespace fl

@@ -443,7 +443,7 @@ void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
         const glm::mat4 base = o.localToWorld() * glm::translate(glm::mat4(1), r->offset) *
                                glm::scale(glm::mat4(1), r->size);
         const glm::vec4 uv{r->textureOffset, r->textureScale};
-        const float glow = r->getFloat("_Emission", 0);
+        const float glow = std::max(r->emission, r->getFloat("_Emission", 0));
         const GLuint tex = texture(r->texture);
         if (r->mesh.empty()) {
             if (!r->generated) continue;
@@ -490,8 +490,8 @@ void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
                 }
                 const float e =
                     std::max(glow, std::max({p.emissive.r, p.emissive.g, p.emissive.b}));
-                add(it->second.get(), tex, r->castShadows, base * local, r->color * p.color, uv,
-                    e, planes);
+                add(it->second.get(), tex, r->castShadows, base * local, r->color * p.color, uv, e,
+                    planes);
             }
         } else if (GpuMesh* m = primitive(r->mesh)) {
             add(m, tex, r->castShadows, base, r->color, uv, glow, planes);

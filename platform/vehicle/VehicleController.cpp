@@ -266,6 +266,12 @@ void VehicleController::onFixedStep() {
     const float service = std::max(brake * brakeTorque, throttle == 0 ? rolling : 0.0f);
     const float hand = inputs_.handbrake ? handbrakeTorque : 0.0f;
 
+    // The on-screen wheel shows the steering whoever steers.
+    if (const MobileControls* mc = canControl ? onScreenControls() : nullptr)
+        if (SceneObject* w = mc->steeringWheelControl.tryGet())
+            if (SteeringWheel* wheel = w->find<SteeringWheel>())
+                wheel->showSteering(steerAngle_ / std::max(maxSteerAngle, 1.0f));
+
     const float steerRad = glm::radians(steerAngle_);
     for (int i = 0; i < 4; ++i) {
         const bool front = i == kFrontLeft || i == kFrontRight;
