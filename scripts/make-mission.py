@@ -132,6 +132,7 @@ DEVELOPER_ADDRESS = "https://firelane.example/games"
 # The guidance arrow's height above a vehicle's origin: over the tallest body (Heavy Rescue,
 # 3.4 m on its wheels) and its roof gear.
 ARROW_LIFT = 5.6
+ARROW_TILT = -40  # degrees about its right axis; negative lifts the tip
 
 # Durations of the three cutscene states, seconds.
 OPENING, STATION, FINAL = 4.0, 5.0, 12.0
@@ -395,8 +396,9 @@ button("rateLaterButton", "Later", (810, 560, 300, 100), "LATER", [bind("rateUsS
 obj("loadingfadeIn", "Restart Loading", active=False, components=[image((0, 0, 1920, 1080), "loading", color=(0, 0, 0, 1))])
 obj("homeloadingfadeIn", "Home Loading", active=False, components=[image((0, 0, 1920, 1080), "loading", color=(0, 0, 0, 1))])
 
-# Escape (a phone's back key) closes a dialog, else resumes from the pause menu, else pauses.
-obj("backKey", "Back Key", components=[comp("BackKey", buttons=["noButton", "rateLaterButton", "resumeButton", "pauseButton"])])
+# Escape (a phone's back key) closes a dialog, else resumes from the pause menu (or goes back to
+# its general page from the settings), else pauses.
+obj("backKey", "Back Key", components=[comp("BackKey", buttons=["noButton", "rateLaterButton", "resumeButton", "pauseSettingsTabGeneral", "pauseButton"])])
 
 obj(U, "UI Manager", components=[comp("UIManager",
     pauseMenu="pauseMenu", loadingfadeIn="loadingfadeIn", homeloadingfadeIn="homeloadingfadeIn",
@@ -556,10 +558,14 @@ for i, lv in enumerate(levels):
     # always sees it.
     obj(f"{lv}Arrow", "Guidance Arrow", parent=m, components=[
         comp("ArrowFollowTarget", Target="finishPoint", lift=ARROW_LIFT)])
-    obj(f"{lv}ArrowTip", "Tip", parent=f"{lv}Arrow", position=[0, 0, 0.9], rotation=[90, 0, 0], components=[
-        {"type": "MeshRenderer", "fields": {"mesh": "cone", "size": [1.6, 1.8, 1.6], "color": [0.1, 1, 0.25, 1], "emission": 0.8, "castShadows": False}}])
-    obj(f"{lv}ArrowShaft", "Shaft", parent=f"{lv}Arrow", position=[0, 0, -0.5], components=[
-        {"type": "MeshRenderer", "fields": {"mesh": "box", "size": [0.6, 0.3, 1.4], "color": [0.1, 1, 0.25, 1], "emission": 0.8, "castShadows": False}}])
+    # A flat arrowhead and shaft, tilted tip-up so the camera behind sees its face, not its edge.
+    tilt = f"{lv}ArrowTilt"
+    obj(tilt, "Tilt", parent=f"{lv}Arrow", rotation=[ARROW_TILT, 0, 0])
+    glow = {"color": [0.1, 1, 0.25, 1], "emission": 0.8, "castShadows": False}
+    obj(f"{lv}ArrowTip", "Tip", parent=tilt, position=[0, 0, 0.7], rotation=[90, 0, 0], components=[
+        {"type": "MeshRenderer", "fields": dict(mesh="cone", size=[2.0, 1.6, 0.3], **glow)}])
+    obj(f"{lv}ArrowShaft", "Shaft", parent=tilt, position=[0, 0, -0.7], components=[
+        {"type": "MeshRenderer", "fields": dict(mesh="box", size=[0.8, 0.25, 1.4], **glow)}])
     barriers = f"{lv}Barriers"
     obj(barriers, "Barriers", parent=lv, active=False)
     for k, side in enumerate((-1, 1)):

@@ -606,8 +606,9 @@ def level_selection(sounds):
            name="Privacy Button", size=28)
 
     overlay(s, "loadingOverlay", "Loading Overlay", "LOADING")
-    # Escape, a phone's back key: back to the garage.
-    s.add("backKey", "Back Key", components=[comp("BackKey", buttons=["backButton"])])
+    # Escape, a phone's back key: closes the settings, else back to the garage.
+    keys = (["settingsClose"] if sounds else []) + ["backButton"]
+    s.add("backKey", "Back Key", components=[comp("BackKey", buttons=keys)])
     loader(s)
     return s, pages
 

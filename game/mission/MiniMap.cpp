@@ -128,11 +128,10 @@ void MiniMap::onLateFrame() {
             up = glm::length(up) > 1e-4f ? glm::normalize(up) : glm::vec2(0, -1);
             const glm::vec2 side{-up.y, up.x}, c = toMap(at);
             const float k = markerSize;
-            head->points.resize(4);
+            head->points.resize(3);
             head->points[0] = c + up * k;
-            head->points[1] = c - up * (0.7f * k) + side * (0.75f * k);
-            head->points[2] = c - up * (0.35f * k);
-            head->points[3] = c - up * (0.7f * k) - side * (0.75f * k);
+            head->points[1] = c - up * (0.6f * k) + side * (0.7f * k);
+            head->points[2] = c - up * (0.6f * k) - side * (0.7f * k);
         }
     if (SceneObject* o = distanceText.tryGet())
         if (Label* l = o->find<Label>()) {

@@ -9,7 +9,9 @@ namespace fl {
 class SteeringWheel : public Behaviour {
   public:
     float dragRange = 180; // pixels of sideways drag for a full turn
-    float maxAngle = 450;  // degrees the drawn wheel turns at full lock
+    // Degrees the drawn wheel turns at full lock. Past half a turn its mark comes round the
+    // other side and a player reads the wheel as turned the opposite way.
+    float maxAngle = 120;
     float returnSpeed = 4; // full turns per second back to the middle once released
 
     // -1 full left .. 1 full right.

@@ -198,7 +198,7 @@ TEST_F(Guidance, TheMapAndTheReadoutsFollowTheDrive) {
     const Polyline& marker = map->playerMarker->get<Polyline>();
     const Polyline& left = map->leftLine->get<Polyline>();
     const Polyline& whole = map->routeLine->get<Polyline>();
-    ASSERT_EQ(marker.points.size(), 4u);
+    ASSERT_EQ(marker.points.size(), 3u);
     const glm::vec2 here = map->toMap(player().position());
     const glm::vec2 ahead = map->toMap(player().position() + player().forward() * 10.0f);
     const glm::vec2 tip = marker.points[0];
@@ -281,6 +281,14 @@ TEST_F(Guidance, EscapePausesAndResumesTheMission) {
     for (int i = 0; i < 30; ++i) step();
     if (AdScreen* ads = AdLayout::screen(w())) ads->closeShownAd();
     step();
+    // From the pause menu's settings page the key goes back to its general page first.
+    ASSERT_EQ(w().get<UiSystem>().click("settingGamePlay", "settingButton_Clicked"), "");
+    step();
+    step();
+    ASSERT_EQ(find("Pause General Page"), nullptr) << "the settings page is up";
+    escape();
+    EXPECT_NE(find("Pause General Page"), nullptr);
+    EXPECT_TRUE(hud.isPause);
     w().get<Input>().tapKey(Key::Escape);
     for (int i = 0; i < 30; ++i) step();
     EXPECT_FALSE(hud.isPause) << "the second press resumes";

@@ -109,13 +109,13 @@ TEST_F(MobileDriving, TheWheelTurnsTheWayItIsDraggedAndShowsKeyboardSteering) {
         float pixels;
         int sign;
     };
-    for (const Drag d : {Drag{30, 1}, Drag{-30, -1}}) {
+    for (const Drag d : {Drag{90, 1}, Drag{-90, -1}}) {
         SCOPED_TRACE(d.pixels);
         input->injectTouch(3, TouchPhase::Began, c);
         run(0.1);
         input->injectTouch(3, TouchPhase::Moved, c + glm::vec2(d.pixels, 0));
         run(0.1);
-        EXPECT_NEAR(drawnTurn(drawn), d.sign * 75.0f, 0.5f) << "a sixth of the drag range";
+        EXPECT_NEAR(drawnTurn(drawn), d.sign * 60.0f, 0.5f) << "half the drag range";
         EXPECT_GT(controller->inputs().steer * d.sign, 0) << "and the vehicle steers that way";
         input->injectTouch(3, TouchPhase::Ended, c);
         run(1.0);
@@ -125,12 +125,12 @@ TEST_F(MobileDriving, TheWheelTurnsTheWayItIsDraggedAndShowsKeyboardSteering) {
     // does not feed that back as a steer of its own.
     input->pressKey(Key::Right);
     run(0.5);
-    EXPECT_GT(drawnTurn(drawn), 60);
+    EXPECT_NEAR(drawnTurn(drawn), 120, 1) << "full lock";
     EXPECT_FLOAT_EQ(wheel->value(), 0);
     input->releaseKey(Key::Right);
     input->pressKey(Key::Left);
     run(0.8);
-    EXPECT_LT(drawnTurn(drawn), -60);
+    EXPECT_NEAR(drawnTurn(drawn), -120, 1);
     input->releaseKey(Key::Left);
     run(1.0);
     EXPECT_NEAR(drawnTurn(drawn), 0, 0.5f);
