@@ -115,10 +115,15 @@ void MiniMap::onLateFrame() {
 
     if (SceneObject* o = leftLine.tryGet())
         if (Polyline* line = o->find<Polyline>()) {
-            line->points.clear();
-            line->points.push_back(toMap(on));
-            for (size_t i = segment_ + 1; i < route_.size(); ++i)
-                line->points.push_back(toMap(route_[i]));
+            // The points ahead change only when the vehicle passes one; its own point moves.
+            if (segment_ != drawnSegment_ || line->points.empty()) {
+                line->points.clear();
+                line->points.push_back(toMap(on));
+                for (size_t i = segment_ + 1; i < route_.size(); ++i)
+                    line->points.push_back(toMap(route_[i]));
+                drawnSegment_ = segment_;
+            }
+            line->points.front() = toMap(on);
         }
     if (SceneObject* o = playerMarker.tryGet())
         if (Polyline* head = o->find<Polyline>()) {

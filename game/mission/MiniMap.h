@@ -45,6 +45,7 @@ class MiniMap : public Behaviour {
     glm::vec2 origin_{0}; // canvas point of world (0, 0)
     float scale_ = 0;     // canvas pixels per metre
     size_t segment_ = 0;
+    size_t drawnSegment_ = static_cast<size_t>(-1); // the segment the line left was drawn from
     float metresLeft_ = -1;
     long shownMetres_ = -1, shownSpeed_ = -1;
     Ref<SceneObject> player_;
