@@ -341,5 +341,18 @@ TEST(HudLayout, TheInformationIsClearOfTheBannersAndOfBothHandsControls) {
     EXPECT_LT(rects["rightHandControls6"].at(0).x, rects["rightHandControls5"].at(0).x);
 }
 
+// Keys held through the opening and station cutscenes do not drive the vehicle off; at the
+// hand-over they do.
+TEST_F(Guidance, KeysHeldInTheCutscenesWaitForTheHandOver) {
+    enter(2);
+    step();
+    const glm::vec3 from = player().position();
+    w().get<Input>().pressKey(Key::Up);
+    ASSERT_TRUE(waitForControl());
+    EXPECT_LT(glm::length(player().position() - from), 0.5f);
+    run(1.0);
+    EXPECT_GT(glm::length(player().position() - from), 2.0f);
+}
+
 } // namespace
 } // namespace fl

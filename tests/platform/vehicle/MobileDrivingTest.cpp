@@ -141,8 +141,12 @@ TEST_F(MobileDriving, HiddenControlsDriveNothing) {
     run(0.1);
     controls->object().setActive(false); // as the mission does 0.1 s in
     input->injectTouch(1, TouchPhase::Began, centreOf(2));
+    input->pressKey(Key::W);
     run(0.3);
-    EXPECT_FLOAT_EQ(controller->inputs().throttle, 0);
+    EXPECT_FLOAT_EQ(controller->inputs().throttle, 0) << "neither the touch nor the key";
+    controls->object().setActive(true);
+    run(0.1);
+    EXPECT_FLOAT_EQ(controller->inputs().throttle, 1) << "the key, once the controls are back";
 }
 
 TEST_F(MobileDriving, ThePlayerOnlyDrivesWhileHeHasControl) {
