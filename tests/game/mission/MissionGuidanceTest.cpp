@@ -155,9 +155,16 @@ TEST_P(ArrowInView, TheChaseCameraSeesTheArrowOverTheVehicle) {
     EXPECT_EQ(samples, 16);
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true; // a mission costs ten times more: the climbs of 13 and level 1
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::vector<ArrowCase> arrowCases() {
     std::vector<ArrowCase> v;
-    for (int l = 1; l <= 20; ++l) v.push_back({l, 1});
+    for (int l = 1; l <= 20; ++l)
+        if (!kSanitized || l == 1 || l == 13) v.push_back({l, 1});
     // The tallest (Heavy Rescue) and the longest with the most roof gear (Ladder Truck).
     for (int k : {4, 9}) v.push_back({1, k});
     return v;
