@@ -23,7 +23,7 @@ float flatDistance(glm::vec3 a, glm::vec3 b) {
     return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
 }
 
-// The segment's nearest point to p, and how far p is from it.
+// How far p is from segment i of route r, on the ground plane.
 float distanceTo(const std::vector<glm::vec3>& r, size_t i, glm::vec3 p) {
     return flatDistance(glm::mix(r[i], r[i + 1], along(r[i], r[i + 1], p)), p);
 }
@@ -62,6 +62,7 @@ bool MiniMap::fit() {
         hi = glm::max(hi, glm::vec2(p.x, -p.z));
     }
     const glm::vec4 r = area->screenRect();
+    frame_ = r;
     const glm::vec2 room = glm::max(glm::vec2(r.z, r.w) - 2 * margin, glm::vec2(1));
     const glm::vec2 span = glm::max(hi - lo, glm::vec2(1));
     scale_ = std::min(room.x / span.x, room.y / span.y);
@@ -131,7 +132,10 @@ void MiniMap::onLateFrame() {
             const glm::vec3 f = player->forward();
             glm::vec2 up{f.x, -f.z};
             up = glm::length(up) > 1e-4f ? glm::normalize(up) : glm::vec2(0, -1);
-            const glm::vec2 side{-up.y, up.x}, c = toMap(at);
+            // Off the map's frame (far from the road) the marker waits at its edge.
+            const glm::vec2 c = glm::clamp(toMap(at), glm::vec2(frame_.x, frame_.y),
+                                           glm::vec2(frame_.x + frame_.z, frame_.y + frame_.w));
+            const glm::vec2 side{-up.y, up.x};
             const float k = markerSize;
             head->points.resize(3);
             head->points[0] = c + up * k;

@@ -44,6 +44,7 @@ class MiniMap : public Behaviour {
     std::vector<glm::vec3> route_;
     glm::vec2 origin_{0}; // canvas point of world (0, 0)
     float scale_ = 0;     // canvas pixels per metre
+    glm::vec4 frame_{0};  // the map's rect on the canvas
     size_t segment_ = 0;
     size_t drawnSegment_ = static_cast<size_t>(-1); // the segment the line left was drawn from
     float metresLeft_ = -1;
