@@ -11,9 +11,11 @@
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 using namespace fl;
@@ -97,7 +99,13 @@ int main(int argc, char** argv) {
         std::cerr << "error: " << e.what() << "\n" << CommandLine::usage();
         return 2;
     }
-    if (!c.logFile.empty()) Log::toFile(c.logFile);
+    // A log that silently went to stderr instead would be lost to whoever asked for the file.
+    if (!c.logFile.empty() && !Log::toFile(c.logFile)) {
+        const int err = errno;
+        std::cerr << "error: --log: cannot write to " << Log::excerpt(c.logFile) << " ("
+                  << std::strerror(err) << ")\n";
+        return 2;
+    }
     switch (c.command) {
     case CommandLine::Command::Help:
         std::cout << CommandLine::usage();
