@@ -513,6 +513,72 @@ TEST_F(PrefStoreTest, AFailedSaveIsReportedOnceAndRetriedByTheNextFlush) {
     EXPECT_EQ(errorLines().size(), 1u);
 }
 
+// The disk fills up in the middle of play and has room again before the game quits: the saves
+// that failed are made by a later frame, and the clean exit leaves the whole save in the file
+// alone, with no log or index beside it.
+TEST_F(PrefStoreTest, AfterTheDiskWasFullACleanExitLeavesTheWholeSaveInTheFile) {
+    const fs::path disk = dir / "disk";
+    const fs::path file = disk / "prefs.db";
+    const int status = test::onSmallDisk(disk, 256 * 1024, [&] {
+        Log::setQuiet(true);
+        {
+            auto s = PrefStore::open(file);
+            s->setInt("TotalEarning", 10);
+            if (!s->flush()) return 10;
+            const fs::path filler = test::fillDisk(disk);
+            bool failed = false;
+            for (int i = 0; i < 40 && !failed; ++i) {
+                s->setString("big" + std::to_string(i), std::string(8000, 'a' + i % 26));
+                failed = !s->flush();
+            }
+            if (!failed) return 11;
+            if (!Log::contains("the disk is full")) return 12;
+            fs::remove(filler);
+            s->setInt("TotalEarning", 20);
+            if (!s->flush()) return 13;
+        }
+        for (const char* left : {"-wal", "-shm", "-journal"})
+            if (fs::exists(file.string() + left)) return 14;
+        std::string problem, note;
+        auto back = PrefStore::read(file, problem, note);
+        if (!back || back->getInt("TotalEarning") != 20 || !back->hasKey("big0")) return 15;
+        return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "this machine does not allow a private tmpfs";
+    EXPECT_EQ(status, 0);
+}
+
+// Started on a full disk, the game says so, plays from the saved progress, and leaves nothing
+// beside the file it could not write to.
+TEST_F(PrefStoreTest, AFullDiskAtStartIsSaidAndLeavesNothingBehind) {
+    const fs::path disk = dir / "disk";
+    const fs::path file = disk / "prefs.db";
+    const int status = test::onSmallDisk(disk, 256 * 1024, [&] {
+        Log::setQuiet(true);
+        {
+            auto s = PrefStore::open(file);
+            s->setInt("TotalEarning", 10);
+        }
+        const std::string before = test::fileBytes(file);
+        const fs::path filler = test::fillDisk(disk);
+        Log::clear();
+        {
+            auto s = PrefStore::open(file);
+            if (s->getInt("TotalEarning") != 10) return 10;
+            if (s->saves()) return 11;
+            if (!Log::contains("the disk is full")) return 12;
+            s->setInt("TotalEarning", 30);
+        }
+        for (const char* left : {"-wal", "-shm", "-journal"})
+            if (fs::exists(file.string() + left)) return 13;
+        if (test::fileBytes(file) != before) return 14;
+        fs::remove(filler);
+        return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "this machine does not allow a private tmpfs";
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(PrefStoreTest, JsonListsEveryKeySortedWithFloatsMarkedAndStringsEscaped) {
     auto s = PrefStore::inMemory();
     s->setInt("TotalEarning", 1500);
