@@ -329,6 +329,10 @@ std::unique_ptr<PrefStore> PrefStore::read(const fs::path& dbFile, std::string& 
     if (log.verdict == PrefRecovery::Log::Foreign)
         tell("the log beside " + name +
              " belongs to another copy of the store; the game will set it aside, unread");
+    else if (log.verdict == PrefRecovery::Log::NotALog && log.damagedAt > 0)
+        tell("the log beside " + name + " is damaged at its frame " +
+             std::to_string(log.damagedAt) + " of " + std::to_string(log.frames) +
+             ", before any whole save; the game will set it aside, unread");
     else if (log.verdict == PrefRecovery::Log::NotALog)
         tell("the log beside " + name + " is not a SQLite log; the game will set it aside");
     else if (log.verdict == PrefRecovery::Log::Ours && log.damagedAt > 0)

@@ -53,11 +53,12 @@ inline void killedInJournalSave(const std::filesystem::path& db, int earning) {
         sqlite3* raw = nullptr;
         if (sqlite3_open(db.c_str(), &raw) != SQLITE_OK) _exit(3);
         sqlite3_exec(raw, "PRAGMA journal_mode=DELETE; PRAGMA cache_size=2", 0, 0, 0);
+        // The progress first, so that its page is in the journal: rolled back onto another
+        // file, it would bring this store's progress with it.
         const std::string save =
-            "BEGIN; UPDATE session SET base = token, token = token + 7777;"
-            "UPDATE prefs SET value = " +
-            std::to_string(earning) +
+            "BEGIN; UPDATE prefs SET value = " + std::to_string(earning) +
             " WHERE key = 'TotalEarning';"
+            "UPDATE session SET base = token, token = token + 7777;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
             " INSERT INTO prefs SELECT 'pad' || i, 3, hex(randomblob(100)) FROM n;";
         if (sqlite3_exec(raw, save.c_str(), 0, 0, 0) != SQLITE_OK) _exit(4);
