@@ -7,12 +7,17 @@
 #include "game/mission/stonefalltrigger.h"
 #include "game/mission/trigger.h"
 #include "game/mission/vehicleanglecheck.h"
+#include "game/mission/vehiclehitcheck.h"
 #include "game/presentation/HandleTyreGrip.h"
 #include "game/presentation/MenuCamRotate.h"
 #include "game/presentation/vehiclesoundmanager.h"
+#include "platform/adnetworks/AdScreen.h"
+#include "platform/adnetworks/MainAdNetwork.h"
 #include "platform/anim/Animator.h"
 #include "platform/device/Device.h"
+#include "platform/input/Input.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
@@ -246,6 +251,49 @@ TEST_F(MissionWorld, APedestrianHitCostsOneAndHalfASecondOfSlowMotion) {
     stepUntil([&] { return false; }, hitAt + 0.55);
     EXPECT_FLOAT_EQ(w().time().timeScale, 1.0f);
     EXPECT_EQ(firstError(), "");
+}
+
+// What ends over the open pause menu returns to the pause, not to play: the home prompt's NO,
+// and a hit's slow motion whose end comes while the menu is open. Either way the countdown
+// stays where the pause left it.
+TEST_F(MissionWorld, WhatEndsOverThePauseMenuLeavesTheMissionPaused) {
+    enum class Over { HomePromptNo, SlowMotionEnds };
+    for (Over over : {Over::HomePromptNo, Over::SlowMotionEnds}) {
+        SCOPED_TRACE(over == Over::HomePromptNo ? "home prompt, NO" : "slow motion ends");
+        enter(2, "at 3 click UIManager.PauseBtnFun\n");
+        UIManager* hud = nullptr;
+        ASSERT_TRUE(
+            stepUntil([&] { return (hud = UIManager::instance.tryGet()) && hud->isPause; }, 4));
+        // The pause asked for the timer interstitial: the player closes it first.
+        if (w().get<MainAdNetwork>().screen().closeShownAd()) frames(3);
+        ASSERT_FALSE(w().held());
+        auto tap = [&](const char* name) {
+            SceneObject* o = w().find(name);
+            ASSERT_NE(o, nullptr) << name;
+            w().get<Input>().tap(o->get<Button>().center());
+            frames(3);
+        };
+        if (over == Over::HomePromptNo) {
+            tap("Home");
+            ASSERT_NE(w().find("Home Confirm"), nullptr);
+            tap("No");
+            EXPECT_EQ(w().find("Home Confirm"), nullptr);
+        } else {
+            auto& hits = w().findWithTag("Player")->get<vehiclehitcheck>();
+            hits.timeScaleget(); // a hit just before the menu opened...
+            w().setTimeScale(UIManager::kPausedTimeScale);
+            hits.PanelCareFull(); // ...whose slow motion ends under it
+        }
+        EXPECT_TRUE(hud->pauseMenu->activeSelf());
+        EXPECT_FLOAT_EQ(w().time().timeScale, UIManager::kPausedTimeScale);
+        const float left = hud->mytime;
+        frames(600); // ten seconds in the menu
+        EXPECT_NEAR(hud->mytime, left, 0.01);
+        EXPECT_EQ(scene(), "Game Play");
+        w().callOp(*hud, "Resume");
+        EXPECT_FLOAT_EQ(w().time().timeScale, 1.0f);
+        EXPECT_EQ(firstError(), "");
+    }
 }
 
 struct GradeCase {
