@@ -635,9 +635,10 @@ def game_over():
     # The outcome, the level with the time left or why it failed, and a level newly opened:
     # outside both panels, so the skip video (which closes the failure panel) leaves them.
     s.add("resultTitle", "Result Title", components=[label((560, 40, 800, 110), "", 72)])
-    s.add("resultDetail", "Result Detail", components=[label((560, 620, 800, 70), "", 40)])
+    # Right of the loading ad (bottom left) and under the pay panel.
+    s.add("resultDetail", "Result Detail", components=[label((860, 610, 480, 60), "", 32)])
     s.add("resultUnlocked", "Result Unlocked", components=[
-        label((560, 700, 800, 70), "", 40, color=(1, 0.8, 0.1, 1))])
+        label((860, 675, 480, 60), "", 32, color=(1, 0.8, 0.1, 1))])
 
     s.add("completionPanel", "Completion Panel", active=False)
     lights = 9

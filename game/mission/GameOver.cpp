@@ -99,14 +99,14 @@ void GameOver::tell(const PrefStore& prefs, const std::string& outcome, int curr
     if (!d) return;
     std::string text = "Level " + std::to_string(current);
     if (outcome == "LevelCompleted") {
-        text += "  |  Time left " + UIManager::SetTimeSpan(static_cast<float>(left));
+        text += " · " + UIManager::SetTimeSpan(static_cast<float>(left)) + " left";
     } else if (prefs.getString("HitOver") == "Over" ||
                prefs.getString(UIManager::kKeyFailReason) == "DamageUsedUp") {
-        text += "  |  The damage counter ran out";
+        text += " · Damage used up";
     } else if (prefs.getString(UIManager::kKeyFailReason) == "Wrecked") {
-        text += "  |  Your vehicle was wrecked";
+        text += " · Vehicle wrecked";
     } else {
-        text += "  |  Time is up";
+        text += " · Time up";
     }
     d->setText(text);
 }

@@ -259,37 +259,37 @@ TEST_F(Results, TheScreenSaysWhatHappenedAndWhy) {
          {.time = 75},
          nullptr,
          "MISSION COMPLETE",
-         "Level 3  |  Time left 01:15",
+         "Level 3 · 01:15 left",
          "Level 4 unlocked"},
         {"replay",
          {.level = 2, .unlocked = 5, .time = 43},
          nullptr,
          "MISSION COMPLETE",
-         "Level 2  |  Time left 00:43",
+         "Level 2 · 00:43 left",
          ""},
         {"time up",
          {.gameOver = "Crash", .hitOver = "NotOver", .time = 5},
          "TimeUp",
          "MISSION FAILED",
-         "Level 3  |  Time is up",
+         "Level 3 · Time up",
          ""},
         {"wrecked",
          {.gameOver = "Crash", .hitOver = "NotOver", .time = 5},
          "Wrecked",
          "MISSION FAILED",
-         "Level 3  |  Your vehicle was wrecked",
+         "Level 3 · Vehicle wrecked",
          ""},
         {"damage",
          {.gameOver = "Crash", .hitOver = "Over", .time = 5},
          "DamageUsedUp",
          "MISSION FAILED",
-         "Level 3  |  The damage counter ran out",
+         "Level 3 · Damage used up",
          ""},
         {"older save, no reason stored",
          {.gameOver = "Crash", .hitOver = "NotOver"},
          nullptr,
          "MISSION FAILED",
-         "Level 3  |  Time is up",
+         "Level 3 · Time up",
          ""},
     };
     int i = 0;
@@ -319,7 +319,7 @@ TEST_F(Results, ASkippedMissionKeepsItsTitleAndNamesTheLevelItOpened) {
     EXPECT_FALSE(shown(results().crash));
     EXPECT_TRUE(results().titleText->object().activeInHierarchy());
     EXPECT_EQ(results().titleText->text, "MISSION FAILED");
-    EXPECT_EQ(results().detailText->text, "Level 6  |  Time is up");
+    EXPECT_EQ(results().detailText->text, "Level 6 · Time up");
     EXPECT_EQ(results().unlockedText->text, "Level 7 unlocked");
     EXPECT_FALSE(errorLogged()) << firstError();
 }

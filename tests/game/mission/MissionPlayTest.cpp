@@ -28,6 +28,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <sstream>
 
 namespace fl {
 namespace {
@@ -88,6 +91,37 @@ std::vector<VehicleCase> vehicleCases() {
     return v;
 }
 
+// What the README promises of the other vehicles ("within N seconds of vehicle 1's time left")
+// and its missions table's seconds left for vehicle 1, read from the README itself, so that the
+// text stays true to the drives.
+struct ReadmePromise {
+    int spread = -1;
+    std::map<int, int> vehicle1Left; // level -> seconds left
+};
+const ReadmePromise& readmePromise() {
+    static const ReadmePromise p = [] {
+        ReadmePromise r;
+        std::ifstream in(std::string(FL_TEST_ASSETS) + "/../README.md");
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string all = text.str();
+        std::string flat = all;
+        std::replace(flat.begin(), flat.end(), '\n', ' ');
+        std::smatch m;
+        const std::map<std::string, int> words = {{"a", 1}, {"one", 1}, {"two", 2}, {"three", 3}};
+        if (std::regex_search(flat, m, std::regex(R"(within (\w+) seconds? of vehicle 1)")) &&
+            words.count(m[1]))
+            r.spread = words.at(m[1]);
+        // | 13 | Mountain Pass | 145 s | 101.2 s | 43 | 2 | 1385 | ...
+        const std::regex row(R"(^\| (\d+) \| [^|]+ \| \d+ s \| [\d.]+ s \| (\d+) \| \d \|)");
+        std::istringstream lines(all);
+        for (std::string l; std::getline(lines, l);)
+            if (std::regex_search(l, m, row)) r.vehicle1Left[std::stoi(m[1])] = std::stoi(m[2]);
+        return r;
+    }();
+    return p;
+}
+
 class MissionVehicles : public ::testing::TestWithParam<VehicleCase> {
   protected:
     void SetUp() override { Log::setQuiet(true); }
@@ -102,6 +136,12 @@ TEST_P(MissionVehicles, AutopilotCompletesTheLevelWithAtLeastTwoStars) {
     EXPECT_EQ(r.gameOver, "LevelCompleted");
     EXPECT_GE(r.stars, 2);
     EXPECT_EQ(r.firstError, "");
+    const ReadmePromise& readme = readmePromise();
+    ASSERT_GT(readme.spread, 0) << "the README says how close the vehicles finish";
+    ASSERT_EQ(readme.vehicle1Left.size(), 20u) << "the README's missions table";
+    EXPECT_LE(std::abs(r.time - readme.vehicle1Left.at(c.level)), readme.spread)
+        << "the README: within " << readme.spread << " s of vehicle 1's "
+        << readme.vehicle1Left.at(c.level) << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drives, MissionVehicles, ::testing::ValuesIn(vehicleCases()),
