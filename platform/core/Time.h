@@ -13,9 +13,10 @@ struct Time {
     float deltaTime = 0;         // real delta (clamped) times timeScale
     float unscaledDeltaTime = 0; // real delta
     float timeScale = 1;
-    double time = 0;         // elapsed scaled time
-    double unscaledTime = 0; // elapsed real time
-    uint64_t frameCount = 0; // frames begun so far
+    double time = 0;          // elapsed scaled time
+    double unscaledTime = 0;  // elapsed real time
+    double sceneRealTime = 0; // elapsed real time the scene ran (stands while held)
+    uint64_t frameCount = 0;  // frames begun so far
     float fixedDeltaTime = kFixedStep;
 };
 

@@ -207,6 +207,7 @@ void World::frame(float realDelta) {
     time_.unscaledDeltaTime = sceneDelta;
     time_.deltaTime = std::min(sceneDelta, Time::kMaxDelta) * time_.timeScale;
     time_.unscaledTime += realDelta;
+    time_.sceneRealTime += sceneDelta;
     time_.time += time_.deltaTime;
     ++time_.frameCount;
 

@@ -9,6 +9,17 @@
 namespace fl::test {
 namespace {
 
+// Waits in real time: a wait that is the scene's, so it stands while the world is held.
+class RealWaiter : public Behaviour {
+  public:
+    int done = 0;
+    Sequence Wait() {
+        co_await realSeconds(0.3f);
+        ++done;
+    }
+    static void describe(Schema<RealWaiter>&) {}
+};
+
 // Counts the steps it is called at; `device` answers runsWhileHeld.
 struct Layer : Subsystem {
     bool device = false;
@@ -25,6 +36,7 @@ class Holding : public ::testing::Test {
   protected:
     void SetUp() override {
         registerProbe();
+        ClassRegistry::instance().add<RealWaiter>("RealWaiter");
         Probe::journal = &journal;
         Log::setQuiet(true);
         Log::clear();
@@ -59,6 +71,8 @@ TEST_F(Holding, TheSceneStandsStillAndGoesOnWhereItStood) {
     probe->startSequence("Steps", probe->Steps()); // seq0 now, seq1 after 0.5 s
     world.setTimeScale(0.5f);
     run(0.5f); // 0.25 s of scaled time
+    auto& waiter = probe->object().add<RealWaiter>();
+    waiter.startSequence("Wait", waiter.Wait()); // 0.3 s of real time, from now
     const double scaledBefore = world.time().time, realBefore = world.time().unscaledTime;
     const Layer sceneBefore = *scene, deviceBefore = *device;
     journal.clear();
@@ -80,8 +94,11 @@ TEST_F(Holding, TheSceneStandsStillAndGoesOnWhereItStood) {
 
     // The hold ends: everything goes on from where it stood, at the scale it had.
     holding = false;
-    run(0.45f); // 0.225 s scaled: 0.475 s in all
+    run(0.2f);
     EXPECT_FALSE(world.held());
+    EXPECT_EQ(waiter.done, 0) << "its real seconds ran out while the world was held";
+    run(0.25f); // 0.225 s scaled since the hold: 0.475 s in all
+    EXPECT_EQ(waiter.done, 1);
     EXPECT_EQ(probe->ticks, 0);
     EXPECT_EQ(count("p.seq1"), 0);
     run(0.1f); // 0.525 s
