@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 using namespace fl;
@@ -104,6 +105,17 @@ int unknownScene(const CommandLine& c) {
     return 2;
 }
 
+// An --assets folder that is not there would otherwise run an empty game and exit 0.
+int missingAssets(const CommandLine& c) {
+    if (c.assetsDir.empty()) return 0;
+    std::error_code ec;
+    if (std::filesystem::is_directory(c.assetsDir, ec)) return 0;
+    std::cerr << "error: --assets: \"" << c.assetsDir << "\" is not a folder"
+              << (std::filesystem::exists(c.assetsDir, ec) ? "" : " (it does not exist)")
+              << "; give the game's asset folder (the one holding scenes/)\n";
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +133,8 @@ int main(int argc, char** argv) {
                   << std::strerror(err) << ")\n";
         return 2;
     }
+    if (c.command == CommandLine::Command::Run || c.command == CommandLine::Command::CheckScenes)
+        if (int status = missingAssets(c)) return status;
     switch (c.command) {
     case CommandLine::Command::Help:
         std::cout << CommandLine::usage();

@@ -157,6 +157,24 @@ TEST_F(Binary, UnknownSceneExitsTwoListingTheScenes) {
     EXPECT_EQ(good.status, 0) << good.out;
 }
 
+// An asset folder that is not there is a command line that cannot be used, for a run and for
+// the check alike; nothing runs.
+TEST_F(Binary, MissingAssetFolderExitsTwoNamingIt) {
+    std::ofstream(dir / "a-file") << "not a folder\n";
+    for (const fs::path& assets : {dir / "no-such-folder", dir / "a-file"}) {
+        SCOPED_TRACE(assets.string());
+        for (const std::string& cmd : {"--headless --data-dir " + q(dir / "data") + " --seconds 1",
+                                       std::string("check-scenes")}) {
+            auto r = run(cmd + " --assets " + q(assets));
+            EXPECT_EQ(r.status, 2) << r.out;
+            EXPECT_NE(r.out.find("error: --assets: \"" + assets.string() + "\" is not a folder"),
+                      std::string::npos)
+                << r.out;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "data" / "prefs.db"));
+}
+
 // The level list's later pages are scrolled out of view: a script cannot press their buttons.
 TEST_F(Binary, LevelButtonsOnAPageOutOfViewAreRefusedOffScreen) {
     std::ofstream(dir / "levels.txt") << "at 0.5 click levelSelectionScript.LevelButtonClicked 9\n"
