@@ -296,32 +296,33 @@ def garage(sounds):
     for i, (name, price, speed, water, handling) in enumerate(VEHICLES):
         d = "details%d" % (i + 1)
         s.add(d, name + " Details", parent="garageUi", active=False, components=[
-            image((820, 540, 620, 370), "info_panel", blocks=False)])
-        s.add(d + "name", "Name", parent=d, components=[label((840, 550, 580, 70), name.upper(), 44)])
-        # Each row: the figure on the left, its bar and percentage to the right of it.
-        rows = [(630, "Top speed  %d km/h" % speed, speed / 150),
-                (720, "Water tank  %d l" % water, water / 12000),
-                (810, "Handling  %d of 5" % handling, handling / 5)]
+            image((1290, 410, 590, 340), "info_panel", blocks=False)])
+        s.add(d + "name", "Name", parent=d, components=[label((1305, 418, 560, 66), name.upper(), 40)])
+        # Each row: the figure on the left, its bar and percentage to the right of it. The
+        # panel keeps right of the turntable, so the vehicle stays in view.
+        rows = [(490, "Top speed  %d km/h" % speed, speed / 150),
+                (572, "Water tank  %d l" % water, water / 12000),
+                (654, "Handling  %d of 5" % handling, handling / 5)]
         for key, (y, text, _) in zip(("speed", "water", "handling"), rows):
             s.add(d + key, {"speed": "Top Speed", "water": "Water Tank",
                             "handling": "Handling"}[key], parent=d,
-                  components=[label((840, y, 330, 70), text, 30)])
+                  components=[label((1305, y, 290, 70), text, 26)])
         stat_bars(s, d, [(y, share) for y, _, share in rows])
     s.add("ownedCaption", "Owned Caption", parent="garageUi", components=[
-        label((1480, 640, 400, 80), "OWNED", 48)])
+        label((1290, 800, 180, 130), "OWNED", 36)])
     s.add("lockIcon", "Lock Icon", parent="garageUi", active=False, components=[
         image((900, 380, 120, 140), "lock", blocks=False)])
-    button(s, "playButton", (1480, 760, 400, 150), "PLAY",
+    button(s, "playButton", (1480, 790, 400, 140), "PLAY",
            click([bind(G, "RobotSelection", "Play")], "PlayNextClickSound"), parent="garageUi",
            name="Play Button", size=56)
     s.add("buyControl", "Buy Control", parent="garageUi", active=False)
     # The price sits in the button, under its word.
-    button(s, "buyButton", (1480, 760, 400, 150), "BUY",
+    button(s, "buyButton", (1480, 790, 400, 140), "BUY",
            click([bind(G, "RobotSelection", "Buy_Player")]), parent="buyControl",
-           name="Buy Button", size=48, text_rect=(1480, 770, 400, 70))
+           name="Buy Button", size=44, text_rect=(1480, 796, 400, 66))
     s.add("buyPrice", "Buy Price", parent="buyButton", components=[
-        label((1480, 842, 400, 56), "0", 36)])
-    button(s, "unlockOffer", (1480, 610, 400, 120), "UNLOCK FREE",
+        label((1480, 864, 400, 56), "0", 34)])
+    button(s, "unlockOffer", (1290, 790, 180, 140), "UNLOCK\nFREE",
            click([bind(G, "RobotSelection", "WatchAdDialogue")], "PlayPopupSound"),
            parent="buyControl", name="Unlock Offer", sprite="video_button", size=32)
     button(s, "exitButton", (60, 30, 120, 90), "X",
@@ -483,11 +484,11 @@ def stat_bars(s, d, rows):
     for k, (y, share) in enumerate(rows):
         b = "%sbar%d" % (d, k)
         s.add(b + "back", "Stat Bar Back %d" % k, parent=d, components=[
-            image((1180, y + 23, 160, 24), "bar_back", blocks=False)])
+            image((1600, y + 23, 170, 24), "bar_back", blocks=False)])
         s.add(b + "pct", "Stat Percent %d" % k, parent=d, components=[
-            label((1346, y, 80, 70), "00", 28)])
+            label((1776, y, 90, 70), "00", 26)])
         s.add(b, "Stat Bar %d" % k, parent=d, components=[
-            image((1180, y + 23, 160, 24), "bar", fill=0.0, blocks=False),
+            image((1600, y + 23, 170, 24), "bar", fill=0.0, blocks=False),
             comp("specbaranimator", fillAmount=round(min(share, 1.0), 4), percentage=b + "pct")])
 
 
