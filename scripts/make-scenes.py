@@ -577,9 +577,10 @@ def level_selection(sounds):
     for i in range(LEVELS):
         n = i + 1
         page, slot = divmod(i, LEVELS_PER_PAGE)
-        x = 210 + slot * 400 + page * PAGE_WIDTH
+        # The next page starts past the canvas's right edge, out of sight until scrolled to.
+        x = 330 + slot * 370 + page * PAGE_WIDTH
         y = 140
-        r = (x, y, 300, 270)
+        r = (x, y, 280, 270)
         lid = "level%d" % n
         s.add(lid, "Level %d" % n, parent="levelList", components=[
             image(r, "level_button"),
@@ -589,16 +590,16 @@ def level_selection(sounds):
             comp("levelstars", starFX=["star%d_%d" % (n, k) for k in range(3)], delay=STAR_DELAY,
                  lev=i)])
         s.add("highlight%d" % n, "Highlight", parent=lid, active=False, components=[
-            image((x - 12, y - 12, 324, 294), "level_highlight", blocks=False)])
+            image((x - 12, y - 12, 304, 294), "level_highlight", blocks=False)])
         s.add("number%d" % n, "Number", parent=lid, components=[
-            label((x + 40, y + 10, 220, 118), str(n), 96)])
+            label((x + 30, y + 10, 220, 118), str(n), 96)])
         s.add("caption%d" % n, "Caption", parent=lid, components=[
-            label((x, y + 128, 300, 50), "LEVEL %d" % n, 32)])
+            label((x, y + 128, 280, 50), "LEVEL %d" % n, 32)])
         for k in range(3):
             s.add("star%d_%d" % (n, k), "Star %d" % (k + 1), parent=lid, active=False,
-                  components=[image((x + 42 + k * 80, y + 186, 56, 56), "star", blocks=False)])
+                  components=[image((x + 32 + k * 80, y + 186, 56, 56), "star", blocks=False)])
         s.add("lock%d" % n, "Lock", parent=lid, components=[
-            image((x + 115, y + 178, 70, 80), "lock", blocks=False)])
+            image((x + 105, y + 178, 70, 80), "lock", blocks=False)])
 
     button(s, "leftArrow", (40, 175, 140, 200), "",
            click([bind(M, "levelSelectionScript", "LeftFun")]), parent="ui", name="Left Arrow",

@@ -160,12 +160,16 @@ def everywhere(x, y):
 # --- The sprites. Panels and buttons are nine-sliced: their corners keep their size on screen.
 
 
-def panel(fill_top, fill_bottom, edge, size=64, radius=18, border=22, edge_width=4):
+def panel(fill_top, fill_bottom, edge, size=64, radius=18, border=22, edge_width=4, frame=False):
+    """frame: the edge is a ring, so a see-through fill shows what lies under it (a highlight
+    round an option) instead of the edge's colour."""
     s = Sprite(size, size, border)
     half = size / 2
-    s.layer(rounded_box(half, half, half - 1, half - 1, radius), solid(edge))
-    s.layer(rounded_box(half, half, half - 1 - edge_width, half - 1 - edge_width,
-                        radius - edge_width), vertical(fill_top, fill_bottom, size))
+    outer = rounded_box(half, half, half - 1, half - 1, radius)
+    inner = rounded_box(half, half, half - 1 - edge_width, half - 1 - edge_width,
+                        radius - edge_width)
+    s.layer(subtract(outer, inner) if frame else outer, solid(edge))
+    s.layer(inner, vertical(fill_top, fill_bottom, size))
     return s
 
 
@@ -469,11 +473,14 @@ def build_sprites():
     sp["button"] = panel(rgb("ffa640"), rgb("e0661a"), rgb("7a2e08"))
     sp["video_button"] = panel(rgb("5fd06c"), rgb("2c8a3a"), rgb("14451c"))
     sp["level_button"] = panel(rgb("4f8fd8"), rgb("2a5c9e"), rgb("122a4a"))
-    sp["level_highlight"] = panel((1, 0.85, 0.3, 0.0), (1, 0.85, 0.3, 0.0), GOLD, edge_width=6)
-    sp["highlight"] = panel((1, 1, 1, 0.15), (1, 1, 1, 0.05), (1, 1, 1, 0.9), edge_width=5)
+    sp["level_highlight"] = panel((1, 0.85, 0.3, 0.0), (1, 0.85, 0.3, 0.0), GOLD, edge_width=6,
+                                  frame=True)
+    sp["highlight"] = panel((1, 1, 1, 0.15), (1, 1, 1, 0.05), (1, 1, 1, 0.9), edge_width=5,
+                            frame=True)
     # A chosen option: a gold frame with nothing over the option itself, so its text keeps its
     # contrast. A settings tab: dark, so that the chosen tab's green and the other's white read.
-    sp["selected"] = panel((1, 0.85, 0.3, 0.0), (1, 0.85, 0.3, 0.0), GOLD, edge_width=7)
+    sp["selected"] = panel((1, 0.85, 0.3, 0.0), (1, 0.85, 0.3, 0.0), GOLD, edge_width=7,
+                           frame=True)
     sp["tab"] = panel(rgb("2a3142"), rgb("141822"), ORANGE)
     sp["panel"] = panel(rgb("2a3142", 0.95), rgb("171b25", 0.95), rgb("5a6478"))
     sp["dialog"] = panel(rgb("323a4e"), rgb("1c2130"), rgb("f08c1a"))
