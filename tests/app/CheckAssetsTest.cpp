@@ -41,6 +41,13 @@ void moveElement(const fs::path& f, const std::string& id, int x, int y) {
                 }
     write(f, doc.dump(1));
 }
+// Gives object `id` one more component.
+void addComponent(const fs::path& f, const std::string& id, const nlohmann::json& component) {
+    auto doc = nlohmann::json::parse(read(f));
+    for (auto& o : doc["objects"])
+        if (o["id"] == id) o["components"].push_back(component);
+    write(f, doc.dump(1));
+}
 std::string deep(int n) {
     return std::string(static_cast<size_t>(n), '[') + std::string(static_cast<size_t>(n), ']');
 }
@@ -104,6 +111,21 @@ TEST(CheckAssets, EachBrokenAssetIsNamedWithItsPath) {
              replace(a / "scenes/splash.json", "\"squareBannerPos\": 2", "\"squareBannerPos\": 4");
          },
          {"error: game_over.json: \"Pay Label\" (payLabel) lies under the loading ad"}},
+        {"a \"<\" drawn on the page arrow's triangle",
+         [](const fs::path& a) {
+             addComponent(
+                 a / "scenes/level_selection.json", "leftArrow",
+                 {{"type", "Label"}, {"fields", {{"rect", {40, 175, 140, 200}}, {"text", "<"}}}});
+         },
+         {"error: level_selection.json: \"Left Arrow\" (leftArrow): its text \"<\" is drawn "
+          "across the icon \"arrow_left\""}},
+        {"a sentence squeezed into the results screen's caption",
+         [](const fs::path& a) {
+             replace(a / "scenes/game_over.json", "\"FREE VEHICLE\"",
+                     "\"EVERY FIFTH MISSION BRINGS A FREE VEHICLE\"");
+         },
+         {"error: game_over.json: \"Vehicle Progress Caption\" (progressCaption): its text "
+          "\"EVERY FIFTH MISSION BRINGS A FREE VEH...\" fits its 360x46 box only at"}},
         {"a cut sound",
          [](const fs::path& a) {
              write(a / "sounds/click.wav", read(a / "sounds/click.wav").substr(0, 60));
