@@ -354,8 +354,8 @@ obj("fade2", "Go Overlay", active=False, components=[image((0, 0, 1920, 1080), "
 # Paused, the mission shows the bottom banner and the loading ad at the bottom left (and the top
 # banner before and after): the tabs and small links take the band under the top banner, the main
 # buttons and the dialogs the column right of the loading ad.
-obj("pauseMenu", "Pause Menu", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.6), decoration=True)])
-obj("pauseTitle", "Paused", parent="pauseGeneral", components=[label((40, 24, 480, 100), "PAUSED", 80)])
+obj("pauseMenu", "Pause Menu", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.8), decoration=True)])
+obj("pauseTitle", "Paused", parent="pauseGeneral", components=[label((1000, 140, 840, 110), "PAUSED", 80)])
 button("resumeButton", "Resume", (900, 270, 460, 110), "RESUME", [bind(U, "UIManager", "Resume")], parent="pauseGeneral")
 button("restartButton", "Restart", (900, 400, 460, 110), "RESTART", [bind(U, "UIManager", "Restart")], parent="pauseGeneral")
 button("homeButton", "Home", (900, 530, 460, 110), "HOME", [bind("homeConfirmSwitch", "PanelSwitch", "Show")], parent="pauseGeneral")
@@ -363,7 +363,9 @@ button("rateButton", "Rate Us", (60, 290, 340, 100), "RATE US", [bind(U, "UIMana
 button("moreGamesButton", "More Games", (430, 290, 340, 100), "MORE GAMES", [bind(U, "UIManager", "MoreGames")], parent="pauseGeneral", size=34)
 button("videoButton", "Video 500", (1420, 270, 420, 110), "+500 COINS", [bind(U, "UIManager", "WatchVideo"), bind(U, "UIManager", "RequestVideo")], parent="pauseGeneral", sprite="video_button", size=34)
 button("video1000Button", "Video 1000", (1420, 400, 420, 110), "+1000 COINS", [bind(U, "UIManager", "WatchVideo1000"), bind(U, "UIManager", "RequestVideo")], parent="pauseGeneral", sprite="video_button", size=34)
-obj("homeConfirm", "Home Confirm", parent="pauseMenu", active=False, components=[image((900, 250, 900, 420), "dialog")])
+# A root of its own, drawn over the whole pause menu (tabs included), whose veil takes the taps
+# meant for the menu under it.
+obj("homeConfirm", "Home Confirm", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.5), decoration=True), image((900, 250, 900, 420), "dialog")])
 obj("homeConfirmSwitch", "Home Confirm Switch", components=[comp("PanelSwitch", panel="homeConfirm")])
 obj("homeConfirmText", "Question", parent="homeConfirm", components=[label((940, 290, 820, 120), "LEAVE THE MISSION?", 56)])
 button("yesButton", "Yes", (980, 520, 320, 110), "YES", [bind(U, "UIManager", "Yes"), bind(U, "UIManager", "Home")], parent="homeConfirm")
