@@ -51,9 +51,18 @@ class SceneObject : public Object {
     glm::vec3 localPosition() const { return localPosition_; }
     glm::quat localRotation() const { return localRotation_; }
     glm::vec3 localScale() const { return localScale_; }
-    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
-    void setLocalRotation(glm::quat r) { localRotation_ = glm::normalize(r); }
-    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+    void setLocalPosition(glm::vec3 p) {
+        localPosition_ = p;
+        moved();
+    }
+    void setLocalRotation(glm::quat r) {
+        localRotation_ = glm::normalize(r);
+        moved();
+    }
+    void setLocalScale(glm::vec3 s) {
+        localScale_ = s;
+        moved();
+    }
     glm::vec3 localEulerAngles() const; // degrees, each in [0, 360)
     void setLocalEulerAngles(glm::vec3 degrees);
 
@@ -111,6 +120,14 @@ class SceneObject : public Object {
     friend class World;
     void updateActiveInHierarchy(std::vector<SceneObject*>& turnedOn,
                                  std::vector<SceneObject*>& turnedOff);
+    // The world pose is kept from the last time it was asked for, until this object or a parent
+    // moves. A clean object has clean parents, so a dirty one has dirty children all the way down.
+    void moved() {
+        if (!worldClean_) return;
+        worldClean_ = false;
+        for (SceneObject* c : children_) c->moved();
+    }
+    void computeWorld() const;
 
     World* world_;
     std::string name_;
@@ -126,6 +143,10 @@ class SceneObject : public Object {
     glm::vec3 localPosition_{0};
     glm::quat localRotation_{1, 0, 0, 0};
     glm::vec3 localScale_{1};
+    mutable bool worldClean_ = false;
+    mutable glm::mat4 worldMatrix_{1};
+    mutable glm::quat worldRotation_{1, 0, 0, 0};
+    mutable glm::vec3 worldScale_{1};
     std::vector<std::unique_ptr<Component>> components_;
 };
 
