@@ -20,6 +20,7 @@ void SceneObject::setActive(bool active) {
     if (!adopted_ || destroying_) return;
     std::vector<SceneObject*> on, off;
     updateActiveInHierarchy(on, off);
+    if (!on.empty() || !off.empty()) ++world_->structureVersion_;
     if (!off.empty()) world_->deactivated(off);
     if (!on.empty()) world_->activated(on);
 }
@@ -85,6 +86,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
             stack.insert(stack.end(), o->children_.begin(), o->children_.end());
         }
     }
+    ++world_->structureVersion_;
     if (!adopted_ || destroying_) return;
     std::vector<SceneObject*> on, off;
     updateActiveInHierarchy(on, off);

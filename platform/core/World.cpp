@@ -57,6 +57,7 @@ SceneObject& World::adopt(std::unique_ptr<SceneObject> obj, SceneObject* parent)
     refuseDyingParent(obj->name(), parent);
     SceneObject& ref = *obj;
     objects_.push_back(std::move(obj));
+    ++structureVersion_;
     if (parent) {
         ref.parent_ = parent;
         parent->children_.push_back(&ref);
@@ -396,6 +397,7 @@ void World::destroyNow(std::vector<SceneObject*> roots) {
     };
     for (auto* r : roots) collect(r);
     if (all.empty()) return;
+    ++structureVersion_;
     for (auto* o : all)
         for (size_t i = 0; i < o->components_.size(); ++i) {
             auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());

@@ -6,6 +6,7 @@
 #include "platform/core/Subsystem.h"
 #include "platform/core/Time.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -59,6 +60,9 @@ class World {
         return out;
     }
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+    // Goes up whenever an object is created, destroyed, re-parented or changes its active flag
+    // in hierarchy: a layer that keeps lists of live objects refreshes them when it moved.
+    uint64_t structureVersion() const { return structureVersion_; }
 
     // Scenes: every non-persistent object goes (onDestroyed; objects those hooks create go too),
     // then `build` creates the new scene's objects; they wake up together, in creation order,
@@ -166,6 +170,7 @@ class World {
     void compactBehaviours();
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
+    uint64_t structureVersion_ = 0;
     std::vector<Behaviour*> behaviours_; // creation order; nullptr where one went
     int passDepth_ = 0;                  // behaviour passes running: behaviours_ keeps its slots
     bool behavioursHaveGaps_ = false;

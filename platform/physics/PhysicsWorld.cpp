@@ -79,7 +79,7 @@ btTransform PhysicsWorld::childTransform(const Collider& c, glm::vec3 com) {
                        bt::vec(c.builtPos_ + c.builtRot_ * c.shapeOffset_ - com));
 }
 
-PhysicsWorld::PhysicsWorld(World& world) {
+PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -129,6 +129,7 @@ void PhysicsWorld::setGravity(glm::vec3 g) {
 // object (and its parents) may be half gone already.
 
 void PhysicsWorld::add(Collider& c) {
+    liveStale_ = true;
     c.physics_ = this;
     c.id_ = nextId_++;
     colliders_.push_back(&c);
@@ -141,12 +142,14 @@ void PhysicsWorld::renewIds(Collider& c) {
 }
 
 void PhysicsWorld::remove(Collider& c) {
+    liveStale_ = true;
     unbuildCollider(c);
     std::erase(colliders_, &c);
     c.physics_ = nullptr;
 }
 
 void PhysicsWorld::add(RigidBody& b) {
+    liveStale_ = true;
     b.physics_ = this;
     b.id_ = nextId_++;
     b.body_->setUserPointer(&b);
@@ -156,6 +159,7 @@ void PhysicsWorld::add(RigidBody& b) {
 }
 
 void PhysicsWorld::remove(RigidBody& b) {
+    liveStale_ = true;
     if (b.inWorld_) removeBodyFromWorld(b);
     // Its colliders fall back to static (or to a body above) at the next sync.
     for (Collider* c : b.solids_)
@@ -182,12 +186,42 @@ void PhysicsWorld::remove(RigidBody& b) {
 // Sync: colliders first (they join, leave or change bodies), then bodies (rebuilt, re-added,
 // moved), then the triggers that ride on bodies.
 
+// Components on inactive objects are out of the simulation and stay out until the structure
+// changes, so a step visits the live ones only; after a change every one is visited once (those
+// that went inactive leave) and the live lists are made again.
 void PhysicsWorld::sync() {
-    for (Collider* c : colliders_) syncCollider(*c);
-    for (RigidBody* b : bodies_) syncBody(*b);
+    if (liveStale_ || liveVersion_ != world_->structureVersion()) {
+        liveColliders_.clear();
+        liveBodies_.clear();
+        for (Collider* c : colliders_) {
+            const SceneObject& o = c->object();
+            const bool live = o.activeInHierarchy() && !o.isTemplate();
+            RigidBody* owner = live ? bodyAbove(*c) : nullptr;
+            syncCollider(*c, owner);
+            if (live) liveColliders_.push_back({c, owner});
+        }
+        for (RigidBody* b : bodies_) {
+            syncBody(*b);
+            const SceneObject& o = b->object();
+            if (o.activeInHierarchy() && !o.isTemplate()) liveBodies_.push_back(b);
+        }
+        liveVersion_ = world_->structureVersion();
+        liveStale_ = false;
+        return;
+    }
+    for (const LiveCollider& c : liveColliders_) syncCollider(*c.collider, c.owner);
+    for (RigidBody* b : liveBodies_) syncBody(*b);
 }
 
-void PhysicsWorld::syncCollider(Collider& c) {
+// The nearest RigidBody of this world on the collider's object or a parent.
+RigidBody* PhysicsWorld::bodyAbove(const Collider& c) const {
+    if (!c.canJoinBody()) return nullptr;
+    for (const SceneObject* x = &c.object(); x; x = x->parent())
+        if (RigidBody* b = x->find<RigidBody>(); b && b->physics_ == this) return b;
+    return nullptr;
+}
+
+void PhysicsWorld::syncCollider(Collider& c, RigidBody* owner) {
     SceneObject& o = c.object();
     bool wanted = c.enabled_ && o.activeInHierarchy() && !o.isTemplate();
     if (!wanted) {
@@ -197,10 +231,6 @@ void PhysicsWorld::syncCollider(Collider& c) {
         }
         return;
     }
-    RigidBody* owner = nullptr;
-    if (c.canJoinBody())
-        for (const SceneObject* x = &o; x && !owner; x = x->parent())
-            if (RigidBody* b = x->find<RigidBody>(); b && b->physics_ == this) owner = b;
     glm::vec3 scale = o.lossyScale();
     Collider::ShapeKey key = c.shapeKey();
     bool same = c.built_ && c.owner_ == owner && c.builtTrigger_ == c.isTrigger &&

@@ -694,6 +694,45 @@ TEST(PhysicsActivation, ColliderDetachedFromItsBodyStaysBehind) {
     EXPECT_NEAR(onTruck->point.y, 1.0f, 1e-3f);
 }
 
+// Which body a collider is part of is found again whenever the hierarchy changes: a body added
+// above a static collider takes it in, and a collider moved away from a body leaves it.
+TEST(PhysicsActivation, ACollidersBodyFollowsBodiesAddedAndParentsChanged) {
+    Sim sim;
+    sim.ground();
+    SceneObject& cart = sim.object("cart", {0, 3, 0});
+    SceneObject& crate = sim.object("crate", {0, 0, 0}, &cart);
+    crate.add<BoxCollider>().size = {1, 1, 1};
+    sim.run(1);
+    EXPECT_EQ(cart.position(), glm::vec3(0, 3, 0)); // a static collider hangs in the air
+    EXPECT_EQ(crate.get<BoxCollider>().body(), nullptr);
+
+    auto& body = cart.add<RigidBody>();
+    sim.run(2);
+    EXPECT_EQ(crate.get<BoxCollider>().body(), &body);
+    EXPECT_NEAR(cart.position().y, 0.5f, 0.03f);
+
+    SceneObject& shelf = sim.object("shelf", {6, 4, 0});
+    crate.setParent(&shelf, false);
+    sim.run(0.5f);
+    EXPECT_EQ(crate.get<BoxCollider>().body(), nullptr);
+    auto hit = sim.physics.raycast({6, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &crate);
+    EXPECT_NEAR(hit->point.y, 4.5f, 1e-3f);
+
+    // Switched off while still for a long time, then on again: it is back where it stands.
+    shelf.setActive(false);
+    sim.run(1);
+    EXPECT_FALSE(crate.get<BoxCollider>().inSimulation());
+    shelf.setPosition({6, 2, 0});
+    shelf.setActive(true);
+    sim.run(0.1f);
+    hit = sim.physics.raycast({6, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &crate);
+    EXPECT_NEAR(hit->point.y, 2.5f, 1e-3f);
+}
+
 TEST(PhysicsActivation, TemplatesStayOutAndInstancesSimulate) {
     registerPhysicsTypes();
     Sim sim;
