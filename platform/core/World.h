@@ -164,7 +164,8 @@ class World {
     void runStarts();
     void flushDestroyed();
     void destroyNow(std::vector<SceneObject*> roots);
-    template <class F> void eachLive(const char* op, F&& f);
+    template <class F> void eachLive(uint8_t hook, const char* op, F&& f);
+    void refreshPass(uint8_t hook);
     void dispatchTouch(SceneObject& self, SceneObject& other, bool zone);
     void deliverHeldTouches();
     void compactBehaviours();
@@ -173,6 +174,15 @@ class World {
     uint64_t structureVersion_ = 0;
     std::vector<Behaviour*> behaviours_; // creation order; nullptr where one went
     int passDepth_ = 0;                  // behaviour passes running: behaviours_ keeps its slots
+    // Goes up when a behaviour is added, enabled, disabled or started.
+    uint64_t behaviourVersion_ = 0;
+    // Per frame hook: the behaviours that were live, and override it, when the versions were
+    // these; slot order.
+    struct Pass {
+        std::vector<Behaviour*> live;
+        uint64_t structureVersion = ~0ull, behaviourVersion = ~0ull;
+    };
+    Pass passes_[4];
     bool behavioursHaveGaps_ = false;
     int hookDepth_ = 0;
     // Zone and contact events for behaviours that had not started yet: they hear them right
