@@ -80,7 +80,12 @@ btTransform PhysicsWorld::childTransform(const Collider& c, glm::vec3 com) {
 }
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // A mission has some tens of touching pairs: Bullet's default pools (4096 manifolds and
+    // algorithms, about 4 MB) sit mostly unused, and a pool that runs out falls back to the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
