@@ -83,6 +83,7 @@ SceneObject& World::createTemplate(std::string name, SceneObject* parent) {
 }
 
 void World::componentAttached(SceneObject& obj, Component& c) {
+    ++componentCount_;
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
     b->slot_ = behaviours_.size();

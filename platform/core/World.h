@@ -49,14 +49,24 @@ class World {
                 if (T* t = o->find<T>()) return t;
         return nullptr;
     }
+    // Kept per type until the structure changes or a component is added, so a look-up made
+    // every frame walks the objects only when something changed.
     template <class T> std::vector<T*> findComponents(bool includeInactive = false) const {
-        std::vector<T*> out;
-        for (auto& o : objects_) {
-            if (o->template_ || o->destroying_ || (!includeInactive && !o->activeInHierarchy_))
-                continue;
-            for (auto& c : o->components_)
-                if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        Found& f = found_[{std::type_index(typeid(T)), includeInactive}];
+        if (f.version != structureVersion_ || f.components != componentCount_) {
+            f.list.clear();
+            for (auto& o : objects_) {
+                if (o->template_ || o->destroying_ || (!includeInactive && !o->activeInHierarchy_))
+                    continue;
+                for (auto& c : o->components_)
+                    if (T* t = dynamic_cast<T*>(c.get())) f.list.push_back(static_cast<void*>(t));
+            }
+            f.version = structureVersion_;
+            f.components = componentCount_;
         }
+        std::vector<T*> out;
+        out.reserve(f.list.size());
+        for (void* t : f.list) out.push_back(static_cast<T*>(t));
         return out;
     }
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
@@ -172,6 +182,22 @@ class World {
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     uint64_t structureVersion_ = 0;
+    uint64_t componentCount_ = 0; // components ever attached to adopted objects
+    struct Found {
+        std::vector<void*> list; // T*
+        uint64_t version = ~0ull, components = ~0ull;
+    };
+    struct FoundKey {
+        std::type_index type;
+        bool includeInactive;
+        bool operator==(const FoundKey&) const = default;
+    };
+    struct FoundHash {
+        size_t operator()(const FoundKey& k) const {
+            return k.type.hash_code() * 2 + k.includeInactive;
+        }
+    };
+    mutable std::unordered_map<FoundKey, Found, FoundHash> found_;
     std::vector<Behaviour*> behaviours_; // creation order; nullptr where one went
     int passDepth_ = 0;                  // behaviour passes running: behaviours_ keeps its slots
     // Goes up when a behaviour is added, enabled, disabled or started.

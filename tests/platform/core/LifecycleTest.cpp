@@ -222,6 +222,40 @@ TEST_F(Lifecycle, FindByTagSeesActiveObjectsOnly) {
     EXPECT_EQ(world.findAllWithTag("Level").size(), 1u);
 }
 
+// A repeated look-up by type answers for the world as it stands after each kind of change.
+TEST_F(Lifecycle, FindComponentsFollowsEveryChangeBetweenLookUps) {
+    SceneObject& a = world.createObject("a");
+    SceneObject& b = world.createObject("b");
+    SceneObject& tpl = world.createTemplate("template");
+    auto names = [&](bool includeInactive) {
+        std::string out;
+        for (Probe* p : world.findComponents<Probe>(includeInactive)) out += p->object().name();
+        return out;
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        const char* active;
+        const char* all; // inactive ones too
+    } cases[] = {
+        {"nothing yet", [] {}, "", ""},
+        {"a probe added to a", [&] { a.add<Probe>(); }, "a", "a"},
+        {"a second one on a", [&] { a.add<Probe>(); }, "aa", "aa"},
+        {"one on b", [&] { b.add<Probe>(); }, "aab", "aab"},
+        {"b switched off", [&] { b.setActive(false); }, "aa", "aab"},
+        {"a new object with one", [&] { world.createObject("c").add<Probe>(); }, "aac", "aabc"},
+        {"b on again", [&] { b.setActive(true); }, "aabc", "aabc"},
+        {"a moved under the template", [&] { a.setParent(&tpl); }, "bc", "bc"},
+        {"b destroyed", [&] { world.destroy(b), world.frame(1 / 60.f); }, "c", "c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        EXPECT_EQ(names(false), c.active);
+        EXPECT_EQ(names(true), c.all);
+    }
+}
+
 TEST_F(Lifecycle, FixedStepsFollowScaledTime) {
     struct Case {
         float scale;
