@@ -1,10 +1,10 @@
-#include "tests/support/ErrorLines.h"
 #include "app/Game.h"
 #include "game/state/Splash.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneManager.h"
+#include "tests/support/ErrorLines.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
