@@ -69,12 +69,13 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
-    moved();
+    poseChanged();
+    scaleChanged();
     if (keepWorldPose) {
         setPose(wp, wr);
         glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1);
         localScale_ = ws / ps;
-        moved();
+        scaleChanged();
     }
     // Moved under a template, the whole subtree becomes part of it.
     if (parent_ && parent_->template_ && !template_) {
@@ -140,13 +141,13 @@ void SceneObject::setPosition(glm::vec3 p) {
         localPosition_ = p;
     else
         localPosition_ = glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1));
-    moved();
+    poseChanged();
 }
 
 void SceneObject::setRotation(glm::quat r) {
     r = glm::normalize(r);
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * r) : r;
-    moved();
+    poseChanged();
 }
 
 void SceneObject::setPose(glm::vec3 p, glm::quat r) {
@@ -165,7 +166,7 @@ glm::vec3 SceneObject::localEulerAngles() const {
 }
 void SceneObject::setLocalEulerAngles(glm::vec3 d) {
     localRotation_ = quatFromEuler(d);
-    moved();
+    poseChanged();
 }
 
 glm::vec3 SceneObject::forward() const {
@@ -188,7 +189,7 @@ void SceneObject::rotate(glm::vec3 axis, float degrees) {
     if (glm::length(axis) < 1e-6f) return;
     localRotation_ = glm::normalize(localRotation_ *
                                     glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));
-    moved();
+    poseChanged();
 }
 
 void SceneObject::lookAt(glm::vec3 target, glm::vec3 upHint) {

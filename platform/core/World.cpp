@@ -62,7 +62,8 @@ SceneObject& World::adopt(std::unique_ptr<SceneObject> obj, SceneObject* parent)
         ref.parent_ = parent;
         parent->children_.push_back(&ref);
         ref.template_ = parent->template_;
-        ref.moved();
+        ref.poseChanged();
+        ref.scaleChanged();
     }
     ref.adopted_ = true;
     ref.activeInHierarchy_ =

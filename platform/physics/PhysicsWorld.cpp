@@ -238,11 +238,23 @@ void PhysicsWorld::syncCollider(Collider& c, RigidBody* owner) {
         }
         return;
     }
-    glm::vec3 scale = o.lossyScale();
+    // Nothing on the way up changed since the last sync: the pose and scale are the ones built.
+    uint64_t poseStamp = 0, scaleStamp = 0;
+    const SceneObject* top = owner ? &owner->object() : nullptr;
+    for (const SceneObject* x = &o; x; x = x->parent()) {
+        if (x == top) top = nullptr;
+        if (top || !owner) poseStamp = std::max(poseStamp, x->poseStamp());
+        scaleStamp = std::max(scaleStamp, x->scaleStamp());
+    }
+    const bool sameScale = c.built_ && scaleStamp == c.seenScale_;
+    const bool samePose = sameScale && poseStamp == c.seenPose_;
+    glm::vec3 scale = sameScale ? c.builtScale_ : o.lossyScale();
     Collider::ShapeKey key = c.shapeKey();
     bool same = c.built_ && c.owner_ == owner && c.builtTrigger_ == c.isTrigger &&
                 c.builtKey_ == key && sameBits(c.builtScale_, scale) &&
                 sameBits(c.builtCenter_, c.center);
+    c.seenScale_ = scaleStamp;
+    c.seenPose_ = poseStamp;
     if (!same) {
         if (c.built_) unbuildCollider(c);
         c.built_ = true;
@@ -251,9 +263,11 @@ void PhysicsWorld::syncCollider(Collider& c, RigidBody* owner) {
         c.builtCenter_ = c.center;
         c.builtTrigger_ = c.isTrigger;
         buildCollider(c, owner);
+        c.seenScale_ = scaleStamp;
+        c.seenPose_ = poseStamp;
         return;
     }
-    if (!c.shape_) return; // the data made no shape; waits for a change
+    if (!c.shape_ || samePose) return; // no shape (the data made none; waits for a change)
     glm::vec3 pos;
     glm::quat rot;
     if (owner) {
@@ -344,6 +358,7 @@ void PhysicsWorld::buildCollider(Collider& c, RigidBody* owner) {
 }
 
 void PhysicsWorld::unbuildCollider(Collider& c) {
+    c.seenPose_ = c.seenScale_ = ~0ull;
     if (RigidBody* b = c.owner_) {
         if (!c.builtTrigger_) {
             // The body keeps simulating with the shape until its rebuild, but reports nothing
