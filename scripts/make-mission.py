@@ -12,6 +12,7 @@ Usage: scripts/make-mission.py [ASSETS_DIR]
 """
 import json
 import math
+import textwrap
 import os
 import sys
 
@@ -306,11 +307,14 @@ for hand, setid in (("Right", "rightHandControls"), ("Left", "leftHandControls")
         o = {"id": f"{setid}{k}", "name": name, "parent": setid}
         if rect:
             if hand == "Left": rect = mirrored(k)
-            comps = [{"type": "Image", "fields": {"rect": rect, "sprite": name.lower().replace(' ', '_')}}]
+            # The bottom banner and the loading ad come only with the pause menu, whose veil covers
+            # the controls; while driving (top banner only) the mission's guidance test keeps
+            # them clear of it.
+            comps = [{"type": "Image", "fields": {"rect": rect, "sprite": name.lower().replace(' ', '_'), "decoration": True}}]
             if k == 11:
                 comps.append({"type": "SteeringWheel"})
             else:
-                comps.append({"type": "Button", "fields": {"rect": rect}})
+                comps.append({"type": "Button", "fields": {"rect": rect, "decoration": True}})
             o["components"] = comps
         objs.append(o)
 
@@ -361,8 +365,8 @@ obj("drivePanel", "Drive Panel", parent="hud", components=[image((1440, 106, 300
 obj("distanceLabel", "Distance Left", parent="drivePanel", components=[label((1450, 110, 280, 70), "", 48)])
 obj("speedLabel", "Speed", parent="drivePanel", components=[label((1450, 180, 280, 70), "", 40)])
 obj("keyHint", "Key Hint", parent="hud", components=[
-    image((500, 690, 920, 80), "info_panel", blocks=False),
-    label((510, 690, 900, 80), "ARROWS / WASD drive    SPACE handbrake    R reset    ESC pause", 28),
+    image((800, 560, 600, 120), "info_panel", blocks=False),
+    label((810, 565, 580, 110), "ARROWS / WASD drive    SPACE handbrake\nR reset    ESC pause", 30),
     comp("HandOverPanel", untilControl=False, showSeconds=10, onceKey="KeyHintShown")])
 button("pauseButton", "Pause Button", (1770, 16, 120, 120), "", [bind(U, "UIManager", "PauseBtnFun")], parent="hud", sprite="pause")
 button("lightsOnButton", "Lights On Button", (1770, 160, 120, 100), "", [bind(U, "UIManager", "LightsOnBtnFun")], parent="hud", sprite="lights_on", size=32)
@@ -370,9 +374,9 @@ button("lightsOffButton", "Lights Off Button", (1770, 270, 120, 100), "", [bind(
 obj("lightsOnMark", "Lights On Mark", parent="hud", active=False, components=[image((1740, 190, 24, 24), "lamp", blocks=False)])
 captions = [("timeUpCaption", "TIME UP!"), ("wreckCaption", "WRECKED!"), ("hitsCaption", "TOO MANY HITS!")]
 for cid, text in captions:
-    obj(cid, text.title(), parent="hud", active=False, components=[image((460, 380, 1000, 200), "caption", blocks=False), label((460, 380, 1000, 200), text, 96)])
-obj("extraCanvas", "Emergency Call Overlay", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.35), blocks=False), label((460, 880, 1000, 120), "EMERGENCY CALL!", 72)])
-obj("fade2", "Go Overlay", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.2), blocks=False), label((460, 880, 1000, 120), "GO! GO! GO!", 80)])
+    obj(cid, text.title(), parent="hud", active=False, components=[image((800, 300, 620, 200), "caption", blocks=False), label((800, 300, 620, 200), text, 80)])
+obj("extraCanvas", "Emergency Call Overlay", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.35), blocks=False, decoration=True), label((800, 420, 800, 120), "EMERGENCY CALL!", 72)])
+obj("fade2", "Go Overlay", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.2), blocks=False, decoration=True), label((800, 420, 800, 120), "GO! GO! GO!", 80)])
 
 # The pause menu: its settings tabs come from parts/settings_mission.json; the general page gets
 # the menu's own buttons.
@@ -551,15 +555,16 @@ for i, lv in enumerate(levels):
             mesh("plane", (120, 1, d[1] - d[0] + 60), (0.15, 0.35, 0.6, 0.9)), comp("water", scrollSpeed=0.2)])
 
     # The map and the barriers of the drive.
-    # Left, under the hits: clear of the steering (right hand) and the pedals (left hand).
+    # Right, under the distance and speed: clear of both hands' controls and of the loading ad
+    # the pause shows at the bottom left.
     m = f"{lv}Map"
-    obj(m, "Map", parent=lv, active=False, components=[image((30, 296, 300, 300), "level_panel", blocks=False),
+    obj(m, "Map", parent=lv, active=False, components=[image((1440, 266, 300, 300), "level_panel", blocks=False),
         comp("MiniMap", routeLine=f"{m}Route", leftLine=f"{m}Left", playerMarker=f"{m}Player", finishMarker=f"{m}Finish",
              distanceText="distanceLabel", speedText="speedLabel")])
-    obj(f"{m}Route", "Route", parent=m, components=[comp("Polyline", rect=[30, 296, 300, 300], width=10, color=[0.35, 0.38, 0.45, 1])])
-    obj(f"{m}Left", "Route Left", parent=m, components=[comp("Polyline", rect=[30, 296, 300, 300], width=6, color=[1, 0.75, 0.15, 1])])
-    obj(f"{m}Finish", "Finish Marker", parent=m, components=[comp("Polyline", rect=[30, 296, 300, 300], filled=True, color=[0.15, 0.9, 0.3, 1])])
-    obj(f"{m}Player", "Vehicle Marker", parent=m, components=[comp("Polyline", rect=[30, 296, 300, 300], filled=True, color=[1, 0.2, 0.15, 1])])
+    obj(f"{m}Route", "Route", parent=m, components=[comp("Polyline", rect=[1440, 266, 300, 300], width=10, color=[0.35, 0.38, 0.45, 1])])
+    obj(f"{m}Left", "Route Left", parent=m, components=[comp("Polyline", rect=[1440, 266, 300, 300], width=6, color=[1, 0.75, 0.15, 1])])
+    obj(f"{m}Finish", "Finish Marker", parent=m, components=[comp("Polyline", rect=[1440, 266, 300, 300], filled=True, color=[0.15, 0.9, 0.3, 1])])
+    obj(f"{m}Player", "Vehicle Marker", parent=m, components=[comp("Polyline", rect=[1440, 266, 300, 300], filled=True, color=[1, 0.2, 0.15, 1])])
     # The arrow rides over the tallest vehicle's roof gear and glows, so the chase camera
     # always sees it.
     obj(f"{lv}Arrow", "Guidance Arrow", parent=m, components=[
@@ -636,12 +641,12 @@ for i, lv in enumerate(levels):
         intro = f"{lv}Intro"
         obj(intro, "Intro", parent=lv, components=[comp("cutscene", gameThings=["hudTop", "pauseButton"],
             cutSceneThings=[f"{intro}Title", f"{intro}Skip"], Discription=f"{intro}Description")])
-        obj(f"{intro}Title", "Intro Title", parent=intro, components=[label((460, 120, 1000, 120), f"LEVEL {n}: {l['name'].upper()}", 64)])
-        button(f"{intro}Skip", "Skip Button", (1520, 420, 220, 100), "SKIP", [bind(intro, "cutscene", "SkipButton")], parent=intro)
-        obj(f"{intro}Description", "Description", parent=intro, active=False, components=[image((460, 700, 1000, 200), "info_panel", blocks=False),
+        obj(f"{intro}Title", "Intro Title", parent=intro, components=[label((380, 140, 1040, 110), f"LEVEL {n}: {l['name'].upper()}", 64)])
+        button(f"{intro}Skip", "Skip Button", (810, 260, 300, 80), "SKIP", [bind(intro, "cutscene", "SkipButton")], parent=intro)
+        obj(f"{intro}Description", "Description", parent=intro, active=False, components=[image((800, 600, 560, 210), "info_panel", blocks=False),
             comp("HandOverPanel", untilControl=True)])
         obj(f"{intro}DescriptionText", "Description Text", parent=f"{intro}Description", components=[
-            label((480, 720, 960, 160), story["call"], 36), comp("UiTextAnimatorScript")])
+            label((815, 610, 530, 190), "\n".join(textwrap.wrap(story["call"], 30)), 32), comp("UiTextAnimatorScript")])
 
 assert fire_levels >= 15
 

@@ -341,6 +341,13 @@ TEST(HudLayout, TheInformationIsClearOfTheBannersAndOfBothHandsControls) {
             }
         }
     }
+    // The kit's controls of either hand are clear of the banner shown while driving (the others
+    // come with the pause menu, which covers them).
+    for (const auto& [other, parent] : parents) {
+        if (parent != "rightHandControls" && parent != "leftHandControls") continue;
+        for (const glm::vec4 c : rects[other])
+            EXPECT_FALSE(overlap(c, banners[0].second)) << other << " under the top banner";
+    }
     // With the controls on the left the steer buttons keep their order: left on the left.
     const float leftX = rects["leftHandControls6"].at(0).x,
                 rightX = rects["leftHandControls5"].at(0).x;

@@ -136,7 +136,7 @@ TEST_F(Window, TourPicturesAndTheSameSaveDataAsHeadless) {
     const double arrow = shareOf(img[2], 0.35f, 0.08f, 0.65f, 0.40f,
                                  [](int r, int g, int b) { return g > 180 && r < 120 && b < 140; });
     EXPECT_GT(arrow, 0.02) << "the arrow over the vehicle";
-    const double route = shareOf(img[2], 0.01f, 0.27f, 0.18f, 0.56f, [](int r, int g, int b) {
+    const double route = shareOf(img[2], 0.75f, 0.25f, 0.9f, 0.52f, [](int r, int g, int b) {
         return r > 200 && g > 140 && g < 220 && b < 90;
     });
     EXPECT_GT(route, 0.005) << "the route left on the map";
