@@ -17,8 +17,10 @@ constexpr float kBrake = 7.0f;     // m/s²
 constexpr float kStopMargin = 4;   // metres kept to whatever stands ahead, bumper to bumper
 constexpr float kLookAhead = 30;   // metres a car looks down its lane
 constexpr float kSideSpeed = 1.8f; // m/s a car moves across the road giving way
-constexpr float kCreep = 2;        // m/s while it pulls aside
-constexpr float kKeepOut = 15;     // metres around the player's vehicle where no car appears
+constexpr float kLongestWait = 8;  // seconds a car waits aside for a vehicle
+constexpr float kKeepOut = 15;
+constexpr float kTurnOffGap =
+    6; // metres between bumpers     // metres around the player's vehicle where no car appears
 
 glm::quat facing(glm::vec3 heading) {
     return glm::angleAxis(std::atan2(heading.x, heading.z), glm::vec3(0, 1, 0));
@@ -41,7 +43,8 @@ void TrafficSpawner::describe(Schema<TrafficSpawner>& s) {
         .field("maxCars", &TrafficSpawner::maxCars)
         .field("radius", &TrafficSpawner::radius)
         .field("minDistance", &TrafficSpawner::minDistance)
-        .field("spacing", &TrafficSpawner::spacing);
+        .field("spacing", &TrafficSpawner::spacing)
+        .field("yieldRange", &TrafficSpawner::yieldRange);
 }
 
 void TrafficSpawner::onStart() {
@@ -96,6 +99,7 @@ float TrafficSpawner::gapAhead(const Car& car, glm::vec3 pos, glm::vec3 fwd) con
         for (float k : {-1.0f, 0.0f, 1.0f}) {
             const glm::vec3 rel = v.position + v.forward * (k * reach) - pos;
             const float ahead = glm::dot(rel, fwd);
+            // Wider than the two bodies: no car squeezes past abreast of it.
             if (ahead > -car.halfLength &&
                 std::abs(glm::dot(rel, right)) < car.halfWidth + v.halfWidth + 0.3f)
                 gap = std::min(gap, ahead - car.halfLength - v.halfWidth);
@@ -106,6 +110,7 @@ float TrafficSpawner::gapAhead(const Car& car, glm::vec3 pos, glm::vec3 fwd) con
 
 bool TrafficSpawner::giveWay(const Car& car, const TrafficPath& path, glm::vec3 pos,
                              const Vehicle& v, float& shift, bool& clear) const {
+    if (yieldRange <= 0) return false;
     const glm::vec3 d = flat(pos - v.position);
     const float ahead = glm::dot(d, v.forward);
     if (ahead > yieldRange || ahead < -(v.halfLength + car.halfLength + 3)) return false;
@@ -120,6 +125,12 @@ bool TrafficSpawner::giveWay(const Car& car, const TrafficPath& path, glm::vec3 
         at += dir * glm::dot(flat(v.position - centre), heading);
     }
     path.frame(at, car.direction, centre, heading, right);
+    // Only where the road runs straight between them: in a bend the two ways cross, and a car
+    // that moves over there only ends up in the way.
+    if (std::abs(glm::dot(v.forward, heading)) < 0.97f) return false;
+    glm::vec3 carCentre, carHeading, carRight;
+    path.frame(car.at, car.direction, carCentre, carHeading, carRight);
+    if (glm::dot(carHeading, heading) < 0.97f) return false;
     const glm::vec3 off = flat(v.position - centre);
     if (std::abs(glm::dot(off, heading)) > 3) return false; // past an end of this road
     const float side = glm::dot(off, right); // the vehicle, right of the line in the car's way
@@ -129,32 +140,51 @@ bool TrafficSpawner::giveWay(const Car& car, const TrafficPath& path, glm::vec3 
     const float reach = v.halfWidth + kClearance + car.halfWidth;
     clear = std::abs(lane - side) >= reach;
     if (clear) return true;
-    // Aside, on the side it is on when it can; to the other only while well ahead of the vehicle
-    // (crossing its nose is no way to clear its path).
+    // Aside to its kerb, or (standing, well ahead) towards the middle. A moving car with no
+    // room at its kerb keeps its way, and the vehicle follows it as any car.
     const float limit = kerb - car.halfWidth - 0.1f;
     const float toRight = side + reach, toLeft = side - reach;
     const bool canRight = toRight <= limit, canLeft = toLeft >= -limit;
     const bool rightOfIt = lane + car.shift >= side;
     const bool wellAhead = ahead > v.halfLength + car.halfLength + 4;
+    const bool standing = car.speed < 0.5f || car.shift < -0.05f;
     float place;
     if (rightOfIt && canRight)
         place = toRight;
     else if (!rightOfIt && canLeft)
         place = toLeft;
-    else if (wellAhead && canRight)
-        place = toRight;
-    else if (wellAhead && canLeft)
+    else if (canLeft && wellAhead && standing)
         place = toLeft;
     else
-        place = rightOfIt ? limit : -limit; // no room: as far aside as it goes, and it waits
+        return false;
     shift = place - lane;
     return true;
+}
+
+// A car still in the vehicle's way just ahead of it (it found no room, or the vehicle came
+// round a bend onto it) turns off the road: it goes, rather than block or be pushed.
+bool TrafficSpawner::inTheWay(const Car& car, glm::vec3 pos) const {
+    if (yieldRange <= 0) return false;
+    for (const Vehicle& v : vehicles_) {
+        const glm::vec3 d = flat(pos - v.position);
+        const float ahead = glm::dot(d, v.forward);
+        if (ahead < 0 || ahead > v.halfLength + car.halfLength + kTurnOffGap) continue;
+        if (std::abs(glm::dot(d, v.right)) < v.halfWidth + car.halfWidth + 0.3f) return true;
+    }
+    return false;
 }
 
 void TrafficSpawner::onFixedStep() {
     const float dt = time().fixedDeltaTime;
     if (cars_.empty()) return;
     gatherVehicles();
+    std::erase_if(cars_, [&](const Car& c) {
+        SceneObject* o = c.object.tryGet();
+        if (!o || !inTheWay(c, o->position())) return false;
+        world().destroy(*o);
+        ++turnedOff_;
+        return true;
+    });
     for (Car& c : cars_) {
         SceneObject* o = c.object.tryGet();
         const TrafficPath* path = c.path.tryGet();
@@ -166,7 +196,9 @@ void TrafficSpawner::onFixedStep() {
 
         float target = 0;
         c.yielding = false;
+        c.holdOff = std::max(0.0f, c.holdOff - dt);
         for (const Vehicle& v : vehicles_) {
+            if (c.holdOff > 0) break;
             float shift = 0;
             bool clear = true;
             if (!giveWay(c, *path, pos, v, shift, clear) || clear) continue;
@@ -175,11 +207,23 @@ void TrafficSpawner::onFixedStep() {
         }
         const float before = c.shift;
         const float step = kSideSpeed * dt;
-        c.shift += std::clamp(target - c.shift, -step, step);
+        const float next = c.shift + std::clamp(target - c.shift, -step, step);
+        // Never sideways into the vehicle: a step that closes in on it while abreast waits.
+        if (!closesIn(c, pos, pos + right * (next - c.shift), heading)) c.shift = next;
 
         const float room = std::max(0.0f, gapAhead(c, pos, heading) - kStopMargin);
         float wanted = std::min(cruise, std::sqrt(2 * kBrake * room));
-        if (c.yielding) wanted = std::abs(target - c.shift) > 0.05f ? std::min(wanted, kCreep) : 0;
+        if (c.yielding) {
+            wanted = 0; // it stops where it pulls aside
+            // A vehicle that does not come (it waits too, or stands) is not waited for forever.
+            c.waited += dt;
+            if (c.waited > kLongestWait) {
+                c.holdOff = 10;
+                c.waited = 0;
+            }
+        } else {
+            c.waited = 0;
+        }
         c.speed = wanted > c.speed ? std::min(wanted, c.speed + kAccel * dt)
                                    : std::max(wanted, c.speed - kBrake * dt);
         c.at += c.speed * dt * static_cast<float>(c.direction);
@@ -190,12 +234,28 @@ void TrafficSpawner::onFixedStep() {
     }
 }
 
+bool TrafficSpawner::closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm::vec3 fwd) const {
+    const glm::vec3 right(fwd.z, 0, -fwd.x);
+    for (const Vehicle& v : vehicles_) {
+        const float reach = v.halfLength - v.halfWidth;
+        for (float k : {-1.0f, 0.0f, 1.0f}) {
+            const glm::vec3 q = v.position + v.forward * (k * reach);
+            const glm::vec3 a = flat(q - from), b = flat(q - to);
+            if (std::abs(glm::dot(b, fwd)) > car.halfLength + v.halfWidth + 0.6f) continue;
+            const float sideNow = std::abs(glm::dot(a, right)),
+                        sideThen = std::abs(glm::dot(b, right));
+            if (sideThen < sideNow && sideThen < car.halfWidth + v.halfWidth + 0.6f) return true;
+        }
+    }
+    return false;
+}
+
 bool TrafficSpawner::inPath(glm::vec3 p, float halfWidth) const {
     for (const Vehicle& v : vehicles_) {
         const glm::vec3 d = flat(p - v.position);
         if (glm::length(d) < kKeepOut) return true;
         const float ahead = glm::dot(d, v.forward);
-        if (ahead > -(v.halfLength + 10) && ahead < yieldRange + 20 &&
+        if (yieldRange > 0 && ahead > -(v.halfLength + 10) && ahead < yieldRange + 20 &&
             std::abs(glm::dot(d, v.right)) < v.halfWidth + kClearance + halfWidth + 0.5f)
             return true;
     }

@@ -18,6 +18,8 @@ class TrafficPath;
 // `yieldRange` whose lane lies in the vehicle's path (its width and a margin, at its place across
 // the road) pulls aside until it is clear, to the kerb or else towards the middle, and waits
 // there until the vehicle has passed or gone; no car appears in that path or near the vehicle.
+// A car still in its way a few metres ahead of it (no room aside, a bend) turns off the road:
+// it goes. A car never moves into the vehicle, ahead or sideways.
 // Cars are copies of `carTemplates`: kinematic bodies the player can hit, tagged "TrafficCar".
 // Its choices follow the run's seed (TrafficSettings).
 class TrafficSpawner : public Behaviour {
@@ -26,8 +28,10 @@ class TrafficSpawner : public Behaviour {
     int maxCars = 20;
     float radius = 160;
     float minDistance = 40;
-    float spacing = 24;    // metres between cars of one lane when they appear
-    float yieldRange = 50; // metres ahead of the player's vehicle where cars give way
+    float spacing = 24; // metres between cars of one lane when they appear
+    // Metres ahead of the player's vehicle where cars give way; 0 or less: they do not (nor turn
+    // off the road, nor keep out of its path when they appear; they still stop for it).
+    float yieldRange = 40;
 
     // Metres kept between a car that gives way and the side of the vehicle's path.
     static constexpr float kClearance = 0.5f;
@@ -41,8 +45,12 @@ class TrafficSpawner : public Behaviour {
         float halfWidth = 0.9f, halfLength = 2.2f; // of its box, metres
         float shift = 0;       // metres to the right of its lane, giving way (negative: left)
         bool yielding = false; // holding aside for the player's vehicle
+        float waited = 0;      // seconds it has held aside
+        float holdOff = 0;     // seconds before it gives way again
     };
     const std::vector<Car>& cars() const { return cars_; }
+    // Cars that went because they were still in the vehicle's way just ahead of it.
+    int turnedOff() const { return turnedOff_; }
 
     // The run's seed is read; the first cars appear at the next check.
     void onStart() override;
@@ -75,8 +83,13 @@ class TrafficSpawner : public Behaviour {
     bool giveWay(const Car& car, const TrafficPath& path, glm::vec3 pos, const Vehicle& v,
                  float& shift, bool& clear) const;
     bool inPath(glm::vec3 p, float halfWidth) const;
+    bool inTheWay(const Car& car, glm::vec3 pos) const;
+    // True when moving `car` from `from` to `to` (across its way `fwd`) brings it against a
+    // vehicle abreast of it.
+    bool closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm::vec3 fwd) const;
 
     std::vector<Car> cars_;
+    int turnedOff_ = 0;
     std::mt19937 rng_;
     double nextCheck_ = 0;
     std::vector<Ref<SceneObject>> players_; // the vehicles tagged "Player", at the last check

@@ -1,4 +1,3 @@
-#include "tests/support/ErrorLines.h"
 #include "game/mission/GamePlayManager.h"
 #include "app/Game.h"
 #include "game/mission/LevelRoute.h"
@@ -8,6 +7,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/support/ErrorLines.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
