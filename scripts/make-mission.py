@@ -344,7 +344,8 @@ button("lightsOnButton", "Lights On Button", (1770, 160, 120, 100), "ON", [bind(
 button("lightsOffButton", "Lights Off Button", (1770, 270, 120, 100), "OFF", [bind(U, "UIManager", "LightsOffBtnFun")], parent="hud", sprite="lights_off", size=32)
 # Back on the route when stuck or tipped over (also the R key).
 obj("vehicleRecovery", "Vehicle Recovery", components=[comp("VehicleRecovery")])
-button("resetButton", "Reset Button", (1770, 380, 120, 100), "RESET", [bind("vehicleRecovery", "VehicleRecovery", "Reset")], parent="hud", size=28)
+# Under the damage counter: clear of the map and of both hands' driving controls.
+button("resetButton", "Reset Button", (30, 200, 220, 80), "RESET (R)", [bind("vehicleRecovery", "VehicleRecovery", "Reset")], parent="hud", size=32)
 obj("lightsOnMark", "Lights On Mark", parent="hud", active=False, components=[image((1740, 190, 24, 24), "lamp", blocks=False)])
 captions = [("timeUpCaption", "TIME UP!"), ("wreckCaption", "WRECKED!"), ("hitsCaption", "TOO MANY HITS!")]
 for cid, text in captions:

@@ -68,9 +68,11 @@ void VehicleRecovery::Reset() {
 }
 
 void VehicleRecovery::onFrame() {
-    SceneObject* vehicle = world().findWithTag("Player");
-    if (!vehicle) return;
-    if (vehicle != watched_.tryGet()) {
+    // The vehicle is looked up only while there is none: the look-up walks the scene.
+    SceneObject* vehicle = watched_.tryGet();
+    if (!vehicle || !vehicle->activeInHierarchy()) {
+        vehicle = world().findWithTag("Player");
+        if (!vehicle) return;
         watched_ = Ref<SceneObject>(*vehicle);
         restart(*vehicle);
     }

@@ -112,9 +112,9 @@ bool TrafficSpawner::giveWay(const Car& car, const TrafficPath& path, glm::vec3 
                              const Vehicle& v, float& shift, bool& clear) const {
     if (yieldRange <= 0) return false;
     const glm::vec3 d = flat(pos - v.position);
+    if (glm::dot(d, d) > (yieldRange + 20) * (yieldRange + 20)) return false;
     const float ahead = glm::dot(d, v.forward);
     if (ahead > yieldRange || ahead < -(v.halfLength + car.halfLength + 3)) return false;
-    if (glm::dot(d, d) > (yieldRange + 20) * (yieldRange + 20)) return false;
     // The vehicle's place on this road: the line's point abreast of it, found from the car's.
     const float dir = static_cast<float>(car.direction);
     glm::vec3 centre, heading, right;
