@@ -8,8 +8,10 @@
 #include "game/mission/LevelRoute.h"
 #include "game/mission/MiniMap.h"
 #include "game/mission/MissionDriver.h"
+#include "game/mission/MissionKeyDriver.h"
 #include "game/mission/TrackCheckPoints.h"
 #include "game/mission/UIManager.h"
+#include "game/mission/VehicleRecovery.h"
 #include "game/mission/cutscene.h"
 #include "game/mission/finishpoint.h"
 #include "game/mission/firefightertrigger.h"
@@ -45,6 +47,8 @@ void registerMissionTypes() {
     r.add<MissionDriver>("MissionDriver");
     r.add<MiniMap>("MiniMap");
     r.add<HandOverPanel>("HandOverPanel");
+    r.add<MissionKeyDriver>("MissionKeyDriver");
+    r.add<VehicleRecovery>("VehicleRecovery");
 }
 
 } // namespace fl

@@ -325,9 +325,9 @@ TEST(HudLayout, TheInformationIsClearOfTheBannersAndOfBothHandsControls) {
     const std::vector<std::pair<std::string, glm::vec4>> banners = {
         {"top banner", AdLayout::bannerRect(AdSize::banner(), AdPosition::Top)},
         {"bottom banner", AdLayout::bannerRect(AdSize::smartBanner(), AdPosition::Bottom)}};
-    std::vector<std::string> info = {"hudTop",        "timeLabel",  "levelLabel",      "coinPanel",
-                                     "hitsPanel",     "hitsLabel",  "hitsLeftCaption", "drivePanel",
-                                     "distanceLabel", "speedLabel", "keyHint"};
+    std::vector<std::string> info = {
+        "hudTop",          "timeLabel",  "levelLabel",    "coinPanel",  "hitsPanel", "hitsLabel",
+        "hitsLeftCaption", "drivePanel", "distanceLabel", "speedLabel", "keyHint",   "resetButton"};
     for (int n = 1; n <= 20; ++n) info.push_back("level" + std::to_string(n) + "Map");
     for (const std::string& id : info) {
         ASSERT_TRUE(rects.count(id)) << id;

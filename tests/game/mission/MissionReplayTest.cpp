@@ -34,7 +34,7 @@ std::string hexPosition(glm::vec3 p) {
 
 // Vehicle 1 on the autopilot from 0.5 s, with the traffic, to the results screen.
 const Replay kReplays[] = {
-    {1, 1, "0x1.809a3p+7 -0x1.898cp-10 0x1.10b8e4p+8", "0x1.11258ap+7 0x0p+0 0x1.41a026p+9",
+    {1, 1, "0x1.809a32p+7 -0x1.8a4cp-10 0x1.10b92ap+8", "0x1.11258ap+7 0x0p+0 0x1.41a026p+9",
      "0x1.01bbbc9d4p+7",
      R"({
   "CurrentLevel": 1,
@@ -52,8 +52,8 @@ const Replay kReplays[] = {
   "Vehicle": 1,
   "repeatcom": 1
 })"},
-    {20, 1, "0x1.591a2ep+7 -0x1.893cp-10 0x1.24bc72p+8", "0x1.541a56p+7 0x0p+0 0x1.7713bep+9",
-     "0x1.32eeeffb8p+7",
+    {20, 1, "0x1.591a32p+7 -0x1.896cp-10 0x1.24bc2ap+8", "0x1.541a56p+7 0x0p+0 0x1.7713bep+9",
+     "0x1.32e66772fp+7",
      R"({
   "CurrentLevel": 20,
   "Earning": 1415,
