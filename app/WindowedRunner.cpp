@@ -9,6 +9,7 @@
 #include "platform/render/FrameStats.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/ImGuiLayer.h"
+#include "platform/render/QualityGovernor.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
@@ -72,7 +73,9 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
     const auto assetsDir = o.assetsDir;
     Game game(std::move(o));
     World& world = game.world();
-    if (c.quality) world.get<RenderSettings>().setQualityLevel(*c.quality);
+    if (c.quality) world.get<RenderSettings>().chooseQualityLevel(*c.quality);
+    // Without a level of the player's, the first frames pick one that holds 30 fps here.
+    QualityGovernor governor(world.get<RenderSettings>(), !game.qualityStored());
     world.add(std::make_unique<RenderStep>(window, renderer, imgui));
     // The interface: font and sprites into ImGui's atlas (uploaded at the first render), the
     // painter, the SDL input bridge and the inspector.
@@ -158,6 +161,7 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
         const auto& counts = renderer.counts();
         const double took = std::chrono::duration<double>(Clock::now() - now).count();
         stats.add(took, counts.drawCalls, counts.triangles);
+        governor.frame(took);
         if (c.stats) byScene[world.sceneName()].add(took, counts.drawCalls, counts.triangles);
         if (recent.size() < 120)
             recent.push_back(float(took * 1000));

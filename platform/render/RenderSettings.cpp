@@ -37,6 +37,12 @@ bool RenderSettings::setQualityLevel(int level) {
     return true;
 }
 
+bool RenderSettings::chooseQualityLevel(int level) {
+    if (!setQualityLevel(level)) return false;
+    chosen_ = true;
+    return true;
+}
+
 void RenderSettings::setShadows(ShadowQuality shadows) {
     if (shadows == shadows_) return;
     shadows_ = shadows;
