@@ -15,6 +15,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 
 namespace fl {
 
@@ -204,14 +205,16 @@ const QualityProfile& qualityProfile(int level) {
 Renderer::Renderer(std::filesystem::path assetsDir, bool gles)
     : assets_(std::move(assetsDir)), gles_(gles) {}
 
+void Renderer::drop(GpuMesh& m) {
+    gl::DeleteVertexArrays(1, &m.vao);
+    gl::DeleteBuffers(1, &m.vbo);
+    gl::DeleteBuffers(1, &m.ibo);
+    m.vao = m.vbo = m.ibo = 0;
+}
+
 Renderer::~Renderer() {
-    auto drop = [](GpuMesh& m) {
-        gl::DeleteVertexArrays(1, &m.vao);
-        gl::DeleteBuffers(1, &m.vbo);
-        gl::DeleteBuffers(1, &m.ibo);
-    };
     for (auto& [k, m] : primitives_) drop(*m);
-    for (auto& [k, m] : meshes_) drop(*m);
+    for (auto& [k, g] : generated_) drop(*g.mesh);
     for (auto& [k, m] : parts_) drop(*m);
     for (auto& [k, t] : textures_) gl::DeleteTextures(1, &t);
     particles_.reset();
@@ -242,6 +245,12 @@ bool Renderer::init(std::string& error) {
     if (!shadowProgram_) return false;
     skyProgram_ = gl::buildProgram(gles_, kSkyVertex, kSkyFragment, "sky", error);
     if (!skyProgram_) return false;
+    const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    software_ = renderer.find("llvmpipe") != std::string::npos ||
+                renderer.find("softpipe") != std::string::npos ||
+                renderer.find("SwiftShader") != std::string::npos;
+    if (software_) Log::info("render: " + renderer + " draws in software; no multisampling");
     gl::UseProgram(meshProgram_);
     gl::Uniform1i(gl::GetUniformLocation(meshProgram_, "uTex"), 0);
     gl::Uniform1i(gl::GetUniformLocation(meshProgram_, "uShadow"), 1);
@@ -406,13 +415,16 @@ GLuint Renderer::texture(const std::string& name) {
 }
 
 void Renderer::add(const GpuMesh* mesh, GLuint tex, bool shadows, const glm::mat4& m,
-                   glm::vec4 color, glm::vec4 uv, float emissive, const glm::vec4 planes[6]) {
+                   glm::vec4 color, glm::vec4 uv, float emissive, const Cull& cull) {
     const glm::vec3 c = glm::vec3(m * glm::vec4(mesh->centre, 1));
     const float s = std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
                                         glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
                                         glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
-    const bool visible = sphereVisible(planes, c, mesh->radius * s);
-    // Off-screen casters still throw shadows onto what is on screen.
+    const float radius = mesh->radius * s;
+    const bool visible = sphereVisible(cull.view, c, radius);
+    // Off-screen casters still throw shadows onto what is on screen, but only those inside the
+    // shadow map's box reach it.
+    shadows = shadows && cull.shadows && sphereVisible(cull.shadow, c, radius);
     if (!visible && !shadows) {
         ++counts_.culled;
         return;
@@ -425,18 +437,20 @@ void Renderer::add(const GpuMesh* mesh, GLuint tex, bool shadows, const glm::mat
     }
     Batch& b = batches_[it->second];
     b.castShadows = b.castShadows || shadows;
-    b.instances.push_back({m, color, uv, {emissive, visible ? 1.f : 0.f, 0, 0}});
+    b.instances.push_back(
+        {m,
+         color,
+         uv,
+         {emissive, visible ? 1.f : 0.f, shadows ? 1.f : 0.f, glm::length(c - cull.eye)}});
     if (visible)
         ++counts_.objects;
     else
         ++counts_.culled;
 }
 
-void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
+void Renderer::gather(World& world, const Cull& planes, float dt) {
     ++frame_;
     for (auto& b : batches_) b.instances.clear();
-    glm::vec4 planes[6];
-    frustumPlanes(viewProj, planes);
     GpuMesh* placeholder = primitive("box");
     for (MeshRenderer* r : world.findComponents<MeshRenderer>()) {
         const SceneObject& o = r->object();
@@ -446,16 +460,19 @@ void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
         const float glow = r->getFloat("_Emission", 0);
         const GLuint tex = texture(r->texture);
         if (r->mesh.empty()) {
-            if (!r->generated) continue;
-            auto it = meshes_.find(r->generated.get());
-            if (it == meshes_.end()) {
-                keepAlive_.push_back(r->generated);
-                it = meshes_
-                         .emplace(r->generated.get(),
-                                  std::unique_ptr<GpuMesh>(meshFor(*r->generated, false)))
-                         .first;
+            // A generated mesh goes up once; then its CPU copy goes, as nothing else reads it.
+            const uint64_t key = (uint64_t(r->handleIndex()) << 32) | r->handleGeneration();
+            auto it = generated_.find(key);
+            if (r->generated) {
+                if (it == generated_.end())
+                    it = generated_.emplace(key, Generated{r, {}}).first;
+                else
+                    drop(*it->second.mesh);
+                it->second.mesh.reset(meshFor(*r->generated, false));
+                r->generated.reset();
             }
-            add(it->second.get(), tex, r->castShadows, base, r->color, uv, glow, planes);
+            if (it == generated_.end()) continue;
+            add(it->second.mesh.get(), tex, r->castShadows, base, r->color, uv, glow, planes);
         } else if (r->mesh.rfind("model:", 0) == 0) {
             const Model* m = model(r->mesh.substr(6));
             if (!m) {
@@ -490,8 +507,8 @@ void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
                 }
                 const float e =
                     std::max(glow, std::max({p.emissive.r, p.emissive.g, p.emissive.b}));
-                add(it->second.get(), tex, r->castShadows, base * local, r->color * p.color, uv,
-                    e, planes);
+                add(it->second.get(), tex, r->castShadows, base * local, r->color * p.color, uv, e,
+                    planes);
             }
         } else if (GpuMesh* m = primitive(r->mesh)) {
             add(m, tex, r->castShadows, base, r->color, uv, glow, planes);
@@ -506,18 +523,80 @@ void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
     }
 }
 
+void Renderer::sortFrontToBack() {
+    order_.clear();
+    for (size_t i = 0; i < batches_.size(); ++i) {
+        auto& list = batches_[i].instances;
+        if (list.empty()) continue;
+        std::sort(list.begin(), list.end(),
+                  [](const Instance& a, const Instance& b) { return a.extra.w < b.extra.w; });
+        order_.push_back(i);
+    }
+    // A batch goes in at its nearest instance on screen.
+    auto nearest = [this](size_t i) {
+        for (const Instance& in : batches_[i].instances)
+            if (in.extra.y > 0.5f) return in.extra.w;
+        return std::numeric_limits<float>::max();
+    };
+    std::sort(order_.begin(), order_.end(),
+              [&](size_t a, size_t b) { return nearest(a) < nearest(b); });
+}
+
+uint64_t Renderer::shadowKey(const glm::mat4& lightViewProj, int mode) const {
+    // What the map would hold: the light's box and every caster in it, to a centimetre and a
+    // fraction of a degree. The sum keeps it independent of the drawing order.
+    auto mix = [](uint64_t h) {
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        return h ^ (h >> 33);
+    };
+    auto hashMatrix = [&](const glm::mat4& m, float scale) {
+        uint64_t h = 0x9e3779b97f4a7c15ull;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                h = mix(h ^ uint64_t(int64_t(std::lround(m[c][r] * (c == 3 ? 100.f : scale)))));
+        return h;
+    };
+    uint64_t key =
+        mix(hashMatrix(lightViewProj, 1e5f) ^ uint64_t(mode) ^ (uint64_t(shadowSize_) << 8));
+    for (const Batch& b : batches_) {
+        const uint64_t mesh = mix(reinterpret_cast<uintptr_t>(b.mesh));
+        for (const Instance& i : b.instances)
+            if (i.extra.z > 0.5f) key += mix(hashMatrix(i.model, 200.f) ^ mesh);
+    }
+    return key ? key : 1;
+}
+
+void Renderer::releaseGone() {
+    bool dropped = false;
+    for (auto it = generated_.begin(); it != generated_.end();) {
+        if (it->second.owner.alive()) {
+            ++it;
+            continue;
+        }
+        drop(*it->second.mesh);
+        it = generated_.erase(it);
+        dropped = true;
+    }
+    if (!dropped) return;
+    // Batches of meshes that went would point at nothing; the next frame makes them again.
+    batches_.clear();
+    batchIndex_.clear();
+    shadowKey_ = 0;
+}
+
 void Renderer::drawBatches(bool shadowPass) {
     static std::vector<Instance> scratch;
-    for (const Batch& b : batches_) {
+    for (size_t index : order_) {
+        const Batch& b = batches_[index];
         if (b.instances.empty() || (shadowPass && !b.castShadows)) continue;
-        const std::vector<Instance>* list = &b.instances;
-        if (!shadowPass) {
-            scratch.clear();
-            for (const auto& i : b.instances)
-                if (i.extra.y > 0.5f) scratch.push_back(i);
-            if (scratch.empty()) continue;
-            list = &scratch;
-        }
+        scratch.clear();
+        for (const auto& i : b.instances)
+            if ((shadowPass ? i.extra.z : i.extra.y) > 0.5f) scratch.push_back(i);
+        if (scratch.empty()) continue;
+        const std::vector<Instance>* list = &scratch;
         const size_t bytes = list->size() * sizeof(Instance);
         gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         if (bytes > instanceCapacity_) {
@@ -637,7 +716,8 @@ void Renderer::render(World& world, int width, int height, float dt) {
         glm::perspective(glm::radians(std::clamp(fov, 1.f, 179.f)), float(width) / float(height),
                          std::max(nearClip, 0.01f), std::max(farClip, nearClip + 0.1f));
     const glm::mat4 viewProj = proj * view;
-    gather(world, viewProj, dt);
+    // Renderers that went with their scene take their meshes with them (checked once a second).
+    if (frame_ % 60 == 0) releaseGone();
 
     // Shadows: an orthographic view from the sun over the stretch in front of the camera,
     // snapped to whole texels so the edges do not crawl as the camera moves.
@@ -646,12 +726,6 @@ void Renderer::render(World& world, int width, int height, float dt) {
                            : rs.shadows() == ShadowQuality::HardOnly ? 1
                                                                      : 2;
     glm::mat4 lightViewProj(1);
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DepthFunc(GL_LEQUAL);
-    gl::DepthMask(GL_TRUE);
-    gl::Disable(GL_BLEND);
-    gl::Disable(GL_SCISSOR_TEST);
-    gl::FrontFace(GL_CW);
     if (shadowMode) {
         ensureShadowMap(q.shadowMapSize);
         const float r = q.shadowRange * 0.5f;
@@ -668,6 +742,25 @@ void Renderer::render(World& world, int width, int height, float dt) {
         const glm::mat4 lproj =
             glm::ortho(lc.x - r, lc.x + r, lc.y - r, lc.y + r, -lc.z - 150.f, -lc.z + 150.f);
         lightViewProj = lproj * lv;
+    }
+    Cull cull;
+    frustumPlanes(viewProj, cull.view);
+    frustumPlanes(lightViewProj, cull.shadow);
+    cull.shadows = shadowMode != 0;
+    cull.eye = camPos;
+    gather(world, cull, dt);
+    sortFrontToBack();
+
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::FrontFace(GL_CW);
+    const uint64_t key = shadowMode ? shadowKey(lightViewProj, shadowMode) : 0;
+    if (shadowMode && key != shadowKey_) {
+        shadowKey_ = key;
+        counts_.shadowDrawn = true;
         gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         gl::Viewport(0, 0, shadowSize_, shadowSize_);
         gl::Clear(GL_DEPTH_BUFFER_BIT);
@@ -684,9 +777,10 @@ void Renderer::render(World& world, int width, int height, float dt) {
     }
 
     // The scene, into an offscreen picture when it is scaled or multisampled.
-    const bool offscreen = q.samples > 0 || w != width || h != height;
+    const int samples = software_ ? 0 : q.samples;
+    const bool offscreen = samples > 0 || w != width || h != height;
     if (offscreen) {
-        ensureTarget(w, h, q.samples);
+        ensureTarget(w, h, samples);
         gl::BindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
     } else {
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -748,7 +842,7 @@ void Renderer::render(World& world, int width, int height, float dt) {
 
     if (offscreen) {
         GLuint src = target_.fbo;
-        if (q.samples > 0) {
+        if (samples > 0) {
             gl::BindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
             gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.resolveFbo);
             gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
