@@ -89,6 +89,7 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
     std::map<std::string, FrameStats> byScene;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    double firstFrame = -1; // seconds from the process's start to the first frame shown
     bool paused = false, quit = false, f12 = false;
     std::vector<float> recent; // the last frames, for the inspector
     size_t recentAt = 0;
@@ -158,6 +159,7 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
                 Log::error("screenshot: " + error);
         }
         window.swap();
+        if (firstFrame < 0) firstFrame = FrameStats::secondsSinceProcessStart();
         const auto& counts = renderer.counts();
         const double took = std::chrono::duration<double>(Clock::now() - now).count();
         stats.add(took, counts.drawCalls, counts.triangles);
@@ -179,8 +181,8 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
         std::cout << stats.summary() << "\n";
         for (const auto& [scene, s] : byScene)
             std::cout << "  in \"" << scene << "\": " << s.summary().substr(7) << "\n";
-        std::printf("stats: peak memory %.1f MB; %s\n", FrameStats::peakMemoryMb(),
-                    window.description().c_str());
+        std::printf("stats: peak memory %.1f MB; first frame %.3f s after the start; %s\n",
+                    FrameStats::peakMemoryMb(), firstFrame, window.description().c_str());
     }
     if (gl::errorCount() > 0)
         Log::error("render: " + std::to_string(gl::errorCount()) + " GL errors in this run");
