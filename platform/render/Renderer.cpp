@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/GlShader.h"
+#include "platform/render/MeshChunks.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleRenderer.h"
 #include "platform/render/Primitives.h"
@@ -20,6 +21,11 @@
 namespace fl {
 
 namespace {
+
+// A generated mesh of more triangles than this (a level's land) is drawn in square cells of the
+// ground, so only the cells on screen or in the shadow map cost anything.
+constexpr size_t kCellTriangles = 2000;
+constexpr float kCell = 128; // metres
 
 const QualityProfile kProfiles[3] = {
     {0.7f, 512, 0, 40},  // low
@@ -76,23 +82,34 @@ uniform vec3 uAmbGround;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform int uShadowMode;
 uniform float uShadowTexel;
 layout(location = 0) out vec4 fragColor;
+// SHADOW (0 none, 1 hard, 2 soft) and TEXTURED are set per program: a branch a software
+// renderer would pay for on every pixel is not there at all.
 float shadowAt(vec3 p) {
-    if (uShadowMode == 0 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0)
-        return 1.0;
+#if SHADOW == 0
+    return 1.0;
+#else
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float z = p.z - 0.0015;
-    if (uShadowMode == 1) return texture(uShadow, vec3(p.xy, z));
+#if SHADOW == 1
+    return texture(uShadow, vec3(p.xy, z));
+#else
     float t = uShadowTexel;
     float s = texture(uShadow, vec3(p.xy + vec2(-t, -t), z)) +
               texture(uShadow, vec3(p.xy + vec2(t, -t), z)) +
               texture(uShadow, vec3(p.xy + vec2(-t, t), z)) +
               texture(uShadow, vec3(p.xy + vec2(t, t), z));
     return s * 0.25;
+#endif
+#endif
 }
 void main() {
+#if TEXTURED
     vec4 albedo = texture(uTex, vUv) * vColor;
+#else
+    vec4 albedo = vColor;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 l = -uSunDir;
@@ -214,7 +231,8 @@ void Renderer::drop(GpuMesh& m) {
 
 Renderer::~Renderer() {
     for (auto& [k, m] : primitives_) drop(*m);
-    for (auto& [k, g] : generated_) drop(*g.mesh);
+    for (auto& [k, g] : generated_)
+        for (auto& m : g.pieces) drop(*m);
     for (auto& [k, m] : parts_) drop(*m);
     for (auto& [k, t] : textures_) gl::DeleteTextures(1, &t);
     particles_.reset();
@@ -233,14 +251,25 @@ Renderer::~Renderer() {
     gl::DeleteTextures(1, &noise_);
     gl::DeleteBuffers(1, &instanceVbo_);
     gl::DeleteVertexArrays(1, &emptyVao_);
-    gl::DeleteProgram(meshProgram_);
+    for (auto& row : meshPrograms_)
+        for (GLuint p : row) gl::DeleteProgram(p);
     gl::DeleteProgram(shadowProgram_);
     gl::DeleteProgram(skyProgram_);
 }
 
 bool Renderer::init(std::string& error) {
-    meshProgram_ = gl::buildProgram(gles_, kMeshVertex, kMeshFragment, "mesh", error);
-    if (!meshProgram_) return false;
+    for (int shadow = 0; shadow < 3; ++shadow)
+        for (int textured = 0; textured < 2; ++textured) {
+            const std::string fragment = "#define SHADOW " + std::to_string(shadow) +
+                                         "\n#define TEXTURED " + std::to_string(textured) + "\n" +
+                                         kMeshFragment;
+            GLuint& p = meshPrograms_[shadow][textured];
+            p = gl::buildProgram(gles_, kMeshVertex, fragment.c_str(), "mesh", error);
+            if (!p) return false;
+            gl::UseProgram(p);
+            gl::Uniform1i(gl::GetUniformLocation(p, "uTex"), 0);
+            gl::Uniform1i(gl::GetUniformLocation(p, "uShadow"), 1);
+        }
     shadowProgram_ = gl::buildProgram(gles_, kShadowVertex, kShadowFragment, "shadow", error);
     if (!shadowProgram_) return false;
     skyProgram_ = gl::buildProgram(gles_, kSkyVertex, kSkyFragment, "sky", error);
@@ -251,9 +280,6 @@ bool Renderer::init(std::string& error) {
                 renderer.find("softpipe") != std::string::npos ||
                 renderer.find("SwiftShader") != std::string::npos;
     if (software_) Log::info("render: " + renderer + " draws in software; no multisampling");
-    gl::UseProgram(meshProgram_);
-    gl::Uniform1i(gl::GetUniformLocation(meshProgram_, "uTex"), 0);
-    gl::Uniform1i(gl::GetUniformLocation(meshProgram_, "uShadow"), 1);
     gl::GenBuffers(1, &instanceVbo_);
     gl::GenVertexArrays(1, &emptyVao_);
     gl::GenTextures(1, &white_);
@@ -464,15 +490,16 @@ void Renderer::gather(World& world, const Cull& planes, float dt) {
             const uint64_t key = (uint64_t(r->handleIndex()) << 32) | r->handleGeneration();
             auto it = generated_.find(key);
             if (r->generated) {
-                if (it == generated_.end())
-                    it = generated_.emplace(key, Generated{r, {}}).first;
-                else
-                    drop(*it->second.mesh);
-                it->second.mesh.reset(meshFor(*r->generated, false));
+                if (it == generated_.end()) it = generated_.emplace(key, Generated{r, {}}).first;
+                for (auto& m : it->second.pieces) drop(*m);
+                it->second.pieces.clear();
+                for (const MeshData& piece : splitIntoCells(*r->generated, kCell, kCellTriangles))
+                    it->second.pieces.emplace_back(meshFor(piece, false));
                 r->generated.reset();
             }
             if (it == generated_.end()) continue;
-            add(it->second.mesh.get(), tex, r->castShadows, base, r->color, uv, glow, planes);
+            for (auto& m : it->second.pieces)
+                add(m.get(), tex, r->castShadows, base, r->color, uv, glow, planes);
         } else if (r->mesh.rfind("model:", 0) == 0) {
             const Model* m = model(r->mesh.substr(6));
             if (!m) {
@@ -576,7 +603,7 @@ void Renderer::releaseGone() {
             ++it;
             continue;
         }
-        drop(*it->second.mesh);
+        for (auto& m : it->second.pieces) drop(*m);
         it = generated_.erase(it);
         dropped = true;
     }
@@ -589,6 +616,7 @@ void Renderer::releaseGone() {
 
 void Renderer::drawBatches(bool shadowPass) {
     static std::vector<Instance> scratch;
+    GLuint current = 0;
     for (size_t index : order_) {
         const Batch& b = batches_[index];
         if (b.instances.empty() || (shadowPass && !b.castShadows)) continue;
@@ -605,6 +633,8 @@ void Renderer::drawBatches(bool shadowPass) {
         }
         gl::BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list->data());
         if (!shadowPass) {
+            const GLuint program = meshPrograms_[drawShadowMode_][b.texture != white_ ? 1 : 0];
+            if (program != current) gl::UseProgram(current = program);
             gl::BindTexture(GL_TEXTURE_2D, b.texture);
             if (b.mesh->cull)
                 gl::Enable(GL_CULL_FACE);
@@ -792,19 +822,23 @@ void Renderer::render(World& world, int width, int height, float dt) {
     gl::ClearColor(horizon.r, horizon.g, horizon.b, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    gl::UseProgram(meshProgram_);
-    auto u = [&](const char* n) { return gl::GetUniformLocation(meshProgram_, n); };
-    gl::UniformMatrix4fv(u("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl::UniformMatrix4fv(u("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    gl::Uniform3f(u("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-    gl::Uniform3f(u("uSunColor"), rs.sunColor.r, rs.sunColor.g, rs.sunColor.b);
-    gl::Uniform3f(u("uAmbSky"), rs.ambientSky.r, rs.ambientSky.g, rs.ambientSky.b);
-    gl::Uniform3f(u("uAmbGround"), rs.ambientGround.r, rs.ambientGround.g, rs.ambientGround.b);
-    gl::Uniform3f(u("uCamPos"), camPos.x, camPos.y, camPos.z);
-    gl::Uniform3f(u("uFogColor"), horizon.r, horizon.g, horizon.b);
-    gl::Uniform1f(u("uFogDensity"), rs.fogDensity);
-    gl::Uniform1i(u("uShadowMode"), shadowMode);
-    gl::Uniform1f(u("uShadowTexel"), 1.0f / float(std::max(shadowSize_, 1)));
+    // A software renderer pays for every shadow tap on every pixel (a quarter of the frame for
+    // four): there the soft shadow is the one filtered tap, which already blends 2x2 texels.
+    drawShadowMode_ = software_ && shadowMode == 2 ? 1 : shadowMode;
+    for (GLuint program : meshPrograms_[drawShadowMode_]) {
+        gl::UseProgram(program);
+        auto u = [&](const char* n) { return gl::GetUniformLocation(program, n); };
+        gl::UniformMatrix4fv(u("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        gl::UniformMatrix4fv(u("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        gl::Uniform3f(u("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+        gl::Uniform3f(u("uSunColor"), rs.sunColor.r, rs.sunColor.g, rs.sunColor.b);
+        gl::Uniform3f(u("uAmbSky"), rs.ambientSky.r, rs.ambientSky.g, rs.ambientSky.b);
+        gl::Uniform3f(u("uAmbGround"), rs.ambientGround.r, rs.ambientGround.g, rs.ambientGround.b);
+        gl::Uniform3f(u("uCamPos"), camPos.x, camPos.y, camPos.z);
+        gl::Uniform3f(u("uFogColor"), horizon.r, horizon.g, horizon.b);
+        gl::Uniform1f(u("uFogDensity"), rs.fogDensity);
+        gl::Uniform1f(u("uShadowTexel"), 1.0f / float(std::max(shadowSize_, 1)));
+    }
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
     gl::ActiveTexture(GL_TEXTURE0);

@@ -110,7 +110,9 @@ class Renderer {
 
     std::filesystem::path assets_;
     bool gles_;
-    GLuint meshProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
+    GLuint meshPrograms_[3][2] = {}; // by shadow mode, untextured or textured
+    int drawShadowMode_ = 0;         // of this frame's main pass
+    GLuint shadowProgram_ = 0, skyProgram_ = 0;
     GLuint instanceVbo_ = 0, emptyVao_ = 0, white_ = 0, noise_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
@@ -118,7 +120,7 @@ class Renderer {
     std::map<std::string, std::unique_ptr<GpuMesh>> primitives_;
     struct Generated {
         Ref<MeshRenderer> owner;
-        std::unique_ptr<GpuMesh> mesh;
+        std::vector<std::unique_ptr<GpuMesh>> pieces; // a large mesh in cells of the ground
     };
     std::unordered_map<uint64_t, Generated> generated_;          // by the renderer's handle
     std::map<std::string, std::shared_ptr<const Model>> models_; // nullptr: failed once
