@@ -59,7 +59,8 @@ void QualityGovernor::frame(double seconds) {
             change(level, "");
             return;
         }
-        change(level - 1,
+        const int down = m > 2 * options_.budgetSeconds ? 2 : 1;
+        change(std::max(0, level - down),
                std::string("frames take ") + ms + " ms at level " + std::to_string(level));
         return;
     }

@@ -48,10 +48,14 @@ TEST_F(QualityGovernorTest, TheFirstStartKeepsTheHighestLevelThatHoldsThirtyFps)
         const char* log;
     } cases[] = {
         {{8, 12, 20}, 2, "render: quality level 2 (High) suits this machine: frames take 20.0 ms"},
-        {{20, 45, 150},
+        {{20, 45, 50},
          0,
          "render: frames take 45.0 ms at level 1; quality level 0 (Low) from now on"},
-        {{15, 30, 150}, 1, "render: quality level 1 (Medium) suits this machine"},
+        {{15, 30, 50}, 1, "render: quality level 1 (Medium) suits this machine"},
+        // Twice over the budget at the top: straight to the lowest, level 1 is not tried.
+        {{20, 25, 150},
+         0,
+         "render: frames take 150.0 ms at level 2; quality level 0 (Low) from now on"},
         // Nothing holds: the lowest level is the best there is.
         {{90, 120, 200}, 0, "render: quality level 0 (Low) suits this machine: frames take 90.0"},
     };
