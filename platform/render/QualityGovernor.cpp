@@ -27,10 +27,7 @@ void QualityGovernor::change(int level, const std::string& why) {
     window_.clear();
     windowSeconds_ = 0;
     skip_ = options_.warmUpFrames;
-    if (level == settings_.qualityLevel()) return;
-    Log::info("render: " + why + "; quality level " + std::to_string(level) + " (" +
-              RenderSettings::qualityName(level) + ") from now on");
-    settings_.setQualityLevel(level);
+    if (level != settings_.qualityLevel()) settings_.setQualityLevel(level, why);
 }
 
 void QualityGovernor::frame(double seconds) {
@@ -61,7 +58,7 @@ void QualityGovernor::frame(double seconds) {
         }
         const int down = m > 2 * options_.budgetSeconds ? 2 : 1;
         change(std::max(0, level - down),
-               std::string("frames take ") + ms + " ms at level " + std::to_string(level));
+               std::string("frames took ") + ms + " ms at level " + std::to_string(level));
         return;
     }
     // Watching: the frames of the last few seconds, oldest first.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <string>
 
 namespace fl {
 
@@ -23,8 +24,9 @@ class RenderSettings {
     static const char* qualityName(int level);
 
     int qualityLevel() const { return quality_; }
-    // A level outside 0..2 is logged as an error and changes nothing (false).
-    bool setQualityLevel(int level);
+    // A level outside 0..2 is logged as an error and changes nothing (false). A change is one
+    // log line, with `why` after the level when given.
+    bool setQualityLevel(int level, const std::string& why = "");
     // The player's choice (or the command line's): set like setQualityLevel, and from then on the
     // level is theirs, so nothing picks one for the machine (QualityGovernor).
     bool chooseQualityLevel(int level);

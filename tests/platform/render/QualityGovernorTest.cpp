@@ -48,14 +48,10 @@ TEST_F(QualityGovernorTest, TheFirstStartKeepsTheHighestLevelThatHoldsThirtyFps)
         const char* log;
     } cases[] = {
         {{8, 12, 20}, 2, "render: quality level 2 (High) suits this machine: frames take 20.0 ms"},
-        {{20, 45, 50},
-         0,
-         "render: frames take 45.0 ms at level 1; quality level 0 (Low) from now on"},
+        {{20, 45, 50}, 0, "render: quality level 0 (Low): frames took 45.0 ms at level 1"},
         {{15, 30, 50}, 1, "render: quality level 1 (Medium) suits this machine"},
         // Twice over the budget at the top: straight to the lowest, level 1 is not tried.
-        {{20, 25, 150},
-         0,
-         "render: frames take 150.0 ms at level 2; quality level 0 (Low) from now on"},
+        {{20, 25, 150}, 0, "render: quality level 0 (Low): frames took 150.0 ms at level 2"},
         // Nothing holds: the lowest level is the best there is.
         {{90, 120, 200}, 0, "render: quality level 0 (Low) suits this machine: frames take 90.0"},
     };
@@ -100,7 +96,7 @@ TEST_F(QualityGovernorTest, WhilePlayingItStepsDownOnlyWhenFramesStaySlowForSeco
         m.run(g, s, 12);
         EXPECT_EQ(s.qualityLevel(), c.level);
         int steps = 0;
-        for (const auto& l : Log::lines()) steps += l.find("from now on") != std::string::npos;
+        for (const auto& l : Log::lines()) steps += l.rfind("render: quality level", 0) == 0;
         EXPECT_EQ(steps, c.stepLogs) << logText();
     }
     Log::clear();
@@ -109,7 +105,7 @@ TEST_F(QualityGovernorTest, WhilePlayingItStepsDownOnlyWhenFramesStaySlowForSeco
     FakeMachine m{{20, 20, 60}};
     m.run(g, s, 8);
     EXPECT_TRUE(
-        Log::contains("render: frames took 60.0 ms for 3 s at level 2; quality level 1 (Medium)"))
+        Log::contains("render: quality level 1 (Medium): frames took 60.0 ms for 3 s at level 2"))
         << logText();
 }
 
