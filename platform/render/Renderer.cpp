@@ -758,7 +758,10 @@ void Renderer::render(World& world, int width, int height, float dt) {
                                                                      : 2;
     glm::mat4 lightViewProj(1);
     if (shadowMode) {
-        ensureShadowMap(q.shadowMapSize);
+        // On a software renderer the map is process memory and every texel a pixel to clear and
+        // fill: 1024² at most there (the high level's 2048² alone is 16 MB).
+        const int mapSize = software_ ? std::min(q.shadowMapSize, 1024) : q.shadowMapSize;
+        ensureShadowMap(mapSize);
         const float r = q.shadowRange * 0.5f;
         glm::vec3 fwd = camRot * glm::vec3(0, 0, 1);
         fwd.y = 0;
@@ -767,7 +770,7 @@ void Renderer::render(World& world, int width, int height, float dt) {
         const glm::vec3 up = std::abs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
         glm::mat4 lv = glm::lookAt(glm::vec3(0), sunDir, up);
         glm::vec3 lc = glm::vec3(lv * glm::vec4(centre, 1));
-        const float texel = 2 * r / float(q.shadowMapSize);
+        const float texel = 2 * r / float(mapSize);
         lc.x = std::floor(lc.x / texel) * texel;
         lc.y = std::floor(lc.y / texel) * texel;
         const glm::mat4 lproj =
