@@ -212,7 +212,7 @@ def garage(sounds):
         playerPrice=[v[1] for v in VEHICLES],
         playerPriceText="buyPrice", totalEarningText="coinLabel",
         totalEarningText1="dialogCoinLabel", unlockdialoguePriceText="dialogPrice",
-        ownedText="ownedCaption", lockImage="lockIcon",
+        ownedText="ownedCaption", lockImage="lockIcon", buyRefusedText="buyRefused",
         developerPageAddress=DEVELOPER_ADDRESS)])
     s.add("mainMenu", "Main Menu", components=[comp(
         "MainMenu", exitdlg="exitPrompt", privacyPanel="privacyPanel",
@@ -297,6 +297,9 @@ def garage(sounds):
            name="Buy Button", size=48)
     s.add("buyPrice", "Buy Price", parent="buyButton", components=[
         label((1560, 980, 200, 44), "0", 32)])
+    # Shown when BUY is pressed with too few coins, with how many are missing.
+    s.add("buyRefused", "Buy Refused", parent="garageUi", active=False, components=[
+        label((560, 560, 800, 60), "", 36, color=(1, 0.45, 0.35, 1))])
     button(s, "unlockOffer", (1460, 760, 400, 100), "UNLOCK FREE",
            click([bind(G, "RobotSelection", "WatchAdDialogue")], "PlayPopupSound"),
            parent="buyControl", name="Unlock Offer", sprite="video_button", size=32)
@@ -623,14 +626,21 @@ def game_over():
         doubleRewardText="doublePayLabel", rewardSlider="payBar",
         doubleRewardSlider="doublePayBar", renderBg="progressPicture",
         renderFiller="progressFill", unlockPanalRender="grantPicture", unlockPanal="grantPanel",
+        titleText="resultTitle", detailText="resultDetail", unlockedText="resultUnlocked",
         ambulancesSprites=["vehicle_%d" % (i + 1) for i in range(len(VEHICLES))],
         developerPageAddress=DEVELOPER_ADDRESS, privacyAddress=PRIVACY_ADDRESS)])
     s.add("background", "Background", components=[
         image((0, 0, 1920, 1080), "results_background", blocks=False)])
 
+    # The outcome, the level with the time left or why it failed, and a level newly opened:
+    # outside both panels, so the skip video (which closes the failure panel) leaves them.
+    s.add("resultTitle", "Result Title", components=[label((560, 40, 800, 110), "", 72)])
+    # Right of the loading ad (bottom left) and under the pay panel.
+    s.add("resultDetail", "Result Detail", components=[label((860, 610, 480, 60), "", 32)])
+    s.add("resultUnlocked", "Result Unlocked", components=[
+        label((860, 675, 480, 60), "", 32, color=(1, 0.8, 0.1, 1))])
+
     s.add("completionPanel", "Completion Panel", active=False)
-    s.add("completionTitle", "Completion Title", parent="completionPanel", components=[
-        label((560, 40, 800, 110), "MISSION COMPLETE", 72)])
     lights = 9
     s.add("neonRow", "Neon Row", parent="completionPanel", components=[
         comp("NeonFinish", neonObject=["neon%d" % k for k in range(lights)])])
@@ -674,8 +684,6 @@ def game_over():
            name="No Thanks Button", size=28)
 
     s.add("failurePanel", "Failure Panel", active=False)
-    s.add("failureTitle", "Failure Title", parent="failurePanel", components=[
-        label((560, 40, 800, 110), "MISSION FAILED", 72)])
     s.add("skipOffer", "Skip Offer", parent="failurePanel", components=[
         image((1380, 300, 460, 300), "offer_panel", blocks=False)])
     s.add("skipCaption", "Skip Caption", parent="skipOffer", components=[

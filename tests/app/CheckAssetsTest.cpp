@@ -48,6 +48,11 @@ TEST(CheckAssets, EachBrokenAssetIsNamedWithItsPath) {
              replace(a / "scenes/parts/menu_sound.json", "\"SoundManager\"", "\"NoSuchType\"");
          },
          {"menu_sound.json", "NoSuchType"}},
+        {"a component type that is no string",
+         [](const fs::path& a) {
+             replace(a / "scenes/parts/menu_sound.json", "\"SoundManager\"", "[\"SoundManager\"]");
+         },
+         {"menu_sound.json", ".type: expected a class name (string)"}},
         {"levels nested 20000 deep",
          [](const fs::path& a) { write(a / "levels/levels.json", deep(20000)); },
          {"levels.json", "nested deeper than"}},

@@ -22,12 +22,13 @@ class MenuFlow : public MenuGame {
 };
 
 TEST_F(MenuFlow, FirstLaunchThroughGarageAndLevelSelectionIntoTheFirstMission) {
-    // Play asks for an interstitial, which is still up when the level selection arrives.
+    // Play asks for an interstitial, which covers the garage until it is closed; the loader
+    // waits under it. The level's own interstitial closes by itself after five seconds.
     launch("at 1 click Splash.StartGame\n"
            "at 3 click RobotSelection.Play\n"
            "at 7 close-ad\n"
-           "at 7.5 click levelSelectionScript.LevelButtonClicked 1\n");
-    run(12);
+           "at 11 click levelSelectionScript.LevelButtonClicked 1\n");
+    run(21);
     EXPECT_TRUE(Log::contains("scene \"Vehicle Selection\" loaded"));
     EXPECT_TRUE(Log::contains("scene \"Level Selection\" loaded"));
     EXPECT_TRUE(Log::contains("scene \"Game Play\" loaded"));
@@ -71,8 +72,9 @@ class ResultsBinary : public ::testing::Test {
         EXPECT_EQ(r.status, 0) << r.out;
         return nlohmann::json::parse(r.out.substr(r.out.find('{')));
     }
-    // Plays the results screen with `script`; returns what the game logged.
-    std::string playResults(const std::string& script, int quitAt = 10) {
+    // Plays the results screen with `script`; returns what the game logged. A way out asks for
+    // the timer interstitial, whose five seconds the loader waits under.
+    std::string playResults(const std::string& script, int quitAt = 16) {
         std::ofstream(tmp / "script.txt") << script << "at " << quitAt << " quit\n";
         BinaryRun r =
             binary("--headless " + data() + " --scene 'Game Over' --script '" +
@@ -141,7 +143,7 @@ TEST_F(ResultsBinary, NextAfterAPaidSkipOfTheLastLevelLeadsToTheGarage) {
     // Completing level 20 offers no Next; a failure's paid skip does, and it leads home.
     std::string log = playResults("at 3 click GameOver.SkipMissionFunction\n"
                                   "at 16 click GameOver.NextBtnFun\n",
-                                  22);
+                                  30);
     EXPECT_FALSE(logged(log, "error:")) << log;
     EXPECT_TRUE(logged(log, "scene \"Vehicle Selection\" loaded")) << log;
     EXPECT_FALSE(logged(log, "scene \"Game Play\" loaded")) << log;
