@@ -109,7 +109,8 @@ std::string DailyReward::prizeText(int dayOfRow) {
     const size_t i = static_cast<size_t>(p.vehicle - 1);
     const std::string name =
         i < vehicleNames.size() ? vehicleNames[i] : PrefKeys::vehicle(p.vehicle);
-    return std::to_string(p.coins) + " + " + name;
+    // Two lines, so that a long vehicle name stays readable on its card.
+    return std::to_string(p.coins) + "\n+ " + name;
 }
 
 void DailyReward::refresh() {

@@ -349,7 +349,7 @@ TEST_F(DailyPanel, TheDoublingVideoPaysTheClaimOnce) {
     run(1);
     prefs().setInt("dailyRewardDay", 2); // day 3 waits: 200 coins and Vehicle5
     ASSERT_EQ(click("DailyReward", "Open"), "");
-    EXPECT_EQ(daily().prizeTexts[2]->text, "200 + Rescue Van");
+    EXPECT_EQ(daily().prizeTexts[2]->text, "200\n+ Rescue Van");
     EXPECT_FALSE(daily().doubleButton->activeSelf());
     ASSERT_EQ(click("DailyReward", "Claim"), "");
     EXPECT_EQ(prefs().getInt("Vehicle5"), 1);
