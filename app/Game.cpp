@@ -130,6 +130,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     // covers the game: the mission's clock, cutscenes, traffic and music wait for the player.
     w.holdWhile([adScreen] { return adScreen->fullScreenAdShowing(); });
     if (driver) driver->drive = [](World& world, bool on) { return driveMission(world, on); };
+    if (driver) driver->driveKeys = [](World& world) { return driveMissionByKeys(world); };
     if (driver) driver->closeAd = [adScreen](World&) { return adScreen->closeShownAd(); };
     if (soak_) {
         soak_->drive = [](World& world, bool on) { return driveMission(world, on); };

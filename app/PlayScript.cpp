@@ -102,12 +102,13 @@ PlayScript PlayScript::parse(const std::string& text) {
             a.kind = ScriptAction::Kind::Quit;
         } else if (verb == "close-ad" && rest.empty()) {
             a.kind = ScriptAction::Kind::CloseAd;
-        } else if (verb == "drive" && (rest == "on" || rest == "off")) {
+        } else if (verb == "drive" && (rest == "on" || rest == "off" || rest == "keys")) {
             a.kind = ScriptAction::Kind::Drive;
-            a.on = rest == "on";
+            a.on = rest != "off";
+            a.keys = rest == "keys";
         } else {
             fail(lineNo, "unknown action \"" + trim(verb + " " + rest) +
-                             "\" (known: click, key escape, drive on|off, close-ad, quit)");
+                             "\" (known: click, key escape, drive on|off|keys, close-ad, quit)");
         }
         script.actions.push_back(std::move(a));
     }

@@ -21,7 +21,8 @@ struct ScriptAction {
     std::string op;        // click
     OpArg arg;             // click: optional int, float or string
     std::string key;       // key: "escape"
-    bool on = false;       // drive on|off
+    bool on = false;       // drive on|off|keys (keys: on, by the keyboard)
+    bool keys = false;     // drive keys
     int line = 0;
     std::string text; // the line as written, for the log
 };

@@ -44,7 +44,8 @@ void ScriptDriver::perform(World& world, const ScriptAction& a) {
         world.get<Device>().quit();
         break;
     case ScriptAction::Kind::Drive:
-        if (!drive || !drive(world, a.on)) Log::error("drive: there is no vehicle to drive here");
+        if (a.keys ? !driveKeys || !driveKeys(world) : !drive || !drive(world, a.on))
+            Log::error("drive: there is no vehicle to drive here");
         break;
     case ScriptAction::Kind::CloseAd:
         if (!closeAd || !closeAd(world)) Log::error("close-ad: no advert is on screen");

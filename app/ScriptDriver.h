@@ -17,6 +17,7 @@ class ScriptDriver : public Subsystem {
     // Actions whose layer is not part of this world yet (the autopilot, the ad sandbox) are
     // handed to these when set.
     std::function<bool(World&, bool on)> drive;
+    std::function<bool(World&)> driveKeys;
     std::function<bool(World&)> closeAd;
 
   private:

@@ -4,6 +4,7 @@
 #include "app/Game.h"
 #include "game/mission/GamePlayManager.h"
 #include "game/mission/UIManager.h"
+#include "game/mission/VehicleRecovery.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
@@ -52,6 +53,11 @@ void BM_MissionFrame(benchmark::State& state) {
     TrafficSpawner& traffic = *g->world().findComponent<TrafficSpawner>();
     traffic.maxCars = static_cast<int>(state.range(0));
     traffic.spacing = 8;
+    // The second argument: the fire engine's right of way and the recovery on (1) or off (0).
+    const bool rules = state.range(1) != 0;
+    traffic.yieldRange = rules ? 40.0f : 0.0f;
+    if (VehicleRecovery* recovery = g->world().findComponent<VehicleRecovery>())
+        recovery->setEnabled(rules);
     for (int i = 0; i < 600 && static_cast<int>(traffic.cars().size()) < traffic.maxCars; ++i)
         g->frame(kFrame);
     if (g->world().get<SceneManager>().activeSceneName() != "Game Play") {
@@ -66,10 +72,11 @@ void BM_MissionFrame(benchmark::State& state) {
     std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_MissionFrame)
-    ->Arg(0)
-    ->Arg(10)
-    ->Arg(20)
-    ->Arg(40)
+    ->Args({0, 1})
+    ->Args({10, 1})
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Args({40, 1})
     ->Iterations(3000)
     ->Unit(benchmark::kMicrosecond);
 

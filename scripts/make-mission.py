@@ -302,7 +302,8 @@ for hand, setid in (("Right", "rightHandControls"), ("Left", "leftHandControls")
         objs.append(o)
 
 # Traffic: three kinds of car. The level script puts the spawner on the level's start point and
-# later hangs it on the camera.
+# later hangs it on the camera. Giving way to the fire engine (yieldRange) stays off in the
+# mission until the autopilot's drives hold with it in bends.
 tids = []
 for name, size, col in (("Sedan", (1.8, 1.4, 4.4), (0.2, 0.4, 0.8, 1)), ("Delivery Van", (2.0, 2.2, 5.2), WHITE), ("Bus", (2.5, 3.0, 11.0), (0.9, 0.7, 0.1, 1))):
     tid = "traffic" + name.replace(' ', '')
@@ -312,7 +313,7 @@ for name, size, col in (("Sedan", (1.8, 1.4, 4.4), (0.2, 0.4, 0.8, 1)), ("Delive
         {"type": "BoxCollider", "fields": {"size": list(size), "center": [0, round(0.3 + size[1] / 2, 3), 0]}},
         mesh("model:traffic_car.gltf", (1, 1, 1), col) if name == "Sedan" else mesh("box", (size[0], size[1], size[2]), col, offset=(0, 0.3 + size[1] / 2, 0))])
 obj("trafficSpawner", "Traffic Spawner", components=[
-    {"type": "TrafficSpawner", "fields": {"carTemplates": tids, "maxCars": 20, "radius": 160, "spacing": 18}}])
+    {"type": "TrafficSpawner", "fields": {"carTemplates": tids, "maxCars": 20, "radius": 160, "spacing": 18, "yieldRange": 0}}])
 
 obj("finishPoint", "Finish Point", components=[
     {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [8, 4, 8], "center": [0, 2, 0]}},
@@ -342,6 +343,10 @@ obj("hitsLabel", "Hits Left", parent="hitsPanel", components=[label((110, 110, 2
 button("pauseButton", "Pause Button", (1770, 16, 120, 120), "", [bind(U, "UIManager", "PauseBtnFun")], parent="hud", sprite="pause")
 button("lightsOnButton", "Lights On Button", (1770, 160, 120, 100), "", [bind(U, "UIManager", "LightsOnBtnFun")], parent="hud", sprite="lights_on", size=32)
 button("lightsOffButton", "Lights Off Button", (1770, 270, 120, 100), "", [bind(U, "UIManager", "LightsOffBtnFun")], parent="hud", sprite="lights_off", size=32)
+# Back on the route when stuck or tipped over (also the R key).
+obj("vehicleRecovery", "Vehicle Recovery", components=[comp("VehicleRecovery")])
+# Under the damage counter: clear of the map and of both hands' driving controls.
+button("resetButton", "Reset Button", (30, 200, 220, 80), "RESET (R)", [bind("vehicleRecovery", "VehicleRecovery", "Reset")], parent="hud", size=32)
 obj("lightsOnMark", "Lights On Mark", parent="hud", active=False, components=[image((1740, 190, 24, 24), "lamp", blocks=False)])
 captions = [("timeUpCaption", "TIME UP!"), ("wreckCaption", "WRECKED!"), ("hitsCaption", "TOO MANY HITS!")]
 for cid, text in captions:
@@ -382,7 +387,7 @@ obj(U, "UI Manager", components=[comp("UIManager",
     timeText="timeLabel", levelText="levelLabel", totalEarningText="coinLabel",
     LevelTime=[float(t) for t in LEVEL_TIME], comFailTextImage=[c for c, _ in captions],
     threeStarEarning=THREE_STAR, twoStarEarning=TWO_STAR, oneStarEarning=ONE_STAR,
-    controls=["pauseButton", "lightsOnButton", "lightsOffButton", "mobileControls"],
+    controls=["pauseButton", "lightsOnButton", "lightsOffButton", "resetButton", "mobileControls"],
     LightsOnBtn="lightsOnMark", rateUsBG="rateUsPanel", hitCounterText="hitsLabel",
     developerPageAddress=DEVELOPER_ADDRESS)])
 

@@ -1,6 +1,7 @@
 #include "game/mission/MissionAutopilot.h"
 
 #include "game/mission/MissionDriver.h"
+#include "game/mission/MissionKeyDriver.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/vehicle/VehicleController.h"
@@ -21,6 +22,17 @@ bool driveMission(World& world, bool on) {
     else
         driver->setEnabled(true);
     Log::info("autopilot: on, waiting for the player's control");
+    return true;
+}
+
+bool driveMissionByKeys(World& world) {
+    SceneObject* player = world.findWithTag("Player");
+    if (!player || !player->find<VehicleController>()) return false;
+    if (MissionKeyDriver* keys = player->find<MissionKeyDriver>())
+        keys->setEnabled(true);
+    else
+        player->add<MissionKeyDriver>();
+    Log::info("autopilot: on the keys, waiting for the player's control");
     return true;
 }
 

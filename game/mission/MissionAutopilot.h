@@ -9,4 +9,8 @@ class World;
 // vehicle to drive.
 bool driveMission(World& world, bool on);
 
+// The play-script action `drive keys`: the same, driven as a person at a keyboard does
+// (MissionKeyDriver). False when there is no vehicle to drive.
+bool driveMissionByKeys(World& world);
+
 } // namespace fl

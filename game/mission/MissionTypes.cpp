@@ -6,8 +6,10 @@
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/LevelRoute.h"
 #include "game/mission/MissionDriver.h"
+#include "game/mission/MissionKeyDriver.h"
 #include "game/mission/TrackCheckPoints.h"
 #include "game/mission/UIManager.h"
+#include "game/mission/VehicleRecovery.h"
 #include "game/mission/cutscene.h"
 #include "game/mission/finishpoint.h"
 #include "game/mission/firefightertrigger.h"
@@ -41,6 +43,8 @@ void registerMissionTypes() {
     r.add<cutscene>("cutscene");
     r.add<CutSceneEvent>("CutSceneEvent");
     r.add<MissionDriver>("MissionDriver");
+    r.add<MissionKeyDriver>("MissionKeyDriver");
+    r.add<VehicleRecovery>("VehicleRecovery");
 }
 
 } // namespace fl

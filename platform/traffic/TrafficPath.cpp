@@ -8,7 +8,8 @@ namespace fl {
 void TrafficPath::describe(Schema<TrafficPath>& s) {
     s.field("points", &TrafficPath::points)
         .field("laneOffset", &TrafficPath::laneOffset)
-        .field("speed", &TrafficPath::speed);
+        .field("speed", &TrafficPath::speed)
+        .field("halfWidth", &TrafficPath::halfWidth);
 }
 
 const std::vector<float>& TrafficPath::along() const {
@@ -46,6 +47,16 @@ void TrafficPath::sample(float distance, int direction, glm::vec3& point,
         flatLen > 0 ? glm::vec3(dir.z, 0, -dir.x) / flatLen : glm::vec3(1, 0, 0);
     point = p0 + (p1 - p0) * t + right * laneOffset;
     heading = glm::length(dir) > 0 ? glm::normalize(dir) : glm::vec3(0, 0, 1);
+}
+
+void TrafficPath::frame(float distance, int direction, glm::vec3& centre, glm::vec3& heading,
+                        glm::vec3& right) const {
+    glm::vec3 lane;
+    sample(distance, direction, lane, heading);
+    const float flatLen = std::sqrt(heading.x * heading.x + heading.z * heading.z);
+    heading = flatLen > 0 ? glm::vec3(heading.x, 0, heading.z) / flatLen : glm::vec3(0, 0, 1);
+    right = glm::vec3(heading.z, 0, -heading.x);
+    centre = lane - right * laneOffset;
 }
 
 float TrafficPath::nearest(glm::vec3 p, float* sideDistance) const {

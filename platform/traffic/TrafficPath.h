@@ -12,6 +12,7 @@ class TrafficPath : public Component {
     List<glm::vec3> points;
     float laneOffset = 2.2f; // metres
     float speed = 36;        // km/h the cars keep
+    float halfWidth = 0;     // metres from the line to the kerb; 0: twice laneOffset
 
     // Distance from the first point to each point, metres (made on first use).
     const std::vector<float>& along() const;
@@ -19,6 +20,11 @@ class TrafficPath : public Component {
     // The lane point at `distance` along the line (clamped), in `direction` +1 (first to last
     // point) or -1, and the way the lane runs there.
     void sample(float distance, int direction, glm::vec3& point, glm::vec3& heading) const;
+    // The centre line at `distance` (clamped), and the way `direction` runs there with the
+    // right-hand side of that way (both flat and of unit length).
+    void frame(float distance, int direction, glm::vec3& centre, glm::vec3& heading,
+               glm::vec3& right) const;
+    float kerb() const { return halfWidth > 0 ? halfWidth : 2 * laneOffset; }
     // The distance along the line nearest to `p`, looking at every segment.
     float nearest(glm::vec3 p, float* sideDistance = nullptr) const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/vehicle/Gamepad.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -111,6 +112,9 @@ float Autopilot::trafficLimit(const VehicleController& c) const {
     const glm::vec2 pos = flat(me.position());
     const glm::vec2 fwd = glm::normalize(flat(me.forward()) + glm::vec2(1e-6f, 0));
     const glm::vec2 right(fwd.y, -fwd.x);
+    // A car that has pulled aside stands clear of the vehicle's sides by a margin: it is passed.
+    const BoxCollider* box = me.find<BoxCollider>();
+    const float beside = (box ? box->size.x / 2 : 1.25f) + 1.2f;
     // The cars about are looked up a few times a second, not every step: they come and go at
     // that pace, and the look-up walks every object of the scene.
     if (time().time >= nextTrafficLookup_) {
@@ -123,7 +127,7 @@ float Autopilot::trafficLimit(const VehicleController& c) const {
         if (!car || !car->activeInHierarchy()) continue;
         const glm::vec2 d = flat(car->position()) - pos;
         const float ahead = glm::dot(d, fwd), side = glm::dot(d, right);
-        if (ahead < 1 || ahead > 45 || std::abs(side) > 2.6f) continue;
+        if (ahead < 1 || ahead > 45 || std::abs(side) > beside) continue;
         limit = std::min(limit, std::sqrt(2 * braking * std::max(0.0f, ahead - 9)));
     }
     return limit;

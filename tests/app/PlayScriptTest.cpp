@@ -18,8 +18,9 @@ TEST(PlayScript, ReadsEveryActionWithItsArgument) {
                                "at 12 drive on\n"
                                "at 13 drive off\n"
                                "at 14 close-ad\n"
-                               "at 20 quit\n");
-    ASSERT_EQ(s.actions.size(), 9u);
+                               "at 20 quit\n"
+                               "at 21 drive keys\n");
+    ASSERT_EQ(s.actions.size(), 10u);
     using K = ScriptAction::Kind;
     EXPECT_EQ(s.actions[0].kind, K::Click);
     EXPECT_EQ(s.actions[0].className, "RobotSelection");
@@ -32,6 +33,8 @@ TEST(PlayScript, ReadsEveryActionWithItsArgument) {
     EXPECT_EQ(s.actions[4].kind, K::Key);
     EXPECT_TRUE(s.actions[5].on);
     EXPECT_FALSE(s.actions[6].on);
+    EXPECT_FALSE(s.actions[5].keys);
+    EXPECT_TRUE(s.actions[9].on && s.actions[9].keys);
     EXPECT_EQ(s.actions[7].kind, K::CloseAd);
     EXPECT_EQ(s.actions[8].kind, K::Quit);
     EXPECT_EQ(s.actions[8].line, 11);

@@ -1,4 +1,3 @@
-#include "tests/support/ErrorLines.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/LevelData.h"
 #include "game/mission/LevelRoute.h"
@@ -12,6 +11,7 @@
 #include "platform/render/MeshData.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/traffic/TrafficPath.h"
+#include "tests/support/ErrorLines.h"
 #include "tests/support/TempDir.h"
 
 #include <cmath>

@@ -1,4 +1,3 @@
-#include "tests/support/ErrorLines.h"
 #include "app/Game.h"
 #include "game/mission/GamePlayManager.h"
 #include "game/mission/LevelRoute.h"
@@ -7,6 +6,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/vehicle/Autopilot.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/support/ErrorLines.h"
 #include "tests/support/TempDir.h"
 
 #include <bit>

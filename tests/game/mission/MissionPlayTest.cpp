@@ -19,6 +19,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/vehicle/Autopilot.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "tests/support/MissionRun.h"
@@ -54,11 +55,30 @@ class MissionLevels : public ::testing::TestWithParam<int> {
 TEST_P(MissionLevels, AutopilotWithVehicle1CompletesInTimeWithTheTablesStars) {
     const int level = GetParam();
     test::TempDir tmp("levels");
-    const test::MissionOutcome r = test::runMission(tmp, level, 1, "at 0.5 drive on\n", 400);
+    // The longest the vehicle stands still while the autopilot has it (traffic on): the traffic
+    // gives way, so it never waits long.
+    double stillSince = -1, longestStill = 0;
+    const test::MissionOutcome r =
+        test::runMission(tmp, level, 1, "at 0.5 drive on\n", 400, [&](Game& g) {
+            const SceneObject* p = g.world().findWithTag("Player");
+            const Autopilot* pilot = p ? p->find<Autopilot>() : nullptr;
+            const double now = g.world().time().time;
+            if (!pilot || !pilot->enabled() || !p->get<VehicleController>().canControl) {
+                stillSince = -1;
+                return;
+            }
+            if (std::abs(p->get<VehicleController>().speed()) > 1) {
+                stillSince = -1;
+            } else {
+                if (stillSince < 0) stillSince = now;
+                longestStill = std::max(longestStill, now - stillSince);
+            }
+        });
     std::printf("level %2d: countdown %3.0f s, results at %6.1f s, %s, %d s left, %d stars, "
-                "paid %d%s%s\n",
+                "paid %d, standing at most %.1f s%s%s\n",
                 level, r.levelTime, r.seconds, r.gameOver.c_str(), r.time, r.stars, r.totalEarning,
-                r.firstError.empty() ? "" : ", ", r.firstError.c_str());
+                longestStill, r.firstError.empty() ? "" : ", ", r.firstError.c_str());
+    EXPECT_LE(longestStill, 3.0);
     ASSERT_TRUE(r.over);
     EXPECT_LE(r.seconds, r.levelTime + (hasIntro(level) ? 15 : 0));
     EXPECT_EQ(r.gameOver, "LevelCompleted");

@@ -34,12 +34,13 @@ std::string hexPosition(glm::vec3 p) {
 
 // Vehicle 1 on the autopilot from 0.5 s, with the traffic, to the results screen.
 const Replay kReplays[] = {
-    {1, 1, "0x1.809a32p+7 -0x1.8a3p-10 0x1.10c4c6p+8", "0x1.11258ap+7 0x0p+0 0x1.41a026p+9",
-     "0x1.01e667481p+7",
+    {1, 1, "0x1.809a32p+7 -0x1.894p-10 0x1.10c2dp+8", "0x1.11258ap+7 0x0p+0 0x1.41a026p+9",
+     "0x1.0208896a5p+7",
      R"({
   "CurrentLevel": 1,
   "Earning": 850,
   "GameOver": "LevelCompleted",
+  "LevelStar0": 2,
   "Music": -20.0,
   "Props": 1,
   "Sound": -20.0,
@@ -50,12 +51,13 @@ const Replay kReplays[] = {
   "Vehicle": 1,
   "repeatcom": 1
 })"},
-    {20, 1, "0x1.591a32p+7 -0x1.855cp-10 0x1.24d6c6p+8", "0x1.541a56p+7 0x0p+0 0x1.7713bep+9",
-     "0x1.3300010cap+7",
+    {20, 1, "0x1.591a3p+7 -0x1.89dcp-10 0x1.24c9p+8", "0x1.541a56p+7 0x0p+0 0x1.7713bep+9",
+     "0x1.32f778841p+7",
      R"({
   "CurrentLevel": 20,
   "Earning": 1415,
   "GameOver": "LevelCompleted",
+  "LevelStar19": 1,
   "Music": -20.0,
   "Props": 1,
   "Sound": -20.0,

@@ -314,6 +314,30 @@ const Case kCases[] = {
                    (V{"new.start", "new.zone zone", "new.contact zone"}));
          EXPECT_EQ(r.count("new.zone zone"), 1);
      }},
+    // A fixed step removes other objects (traffic turning off the road, cars cleared by a
+    // recovery), again at each step of the frame until they are gone.
+    {"DestroyingOthersFromEachFixedStepDestroysThemOnce",
+     [](Rig& r) {
+         Actor *a = nullptr, *b = nullptr;
+         r.world.replaceScene("s", [&] {
+             a = &r.make("a");
+             b = &r.make("b", nullptr);
+             r.make("c", &b->object());
+         });
+         r.world.frame(1 / 60.f);
+         Ref<SceneObject> gone(b->object());
+         a->fixedDo = [&](Actor&) {
+             if (SceneObject* o = gone.tryGet()) r.world.destroy(*o);
+         };
+         r.world.frame(0.1f); // five fixed steps
+         EXPECT_FALSE(gone.alive());
+         EXPECT_EQ(r.count("b.destroyed"), 1);
+         EXPECT_EQ(r.count("c.destroyed"), 1);
+         const auto framesBefore = r.count("b.frame");
+         r.world.frame(1 / 60.f);
+         EXPECT_EQ(r.count("b.frame"), framesBefore);
+         EXPECT_EQ(r.count("b.destroyed"), 1);
+     }},
     {"ObjectMadeInOnZoneEnteredHearsItsOwnZone",
      [](Rig& r) {
          Actor* gate = nullptr;

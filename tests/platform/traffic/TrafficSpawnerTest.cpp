@@ -169,5 +169,189 @@ TEST(Traffic, CarsStopForThePlayerInTheirLaneAndCanBeHit) {
     EXPECT_TRUE(carObj.compareTag("TrafficCar")); // the car stays
 }
 
+// --- The fire engine's right of way.
+
+// A footprint on the ground: centre, way and half sizes (width, length).
+struct Box2 {
+    glm::vec2 c, f;
+    glm::vec2 half;
+};
+Box2 footprintOf(const SceneObject& o, glm::vec2 half) {
+    const glm::vec3 f = o.forward();
+    return {{o.position().x, o.position().z}, glm::normalize(glm::vec2(f.x, f.z)), half};
+}
+// Separating axes of two rectangles: true when they overlap by more than `slack`.
+bool overlap(const Box2& a, const Box2& b, float slack = 0.02f) {
+    for (const Box2* k : {&a, &b}) {
+        const glm::vec2 axes[2] = {k->f, {k->f.y, -k->f.x}};
+        for (glm::vec2 ax : axes) {
+            auto radius = [ax](const Box2& r) {
+                const glm::vec2 side(r.f.y, -r.f.x);
+                return std::abs(glm::dot(r.f, ax)) * r.half.y +
+                       std::abs(glm::dot(side, ax)) * r.half.x;
+            };
+            if (std::abs(glm::dot(b.c - a.c, ax)) >= radius(a) + radius(b) - slack) return false;
+        }
+    }
+    return true;
+}
+
+constexpr glm::vec2 kTruckHalf{1.1f, 3.0f}, kSedanHalf{0.9f, 2.2f};
+
+// A fire engine: a kinematic box tagged "Player" that the test moves.
+SceneObject& addTruck(Town& t, glm::vec3 at, float yawDegrees) {
+    SceneObject& truck = t.world.createObject("Truck");
+    truck.setTag("Player");
+    truck.setPose(at, glm::angleAxis(glm::radians(yawDegrees), glm::vec3(0, 1, 0)));
+    truck.add<RigidBody>().isKinematic = true;
+    auto& box = truck.add<BoxCollider>();
+    box.size = {2 * kTruckHalf.x, 2.4f, 2 * kTruckHalf.y};
+    box.center = {0, 1.2f, 0};
+    return truck;
+}
+
+// One standing car (its road's speed is nil) and the truck driving up to it and past it.
+struct WayCase {
+    const char* name;
+    float truckX;         // across the road: +2 the +Z lane, 0 the middle, -2 the -Z lane
+    float truckDirection; // +1 drives towards +Z
+    float clearSide;      // where the car ends up: +1 to its right (the kerb), -1 its left
+};
+void PrintTo(const WayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RightOfWay : public ::testing::TestWithParam<WayCase> {};
+
+TEST_P(RightOfWay, AStandingCarInThePathPullsClearOnceTheTruckIsInRangeAndLetsItPass) {
+    Log::setQuiet(true);
+    const WayCase c = GetParam();
+    Town t(2, 600);
+    t.road.get<TrafficPath>().speed = 0;
+    t.spawner->maxCars = 1;
+    t.spawner->minDistance = 0;
+    t.spawner->radius = 30;
+    t.spawnerObj.setPosition({0, 0, 300});
+    t.run(0.3);
+    ASSERT_EQ(t.spawner->cars().size(), 1u);
+    // The car stands in the +Z lane (the seed puts it there); the truck starts 120 m from it.
+    const TrafficSpawner::Car car = t.spawner->cars()[0];
+    ASSERT_EQ(car.direction, 1);
+    SceneObject& carObj = *car.object;
+    const float carZ = carObj.position().z;
+    const float startZ = carZ - 120 * c.truckDirection;
+    SceneObject& truck = addTruck(t, {c.truckX, 0, startZ}, c.truckDirection > 0 ? 0 : 180);
+    t.spawnerObj.setParent(&truck);
+    t.spawnerObj.setLocalPosition({0, 0, 0});
+    t.spawner->radius = 200; // it stays while the truck drives up
+    float shiftWhenFar = 0, closest = 1e9f;
+    bool touched = false;
+    for (int i = 0; i < 60 * 30; ++i) {
+        const float z = truck.position().z + c.truckDirection * 8 * kDt; // 29 km/h
+        truck.setPosition({c.truckX, 0, z});
+        t.world.frame(kDt);
+        const float toCar = (carZ - z) * c.truckDirection;
+        if (toCar > t.spawner->yieldRange + 5)
+            shiftWhenFar = std::max(shiftWhenFar, std::abs(carObj.position().x - 2));
+        if (overlap(footprintOf(truck, kTruckHalf), footprintOf(carObj, kSedanHalf)))
+            touched = true;
+        if (toCar > 0) closest = std::min(closest, toCar);
+        if (toCar < -40) break;
+    }
+    EXPECT_EQ(shiftWhenFar, 0) << "it moved before the truck was in range";
+    EXPECT_FALSE(touched) << "the truck and the car met";
+    EXPECT_LT(closest, 1); // the truck did drive past it
+    ASSERT_TRUE(carObj.compareTag("TrafficCar"));
+}
+
+TEST_P(RightOfWay, TheCarIsClearBeforeTheTruckReachesItAndOnTheExpectedSide) {
+    Log::setQuiet(true);
+    const WayCase c = GetParam();
+    Town t(2, 600);
+    t.road.get<TrafficPath>().speed = 0;
+    t.spawner->maxCars = 1;
+    t.spawner->minDistance = 0;
+    t.spawner->radius = 30;
+    t.spawnerObj.setPosition({0, 0, 300});
+    t.run(0.3);
+    ASSERT_EQ(t.spawner->cars().size(), 1u);
+    SceneObject& carObj = *t.spawner->cars()[0].object;
+    const float carZ = carObj.position().z;
+    // The truck stands 20 m short of the car (closer than its range, farther than it spawns).
+    SceneObject& truck =
+        addTruck(t, {c.truckX, 0, carZ - 20 * c.truckDirection}, c.truckDirection > 0 ? 0 : 180);
+    t.spawner->radius = 200;
+    t.run(4);
+    const float x = carObj.position().x;
+    const float gap = std::abs(x - c.truckX) - kTruckHalf.x - kSedanHalf.x;
+    EXPECT_GE(gap, TrafficSpawner::kClearance - 0.01f);
+    EXPECT_EQ(x > 2 ? 1.0f : -1.0f, c.clearSide);
+    EXPECT_LE(std::abs(x), 4 - kSedanHalf.x); // on the road
+    EXPECT_LT(t.spawner->cars()[0].speed, 0.01f);
+    EXPECT_TRUE(t.spawner->cars()[0].yielding);
+    // Gone past: the car goes back to its lane.
+    truck.setPosition({c.truckX, 0, carZ + 30 * c.truckDirection});
+    t.run(4);
+    EXPECT_NEAR(carObj.position().x, 2, 1e-3f);
+    EXPECT_FALSE(t.spawner->cars()[0].yielding);
+}
+
+INSTANTIATE_TEST_SUITE_P(Truck, RightOfWay,
+                         ::testing::Values(WayCase{"BehindInItsLane", 2, 1,
+                                                   -1}, // no room at the kerb: the middle
+                                           WayCase{"BehindInTheMiddle", 0, 1, 1}, // to the kerb
+                                           WayCase{"HeadOnInItsLane", 2, -1, -1},
+                                           WayCase{"HeadOnFromTheMiddle", 0, -1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RightOfWay, NoCarAppearsInTheTrucksPathOrNearIt) {
+    Log::setQuiet(true);
+    for (unsigned seed : {1u, 2u, 3u}) {
+        Town t(seed);
+        t.spawner->spacing = 10;
+        t.spawner->minDistance = 0; // only the truck keeps cars away
+        SceneObject& truck = addTruck(t, {2, 0, 400}, 0);
+        t.spawnerObj.setParent(&truck);
+        t.spawnerObj.setLocalPosition({0, 0, 0});
+        std::vector<Ref<SceneObject>> seen;
+        int spawned = 0;
+        for (int i = 0; i < 60 * 40; ++i) {
+            truck.setPosition(truck.position() + glm::vec3(0, 0, 12 * kDt));
+            t.world.frame(kDt);
+            for (const auto& car : t.spawner->cars()) {
+                if (std::find(seen.begin(), seen.end(), car.object) != seen.end()) continue;
+                seen.push_back(car.object);
+                ++spawned;
+                const glm::vec3 d = car.object->position() - truck.position();
+                EXPECT_GT(glm::length(d), 15) << "seed " << seed;
+                const bool inLane = std::abs(d.x) < kTruckHalf.x + kSedanHalf.x + 0.5f;
+                EXPECT_FALSE(inLane && d.z > -kTruckHalf.y && d.z < t.spawner->yieldRange + 20)
+                    << "seed " << seed << ": a car appeared " << d.z << " m ahead in the path";
+            }
+        }
+        EXPECT_GT(spawned, 40) << "seed " << seed; // cars did come, behind and in the other lane
+    }
+}
+
+TEST(RightOfWay, NoCarDrivesIntoATruckStandingAcrossTheRoad) {
+    Log::setQuiet(true);
+    Town t(4, 800);
+    t.spawner->spacing = 10;
+    t.spawner->minDistance = 20;
+    SceneObject& truck = addTruck(t, {0.5f, 0, 400}, 80);
+    t.spawnerObj.setPosition({0, 0, 400});
+    int touching = 0, passedOrWaiting = 0;
+    for (int i = 0; i < 60 * 30; ++i) {
+        t.world.frame(kDt);
+        for (const auto& car : t.spawner->cars())
+            if (overlap(footprintOf(truck, kTruckHalf), footprintOf(*car.object, kSedanHalf)))
+                ++touching;
+    }
+    for (const auto& car : t.spawner->cars())
+        if (std::abs(car.object->position().z - 400) < 40) ++passedOrWaiting;
+    EXPECT_EQ(touching, 0);
+    EXPECT_GT(passedOrWaiting, 0); // cars did come up to it
+}
+
 } // namespace
 } // namespace fl
