@@ -85,8 +85,10 @@ void ImGuiLayer::uploadFonts() {
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(font_)));
-    // The GL copy is what draws from now on; the atlas's own pixels would only take memory.
+    // The GL copy is what draws from now on; the atlas's own pixels, and the font files it was
+    // rasterised from (it is never built again), would only take memory.
     io.Fonts->ClearTexData();
+    io.Fonts->ClearInputData();
     Log::info("interface: atlas " + std::to_string(w) + "x" + std::to_string(h) + " uploaded");
 }
 
