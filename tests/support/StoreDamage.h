@@ -3,6 +3,7 @@
 // folder, and running code without the right to write where root may write anyway.
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
+#include "tests/support/KillHarness.h"
 
 #include <csignal>
 #include <filesystem>
@@ -24,17 +25,13 @@ inline std::string fileBytes(const std::filesystem::path& p) {
 // A session that saves what `frames` writes and is then killed: its log stays beside the file.
 inline void crashAfter(const std::filesystem::path& db,
                        const std::function<void(PrefStore&)>& frames) {
-    const pid_t child = fork();
-    if (child == 0) {
+    killWhere([&](const std::function<void()>& killHere) {
         Log::setQuiet(true);
         auto s = PrefStore::open(db);
         frames(*s);
         s->flush();
-        kill(getpid(), SIGKILL);
-        _exit(3);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+        killHere();
+    });
 }
 
 // Every name in a folder with its bytes ("<folder>" for a folder): what a viewer must not change.

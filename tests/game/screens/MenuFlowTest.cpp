@@ -2,9 +2,9 @@
 #include "MenuGame.h"
 #include "game/screens/RobotSelection.h"
 #include "tests/support/GameBinary.h"
+#include "tests/support/Json.h"
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 
 namespace fl::test {
 namespace {
@@ -66,10 +66,10 @@ class ResultsBinary : public ::testing::Test {
     void set(const std::string& key, const std::string& kind, const std::string& value) {
         ASSERT_EQ(binary("prefs set " + key + " " + kind + " '" + value + "' " + data()).status, 0);
     }
-    nlohmann::json prefs() {
+    test::Json prefs() {
         BinaryRun r = binary("prefs " + data());
         EXPECT_EQ(r.status, 0) << r.out;
-        return nlohmann::json::parse(r.out.substr(r.out.find('{')));
+        return test::Json::parse(r.out.substr(r.out.find('{')));
     }
     // Plays the results screen with `script`; returns what the game logged.
     std::string playResults(const std::string& script, int quitAt = 10) {

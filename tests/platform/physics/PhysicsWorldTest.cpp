@@ -8,6 +8,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
+#include "tests/support/FrameTime.h"
 
 #include <bit>
 #include <btBulletDynamicsCommon.h>
@@ -21,7 +22,7 @@
 namespace fl {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test::kDt;
 
 struct Hit {
     std::string self, other;
@@ -62,12 +63,12 @@ struct Sim {
     Sim() : physics(world.add(std::make_unique<PhysicsWorld>(world))) { Log::setQuiet(true); }
 
     void run(float seconds) {
-        int frames = static_cast<int>(std::lround(seconds / kFrame));
-        for (int i = 0; i < frames; ++i) world.frame(kFrame);
+        int frames = static_cast<int>(std::lround(seconds / kDt));
+        for (int i = 0; i < frames; ++i) world.frame(kDt);
     }
     void runSteps(uint64_t steps) {
         uint64_t until = physics.stepCount() + steps;
-        while (physics.stepCount() < until) world.frame(kFrame);
+        while (physics.stepCount() < until) world.frame(kDt);
     }
 
     // `pos` is local: world for a root, in the parent's frame for a child.
@@ -723,10 +724,10 @@ TEST(PhysicsActivation, ComponentsAttachedBeforeThePhysicsLayerAreTakenIn) {
     box.setPosition({0, 2, 0});
     box.add<RigidBody>();
     box.add<BoxCollider>();
-    for (int i = 0; i < 30; ++i) world.frame(kFrame); // no physics layer: nothing moves
+    for (int i = 0; i < 30; ++i) world.frame(kDt); // no physics layer: nothing moves
     EXPECT_EQ(box.position().y, 2);
     world.add(std::make_unique<PhysicsWorld>(world));
-    for (int i = 0; i < 180; ++i) world.frame(kFrame);
+    for (int i = 0; i < 180; ++i) world.frame(kDt);
     EXPECT_NEAR(box.position().y, 0.5f, 0.02f);
 }
 

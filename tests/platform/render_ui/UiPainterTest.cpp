@@ -3,15 +3,14 @@
 #include "HeadlessImGui.h"
 #include "platform/adnetworks/AdScreen.h"
 #include "platform/adnetworks/SecondAdNetwork.h"
-#include "platform/core/JsonFile.h"
 #include "platform/render/AdLayout.h"
 #include "tests/platform/ui/UiFixture.h"
+#include "tests/support/Json.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <set>
 
 namespace fl::uitest {
@@ -226,25 +225,22 @@ TEST_F(Painter, AMissingSpriteIsAMagentaPlaceholderReportedOnce) {
 
 TEST_F(Painter, EverySpriteTheShippedScenesNameIsInTheAtlas) {
     std::set<std::string> names;
-    std::function<void(const nlohmann::json&, const std::string&)> walk =
-        [&](const nlohmann::json& j, const std::string& key) {
-            if (j.is_object()) {
-                for (auto& [k, v] : j.items()) walk(v, k);
-            } else if (j.is_array()) {
-                for (auto& v : j) walk(v, key);
-            } else if (j.is_string() && !j.get<std::string>().empty()) {
-                std::string lower = key;
-                for (char& ch : lower) ch = static_cast<char>(std::tolower(ch));
-                if (lower == "sprite" || lower.find("sprites") != std::string::npos)
-                    names.insert(j.get<std::string>());
-            }
-        };
+    std::function<void(const test::Json&, const std::string&)> walk = [&](const test::Json& j,
+                                                                          const std::string& key) {
+        if (j.is_object()) {
+            for (auto& [k, v] : j.items()) walk(v, k);
+        } else if (j.is_array()) {
+            for (auto& v : j.elements()) walk(v, key);
+        } else if (j.is_string() && !j.get<std::string>().empty()) {
+            std::string lower = key;
+            for (char& ch : lower) ch = static_cast<char>(std::tolower(ch));
+            if (lower == "sprite" || lower.find("sprites") != std::string::npos)
+                names.insert(j.get<std::string>());
+        }
+    };
     for (auto& f : fs::recursive_directory_iterator(fs::path(FL_TEST_ASSETS) / "scenes")) {
         if (f.path().extension() != ".json") continue;
-        nlohmann::json doc;
-        std::string error;
-        ASSERT_TRUE(readJsonFile(f.path(), doc, error)) << f.path() << ": " << error;
-        walk(doc, "");
+        walk(test::Json::parseFile(f.path()), "");
     }
     ASSERT_GT(names.size(), 30u);
     for (const std::string& n : names) EXPECT_NE(imgui.assets.sprite(n), nullptr) << n;
