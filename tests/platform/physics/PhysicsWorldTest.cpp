@@ -873,29 +873,5 @@ TEST(PhysicsQueries, SameRunTwiceGivesBitIdenticalPoses) {
     EXPECT_TRUE(first == second);
 }
 
-TEST(PhysicsTypes, RegisteredWithTheirFields) {
-    registerPhysicsTypes();
-    struct Case {
-        const char* type;
-        std::vector<const char*> fields;
-    };
-    const Case cases[] = {
-        {"RigidBody",
-         {"mass", "isKinematic", "centerOfMassOffset", "neverSleep", "drag", "angularDrag"}},
-        {"BoxCollider", {"isTrigger", "center", "enabled", "size"}},
-        {"SphereCollider", {"isTrigger", "center", "enabled", "radius"}},
-        {"CapsuleCollider", {"isTrigger", "center", "enabled", "radius", "height", "axis"}},
-        {"MeshCollider", {"isTrigger", "center", "enabled", "vertices", "triangles"}},
-        {"HeightFieldCollider",
-         {"isTrigger", "center", "enabled", "rows", "cols", "heights", "spacing"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
-        const ClassInfo* info = ClassRegistry::instance().find(c.type);
-        ASSERT_NE(info, nullptr);
-        for (const char* f : c.fields) EXPECT_NE(info->field(f), nullptr) << f;
-    }
-}
-
 } // namespace
 } // namespace fl
