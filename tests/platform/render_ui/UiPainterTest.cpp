@@ -178,8 +178,12 @@ TEST_F(Painter, LabelsAreDrawnInsideTheirRectWithClampedColour) {
     // Too long for the rect: it shrinks to fit rather than spilling over.
     l.text = "A MUCH LONGER TITLE THAN THE RECT CAN HOLD AT THIS SIZE";
     const DrawnBox shrunk = boxOf(paint());
-    EXPECT_GE(shrunk.min.x, r.x - 0.5f);
+    // ImGui snaps the pen down to a whole pixel, and the fitted text starts at the rect's edge
+    // give or take float rounding: the box may start up to a pixel to the left, plus the first
+    // glyph's bearing (a tenth of one here).
+    EXPECT_GE(shrunk.min.x, r.x - 1.5f);
     EXPECT_LE(shrunk.max.x, r.z + 0.5f);
+    EXPECT_GT(shrunk.max.x - shrunk.min.x, (r.z - r.x) * 0.9f) << "fitted to the rect's width";
 }
 
 TEST_F(Painter, ControlsShowTheirState) {
