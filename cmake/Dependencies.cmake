@@ -19,6 +19,18 @@ function(fl_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
+# The game binary the tests start. Cross-built, it runs under the emulator through a small
+# wrapper, so tests that start it through the shell need no binfmt registration.
+set(FL_GAME_BINARY "${PROJECT_BINARY_DIR}/firelane")
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " _fl_emulator)
+  file(WRITE "${PROJECT_BINARY_DIR}/firelane-emulated"
+       "#!/bin/sh\nexec ${_fl_emulator} \"${PROJECT_BINARY_DIR}/firelane\" \"$@\"\n")
+  file(CHMOD "${PROJECT_BINARY_DIR}/firelane-emulated" PERMISSIONS OWNER_READ OWNER_WRITE
+       OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(FL_GAME_BINARY "${PROJECT_BINARY_DIR}/firelane-emulated")
+endif()
+
 # Compile options for the test sources only (the CI presets: "-O1;-g1", which compiles them in
 # about half the time; the code under test keeps the build type's flags).
 set(FL_TEST_FLAGS "" CACHE STRING "extra compile options of the test sources")
@@ -33,7 +45,7 @@ function(fl_test name)
                                         GTest::gtest_main)
   # Tests find the shipped assets and the game binary through these.
   target_compile_definitions(${name} PRIVATE
-    FL_TEST_ASSETS="${PROJECT_SOURCE_DIR}/assets" FL_TEST_BINARY="${PROJECT_BINARY_DIR}/firelane")
+    FL_TEST_ASSETS="${PROJECT_SOURCE_DIR}/assets" FL_TEST_BINARY="${FL_GAME_BINARY}")
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${A_LABELS}")
 endfunction()
