@@ -31,26 +31,6 @@ std::string amountText(double amount) {
     return os.str();
 }
 
-AdPosition squarePlacement(SquareBannerPosition p) {
-    switch (p) {
-    case SquareBannerPosition::TopLeft:
-    case SquareBannerPosition::CenterRight: // not a right-hand position
-        return AdPosition::TopLeft;
-    case SquareBannerPosition::TopRight:
-        return AdPosition::TopRight;
-    case SquareBannerPosition::BottomLeft:
-        return AdPosition::BottomLeft;
-    case SquareBannerPosition::BottomRight:
-        return AdPosition::BottomRight;
-    case SquareBannerPosition::Center:
-        return AdPosition::Center;
-    case SquareBannerPosition::CenterLeft:
-        return AdPosition::Custom;
-    }
-    return AdPosition::BottomLeft;
-}
-
-constexpr int kCenterLeftX = 25, kCenterLeftY = 65;
 } // namespace
 
 // --- Set-up, flags, app-open ad.
@@ -355,6 +335,25 @@ void GoogleAdMobController::RequestBannerAd(AdSize AdType, AdPosition adPosition
     banner_.request([AdType, adPosition](MainAdNetwork& net, const std::string& id) {
         return net.createBannerView(id, AdType, adPosition);
     });
+}
+
+AdPosition GoogleAdMobController::squarePlacement(SquareBannerPosition p) {
+    switch (p) {
+    case SquareBannerPosition::TopLeft:
+    case SquareBannerPosition::CenterRight: // not a right-hand position
+        return AdPosition::TopLeft;
+    case SquareBannerPosition::TopRight:
+        return AdPosition::TopRight;
+    case SquareBannerPosition::BottomLeft:
+        return AdPosition::BottomLeft;
+    case SquareBannerPosition::BottomRight:
+        return AdPosition::BottomRight;
+    case SquareBannerPosition::Center:
+        return AdPosition::Center;
+    case SquareBannerPosition::CenterLeft:
+        return AdPosition::Custom;
+    }
+    return AdPosition::BottomLeft;
 }
 
 void GoogleAdMobController::DestroyBannerAd() {

@@ -47,6 +47,11 @@ class GoogleAdMobController : public Behaviour {
     GoogleAdMobController(const GoogleAdMobController&) = delete;
     GoogleAdMobController& operator=(const GoogleAdMobController&) = delete;
 
+    // Where the loading ad is asked for at `squareBannerPos` p: an SDK position, or Custom at
+    // kCenterLeftX, kCenterLeftY dp. The layout check keeps screens clear of it.
+    static AdPosition squarePlacement(SquareBannerPosition p);
+    static constexpr int kCenterLeftX = 25, kCenterLeftY = 65;
+
     // Scene-set unit identifiers.
     List<std::string> Admob_Banner_Ids{"", "", ""};
     int currentBanner = 0;

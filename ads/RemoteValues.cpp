@@ -5,6 +5,8 @@
 #include "ads/GoogleAdMobController.h"
 #include "ads/ISAds.h"
 #include "platform/adnetworks/BannerView.h"
+#include "platform/adnetworks/RewardedAd.h"
+#include "platform/adnetworks/SecondAdNetwork.h"
 #include "platform/analyticssvc/AnalyticsService.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
@@ -186,6 +188,14 @@ void RemoteValues::StartTimer() {
 void RemoteValues::ShowRewardedVideo() {
     world().get<PrefStore>().setInt("FreeCash", 1);
     ISManager->ShowRewardedVideo();
+}
+
+bool RemoteValues::RewardedVideoReady() const {
+    if (ISManager.alive())
+        if (auto* net = world().service<SecondAdNetwork>(); net && net->isRewardedVideoAvailable())
+            return true;
+    const GoogleAdMobController* main = AdmobManager.tryGet();
+    return main && main->rewardedAd && main->rewardedAd->canShow();
 }
 
 void RemoteValues::ShowBanner(AdSize AdType, AdPosition adPosition) {

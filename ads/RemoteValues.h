@@ -47,6 +47,8 @@ class RemoteValues : public Behaviour {
     void ResetTimer();        // back to main-first, nothing counted
     void StartTimer();        // the period counts from now on
     void ShowRewardedVideo(); // "FreeCash" is 1 before either network is asked
+    // A rewarded video of either network could be shown now (no request is made).
+    bool RewardedVideoReady() const;
     void ShowBanner(AdSize AdType, AdPosition adPosition); // replaces the standard banner
     void ShowBannerTop();                                  // standard size, at the top
     void HideBanner();    // no-op without a live standard banner view

@@ -1,5 +1,6 @@
 #include "app/AssetCheck.h"
 
+#include "app/LayoutCheck.h"
 #include "app/PlayScript.h"
 #include "game/mission/LevelData.h"
 #include "game/state/SceneNames.h"
@@ -142,6 +143,7 @@ void checkSounds(const fs::path& assetsDir, std::vector<std::string>& problems) 
 std::vector<std::string> AssetCheck::run(const fs::path& assetsDir) {
     filesRead_ = static_cast<int>(SceneFile::filesIn(assetsDir).size());
     std::vector<std::string> problems = checkScenes(assetsDir);
+    for (auto& p : LayoutCheck::run(assetsDir)) problems.push_back(std::move(p));
     checkSceneNames(assetsDir, problems);
     checkLevels(assetsDir, problems);
     checkAdNetworks(assetsDir, problems);

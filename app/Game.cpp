@@ -124,6 +124,9 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     // A full-screen ad takes the focus: the app pauses and the player's input is held.
     adScreen->subscribeFocus([&w](bool hasFocus) { w.dispatchAppPause(!hasFocus); });
     input.holdWhile([adScreen] { return adScreen->fullScreenAdShowing(); });
+    // ...and the game under it stands still until it closes, as on a phone where the advert
+    // covers the game: the mission's clock, cutscenes, traffic and music wait for the player.
+    w.holdWhile([adScreen] { return adScreen->fullScreenAdShowing(); });
     if (driver) driver->drive = [](World& world, bool on) { return driveMission(world, on); };
     if (driver) driver->closeAd = [adScreen](World&) { return adScreen->closeShownAd(); };
     if (soak_) {

@@ -24,7 +24,7 @@ bool HeadlessRunner::gameOptions(const CommandLine& c, GameOptions& o) {
         try {
             o.script = PlayScript::load(c.script);
         } catch (const std::exception& e) {
-            std::cerr << "error: " << c.script << ":" << e.what() << "\n";
+            std::cerr << "error: " << Log::excerpt(c.script) << ":" << e.what() << "\n";
             return false;
         }
     }

@@ -1,7 +1,10 @@
 #include "app/PlayScript.h"
 
+#include "platform/core/Log.h"
+
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -58,6 +61,11 @@ PlayScript PlayScript::parse(const std::string& text) {
     double last = 0;
     while (std::getline(in, raw)) {
         ++lineNo;
+        if (raw.size() > kMaxLine)
+            fail(lineNo, "the line is " + std::to_string(raw.size()) +
+                             " bytes long; a line of a "
+                             "play script holds at most " +
+                             std::to_string(kMaxLine));
         std::string line = trim(withoutComment(raw));
         if (line.empty()) continue;
         std::istringstream words(line);
@@ -107,11 +115,23 @@ PlayScript PlayScript::parse(const std::string& text) {
 }
 
 PlayScript PlayScript::load(const std::string& path) {
-    std::ifstream f(path);
-    if (!f) throw std::runtime_error("0: cannot read " + path);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return parse(ss.str());
+    const std::string name = Log::excerpt(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw std::runtime_error("0: " + name + " is a folder, not a play script");
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw std::runtime_error("0: cannot read " + name);
+    // Read in pieces up to the limit, so that an endless file (/dev/zero) is refused at once.
+    std::string text;
+    char buf[1 << 16];
+    while (f.read(buf, sizeof buf) || f.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(f.gcount()));
+        if (text.size() > kMaxBytes)
+            throw std::runtime_error("0: " + name + " is over " + std::to_string(kMaxBytes >> 20) +
+                                     " MB; a play script is far smaller");
+    }
+    if (f.bad()) throw std::runtime_error("0: cannot read " + name);
+    return parse(text);
 }
 
 } // namespace fl

@@ -29,8 +29,14 @@ struct ScriptAction {
 struct PlayScript {
     std::vector<ScriptAction> actions; // in file order; times never go backwards
 
+    // No real script comes near these; a file beyond them (a device, a wrong path) is refused
+    // before it is read whole.
+    static constexpr size_t kMaxBytes = 16u << 20;
+    static constexpr size_t kMaxLine = 64u << 10;
+
     // Throws std::runtime_error("LINE: what is wrong") on the first line it cannot read.
     static PlayScript parse(const std::string& text);
+    // As parse; line 0 when the file itself cannot be read (absent, a folder, too big).
     static PlayScript load(const std::string& path);
 };
 

@@ -19,12 +19,13 @@ void ScriptDriver::pollInput(World& world) {
 }
 
 void ScriptDriver::perform(World& world, const ScriptAction& a) {
-    Log::info("script: " + a.text);
+    Log::info("script: " + Log::excerpt(a.text));
     switch (a.kind) {
     case ScriptAction::Kind::Click: {
         std::string refused = world.get<UiSystem>().click(a.className, a.op, a.arg);
         if (!refused.empty())
-            Log::error("click " + a.className + "." + a.op + " refused: " + refused);
+            Log::error(Log::excerpt("click " + a.className + "." + a.op) +
+                       " refused: " + Log::excerpt(refused, 400));
         break;
     }
     case ScriptAction::Kind::Key:

@@ -11,9 +11,12 @@
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 
 using namespace fl;
@@ -34,7 +37,8 @@ int printPrefs(const CommandLine& c) {
 }
 
 int setPref(const CommandLine& c) {
-    auto store = PrefStore::open(Paths::dataDir(c.dataDir) / "prefs.db");
+    const auto file = Paths::dataDir(c.dataDir) / "prefs.db";
+    auto store = PrefStore::open(file);
     if (auto known = PrefKeys::kindOf(c.key); known && prefKindName(*known) != c.kind)
         std::cerr << "warning: the game reads \"" << c.key << "\" as " << prefKindName(*known)
                   << "\n";
@@ -57,7 +61,21 @@ int setPref(const CommandLine& c) {
         }
         store->setFloat(c.key, v);
     }
-    store->flush();
+    // Success only for a write that is really kept: saved, and read back as the game reads it.
+    const std::string what = "error: prefs: \"" + Log::excerpt(c.key) + "\" was not saved";
+    if (!store->saves() || !store->flush()) {
+        std::cerr << what << " (the store cannot be written; see above)\n";
+        return 1;
+    }
+    PrefStore::Value written = *store->find(c.key);
+    store.reset(); // closes the store: the whole save is in the file
+    std::string problem, note;
+    auto back = PrefStore::read(file, problem, note);
+    const PrefStore::Value* found = back ? back->find(c.key) : nullptr;
+    if (!found || *found != written) {
+        std::cerr << what << " (" << (back ? "it does not read back" : problem) << ")\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -87,6 +105,17 @@ int unknownScene(const CommandLine& c) {
     return 2;
 }
 
+// An --assets folder that is not there would otherwise run an empty game and exit 0.
+int missingAssets(const CommandLine& c) {
+    if (c.assetsDir.empty()) return 0;
+    std::error_code ec;
+    if (std::filesystem::is_directory(c.assetsDir, ec)) return 0;
+    std::cerr << "error: --assets: \"" << c.assetsDir << "\" is not a folder"
+              << (std::filesystem::exists(c.assetsDir, ec) ? "" : " (it does not exist)")
+              << "; give the game's asset folder (the one holding scenes/)\n";
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,7 +126,15 @@ int main(int argc, char** argv) {
         std::cerr << "error: " << e.what() << "\n" << CommandLine::usage();
         return 2;
     }
-    if (!c.logFile.empty()) Log::toFile(c.logFile);
+    // A log that silently went to stderr instead would be lost to whoever asked for the file.
+    if (!c.logFile.empty() && !Log::toFile(c.logFile)) {
+        const int err = errno;
+        std::cerr << "error: --log: cannot write to " << Log::excerpt(c.logFile) << " ("
+                  << std::strerror(err) << ")\n";
+        return 2;
+    }
+    if (c.command == CommandLine::Command::Run || c.command == CommandLine::Command::CheckScenes)
+        if (int status = missingAssets(c)) return status;
     switch (c.command) {
     case CommandLine::Command::Help:
         std::cout << CommandLine::usage();

@@ -6,18 +6,23 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fl::fuzz::quiet();
-    static const auto assets = fl::fuzz::freshDir("ad-assets");
+    static const auto assets = [] {
+        auto dir = fl::fuzz::freshDir("ad-assets");
+        std::error_code ec;
+        std::filesystem::create_directories(dir / "config", ec);
+        return dir;
+    }();
     static const auto dataDir = fl::fuzz::freshDir("ad-data");
-    std::filesystem::create_directories(assets / "config");
+    // Read once: a copy per input would be one more call for a timer signal to interrupt.
+    static const std::string shipped =
+        fl::fuzz::readFile(fl::fuzz::assets() / "config" / "adnetworks.json");
     bool both = false;
     auto [first, second] = fl::fuzz::split(fl::fuzz::text(data, size), "\n@@SHIPPED@@\n", &both);
     if (both) {
         fl::fuzz::writeFile(assets / "config" / "adnetworks.json", first);
         fl::fuzz::writeFile(dataDir / "adnetworks.json", second);
     } else {
-        std::filesystem::copy_file(fl::fuzz::assets() / "config" / "adnetworks.json",
-                                   assets / "config" / "adnetworks.json",
-                                   std::filesystem::copy_options::overwrite_existing);
+        fl::fuzz::writeFile(assets / "config" / "adnetworks.json", shipped);
         fl::fuzz::writeFile(dataDir / "adnetworks.json", first);
     }
     const auto config = fl::AdNetworkConfig::load(assets, dataDir);

@@ -3,9 +3,10 @@
 // two at a marker, and the shipped assets.
 #include "platform/core/Log.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -32,9 +33,41 @@ inline std::filesystem::path freshDir(const std::string& name) {
     return p;
 }
 
-inline void writeFile(const std::filesystem::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+// libFuzzer's timers interrupt system calls (EINTR), so every one of these goes on after a
+// signal; a short write goes on with the rest. False when the file cannot be written.
+inline bool writeFile(const std::filesystem::path& file, std::string_view bytes) {
+    int fd;
+    do fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else
+            ok = n < 0 && errno == EINTR;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+// The whole file, or "" when it cannot be read.
+inline std::string readFile(const std::filesystem::path& file) {
+    int fd;
+    do fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return {};
+    std::string out;
+    char buf[1 << 14];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0)
+            out.append(buf, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(fd);
+    return out;
 }
 
 inline std::string_view text(const uint8_t* data, size_t size) {

@@ -164,10 +164,11 @@ def bind(target, cls, op, arg=None):
     if arg is not None: b["arg"] = arg
     return b
 
-def image(rect, sprite, color=None, blocks=None):
+def image(rect, sprite, color=None, blocks=None, decoration=False):
     f = {"rect": list(rect), "sprite": sprite}
     if color: f["color"] = list(color)
     if blocks is not None: f["blocksInput"] = blocks
+    if decoration: f["decoration"] = True  # nothing a player needs: it may lie under an advert
     return comp("Image", **f)
 
 def label(rect, text, size=40):
@@ -338,9 +339,9 @@ obj("coinIcon", "Coin Icon", parent="coinPanel", components=[image((1452, 26, 60
 obj("coinLabel", "Coin Total", parent="coinPanel", components=[label((1520, 16, 210, 80), "0", 44), comp("CurrencyManager", CurrencyText="coinLabel")])
 obj("hitsPanel", "Hits Panel", parent="hud", components=[image((30, 110, 320, 70), "hits_panel", blocks=False)])
 obj("hitsLabel", "Hits Left", parent="hitsPanel", components=[label((110, 110, 240, 70), "15000", 40)])
-button("pauseButton", "Pause Button", (1770, 16, 120, 120), "II", [bind(U, "UIManager", "PauseBtnFun")], parent="hud", sprite="pause")
-button("lightsOnButton", "Lights On Button", (1770, 160, 120, 100), "ON", [bind(U, "UIManager", "LightsOnBtnFun")], parent="hud", sprite="lights_on", size=32)
-button("lightsOffButton", "Lights Off Button", (1770, 270, 120, 100), "OFF", [bind(U, "UIManager", "LightsOffBtnFun")], parent="hud", sprite="lights_off", size=32)
+button("pauseButton", "Pause Button", (1770, 16, 120, 120), "", [bind(U, "UIManager", "PauseBtnFun")], parent="hud", sprite="pause")
+button("lightsOnButton", "Lights On Button", (1770, 160, 120, 100), "", [bind(U, "UIManager", "LightsOnBtnFun")], parent="hud", sprite="lights_on", size=32)
+button("lightsOffButton", "Lights Off Button", (1770, 270, 120, 100), "", [bind(U, "UIManager", "LightsOffBtnFun")], parent="hud", sprite="lights_off", size=32)
 obj("lightsOnMark", "Lights On Mark", parent="hud", active=False, components=[image((1740, 190, 24, 24), "lamp", blocks=False)])
 captions = [("timeUpCaption", "TIME UP!"), ("wreckCaption", "WRECKED!"), ("hitsCaption", "TOO MANY HITS!")]
 for cid, text in captions:
@@ -350,26 +351,31 @@ obj("fade2", "Go Overlay", active=False, components=[image((0, 0, 1920, 1080), "
 
 # The pause menu: its settings tabs come from parts/settings_mission.json; the general page gets
 # the menu's own buttons.
-obj("pauseMenu", "Pause Menu", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.6))])
-obj("pauseTitle", "Paused", parent="pauseGeneral", components=[label((660, 250, 600, 100), "PAUSED", 80)])
-button("resumeButton", "Resume", (760, 380, 400, 100), "RESUME", [bind(U, "UIManager", "Resume")], parent="pauseGeneral")
-button("restartButton", "Restart", (760, 500, 400, 100), "RESTART", [bind(U, "UIManager", "Restart")], parent="pauseGeneral")
-button("homeButton", "Home", (760, 620, 400, 100), "HOME", [bind("homeConfirmSwitch", "PanelSwitch", "Show")], parent="pauseGeneral")
-button("rateButton", "Rate Us", (360, 380, 340, 100), "RATE US", [bind(U, "UIManager", "RateUs")], parent="pauseGeneral")
-button("moreGamesButton", "More Games", (360, 500, 340, 100), "MORE GAMES", [bind(U, "UIManager", "MoreGames")], parent="pauseGeneral", size=34)
-button("videoButton", "Video 500", (1220, 380, 340, 100), "+500 COINS", [bind(U, "UIManager", "WatchVideo"), bind(U, "UIManager", "RequestVideo")], parent="pauseGeneral", sprite="video_button", size=34)
-button("video1000Button", "Video 1000", (1220, 500, 340, 100), "+1000 COINS", [bind(U, "UIManager", "WatchVideo1000"), bind(U, "UIManager", "RequestVideo")], parent="pauseGeneral", sprite="video_button", size=34)
-obj("homeConfirm", "Home Confirm", parent="pauseMenu", active=False, components=[image((560, 300, 800, 420), "dialog")])
+# Paused, the mission shows the bottom banner and the loading ad at the bottom left (and the top
+# banner before and after): the tabs and small links take the band under the top banner, the main
+# buttons and the dialogs the column right of the loading ad.
+obj("pauseMenu", "Pause Menu", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.8), decoration=True)])
+obj("pauseTitle", "Paused", parent="pauseGeneral", components=[label((1000, 140, 840, 110), "PAUSED", 80)])
+button("resumeButton", "Resume", (900, 270, 460, 110), "RESUME", [bind(U, "UIManager", "Resume")], parent="pauseGeneral")
+button("restartButton", "Restart", (900, 400, 460, 110), "RESTART", [bind(U, "UIManager", "Restart")], parent="pauseGeneral")
+button("homeButton", "Home", (900, 530, 460, 110), "HOME", [bind("homeConfirmSwitch", "PanelSwitch", "Show")], parent="pauseGeneral")
+button("rateButton", "Rate Us", (60, 290, 340, 100), "RATE US", [bind(U, "UIManager", "RateUs")], parent="pauseGeneral")
+button("moreGamesButton", "More Games", (430, 290, 340, 100), "MORE GAMES", [bind(U, "UIManager", "MoreGames")], parent="pauseGeneral", size=34)
+button("videoButton", "Video 500", (1420, 270, 420, 110), "+500 COINS", [bind(U, "UIManager", "WatchVideo"), bind(U, "UIManager", "RequestVideo")], parent="pauseGeneral", sprite="video_button", size=34)
+button("video1000Button", "Video 1000", (1420, 400, 420, 110), "+1000 COINS", [bind(U, "UIManager", "WatchVideo1000"), bind(U, "UIManager", "RequestVideo")], parent="pauseGeneral", sprite="video_button", size=34)
+# A root of its own, drawn over the whole pause menu (tabs included), whose veil takes the taps
+# meant for the menu under it.
+obj("homeConfirm", "Home Confirm", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.5), decoration=True), image((900, 250, 900, 420), "dialog")])
 obj("homeConfirmSwitch", "Home Confirm Switch", components=[comp("PanelSwitch", panel="homeConfirm")])
-obj("homeConfirmText", "Question", parent="homeConfirm", components=[label((600, 340, 720, 120), "LEAVE THE MISSION?", 56)])
-button("yesButton", "Yes", (620, 560, 300, 100), "YES", [bind(U, "UIManager", "Yes"), bind(U, "UIManager", "Home")], parent="homeConfirm")
-button("noButton", "No", (1000, 560, 300, 100), "NO", [bind(U, "UIManager", "No"), bind("homeConfirmSwitch", "PanelSwitch", "Hide")], parent="homeConfirm")
-obj("rateUsPanel", "Rate Us Panel", active=False, components=[image((560, 300, 800, 420), "dialog")])
+obj("homeConfirmText", "Question", parent="homeConfirm", components=[label((940, 290, 820, 120), "LEAVE THE MISSION?", 56)])
+button("yesButton", "Yes", (980, 520, 320, 110), "YES", [bind(U, "UIManager", "Yes"), bind(U, "UIManager", "Home")], parent="homeConfirm")
+button("noButton", "No", (1400, 520, 320, 110), "NO", [bind(U, "UIManager", "No"), bind("homeConfirmSwitch", "PanelSwitch", "Hide")], parent="homeConfirm")
+obj("rateUsPanel", "Rate Us Panel", active=False, components=[image((900, 250, 900, 420), "dialog")])
 obj("rateUsSwitch", "Rate Us Switch", components=[comp("PanelSwitch", panel="rateUsPanel")])
-obj("rateUsText", "Rate Us Text", parent="rateUsPanel", components=[label((600, 340, 720, 120), "ENJOYING FIRELANE?", 56)])
-button("rateLaterButton", "Later", (810, 560, 300, 100), "LATER", [bind("rateUsSwitch", "PanelSwitch", "Hide")], parent="rateUsPanel")
-obj("loadingfadeIn", "Restart Loading", active=False, components=[image((0, 0, 1920, 1080), "loading", color=(0, 0, 0, 1))])
-obj("homeloadingfadeIn", "Home Loading", active=False, components=[image((0, 0, 1920, 1080), "loading", color=(0, 0, 0, 1))])
+obj("rateUsText", "Rate Us Text", parent="rateUsPanel", components=[label((940, 290, 820, 120), "ENJOYING FIRELANE?", 56)])
+button("rateLaterButton", "Later", (1190, 520, 320, 110), "LATER", [bind("rateUsSwitch", "PanelSwitch", "Hide")], parent="rateUsPanel")
+obj("loadingfadeIn", "Restart Loading", active=False, components=[image((0, 0, 1920, 1080), "loading", color=(0, 0, 0, 1), decoration=True)])
+obj("homeloadingfadeIn", "Home Loading", active=False, components=[image((0, 0, 1920, 1080), "loading", color=(0, 0, 0, 1), decoration=True)])
 
 obj(U, "UI Manager", components=[comp("UIManager",
     pauseMenu="pauseMenu", loadingfadeIn="loadingfadeIn", homeloadingfadeIn="homeloadingfadeIn",
@@ -381,9 +387,9 @@ obj(U, "UI Manager", components=[comp("UIManager",
     developerPageAddress=DEVELOPER_ADDRESS)])
 
 obj("loader", "Loading Manager", components=[{"type": "LoadingManager", "fields": {"loadingBar": "loadingBar", "LoadingWindow": "loadingWindow", "loadingText": "loadingText"}}])
-obj("loadingWindow", "Loading Window", active=False, components=[{"type": "Image", "fields": {"rect": [0, 0, 1920, 1080], "sprite": "loading", "color": [0, 0, 0, 1]}}])
-obj("loadingBar", "Loading Bar", parent="loadingWindow", components=[{"type": "Image", "fields": {"rect": [460, 900, 1000, 40], "sprite": "bar", "fillAmount": 0.0}}])
-obj("loadingText", "Loading Text", parent="loadingWindow", components=[{"type": "Label", "fields": {"rect": [860, 820, 200, 60], "text": "", "fontSize": 40}}])
+obj("loadingWindow", "Loading Window", active=False, components=[{"type": "Image", "fields": {"rect": [0, 0, 1920, 1080], "sprite": "loading", "color": [0, 0, 0, 1], "decoration": True}}])
+obj("loadingBar", "Loading Bar", parent="loadingWindow", components=[{"type": "Image", "fields": {"rect": [840, 660, 1000, 40], "sprite": "bar", "fillAmount": 0.0}}])
+obj("loadingText", "Loading Text", parent="loadingWindow", components=[{"type": "Label", "fields": {"rect": [1220, 720, 240, 60], "text": "", "fontSize": 40}}])
 
 # --- The content of each level, placed along its road (the same walk as the game's level plan).
 def track(id, parent, target, **keys):

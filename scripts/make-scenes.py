@@ -112,8 +112,12 @@ def renderer(mesh, size=None, offset=None, color=None, texture=None, texture_sca
     return comp("MeshRenderer", **f)
 
 
-def image(rect, sprite, color=None, fill=None, blocks=None, enabled=None):
+def image(rect, sprite, color=None, fill=None, blocks=None, enabled=None, decoration=False):
+    """decoration: a background or ornament a player needs nothing from (it may lie under an
+    advert)."""
     f = {"rect": list(rect), "sprite": sprite}
+    if decoration:
+        f["decoration"] = True
     if color is not None:
         f["color"] = list(color)
     if fill is not None:
@@ -140,13 +144,14 @@ def bind(target, cls, op, arg=None):
 
 
 def button(scene, id, rect, text, binds, parent=None, name=None, sprite="button", size=36,
-           active=True, interactable=None):
+           active=True, interactable=None, text_rect=None):
+    """An icon button (an icon sprite) takes no text: the icon says it."""
     fields = {"rect": list(rect), "onClick": binds}
     if interactable is not None:
         fields["interactable"] = interactable
     comps = [image(rect, sprite), comp("Button", **fields)]
     if text:
-        comps.append(label(rect, text, size))
+        comps.append(label(text_rect or rect, text, size))
     return scene.add(id, name=name or id, parent=parent, active=active, components=comps)
 
 
@@ -156,30 +161,30 @@ def loader(scene, note="the loader of this scene"):
         comp("LoadingManager", loadingBar="loadingBar", LoadingWindow="loadingWindow",
              loadingText="loadingText")])
     scene.add("loadingWindow", "Loading Window", active=False, components=[
-        image((0, 0, 1920, 1080), "loading", color=(0, 0, 0, 1))])
+        image((0, 0, 1920, 1080), "loading", color=(0, 0, 0, 1), decoration=True)])
     scene.add("loadingBarBack", "Loading Bar Back", parent="loadingWindow", components=[
-        image((460, 900, 1000, 40), "bar_back", blocks=False)])
+        image(LOADER_BAR, "bar_back", blocks=False)])
     scene.add("loadingBar", "Loading Bar", parent="loadingWindow", components=[
-        image((460, 900, 1000, 40), "bar", fill=0.0, blocks=False)])
+        image(LOADER_BAR, "bar", fill=0.0, blocks=False)])
     scene.add("loadingText", "Loading Text", parent="loadingWindow", components=[
-        label((860, 820, 200, 60), "", 40)])
+        label(LOADER_TEXT, "", 40)])
     scene.add("loadingHint", "Loading Hint", parent="loadingWindow", components=[
-        label((360, 420, 1200, 120), "Check your water tank before every call-out.", 40)])
+        label((260, 200, 1400, 120), "Check your water tank before every call-out.", 44)])
     # Fades: the loading window's badge fades in and out while the bar fills; the scene itself
     # comes up from black (the veil lets presses through, and is gone after half a second).
     scene.add("loadingBadge", "Loading Badge", parent="loadingWindow", components=[
-        image((860, 620, 200, 160), "splash", blocks=False),
+        image((1240, 420, 200, 160), "splash", blocks=False, decoration=True),
         comp("FadeIn", splashImage="loadingBadge", time=0.4)])
     scene.add("sceneFade", "Scene Fade", components=[
-        image((0, 0, 1920, 1080), "fade", color=(0, 0, 0, 1), blocks=False),
+        image((0, 0, 1920, 1080), "fade", color=(0, 0, 0, 1), blocks=False, decoration=True),
         comp("FadeOut", splashImage="sceneFade", time=0.5)])
 
 
 def overlay(scene, id, name, text, parent=None):
     """A full-screen fade shown while a screen is on its way out."""
     return scene.add(id, name, parent=parent, active=False, components=[
-        image((0, 0, 1920, 1080), "fade", color=(0, 0, 0, 0.85)),
-        label((660, 500, 600, 80), text, 48)])
+        image((0, 0, 1920, 1080), "fade", color=(0, 0, 0, 0.85), decoration=True),
+        label((560, 280, 800, 80), text, 48)])
 
 
 def sound(op):
@@ -188,6 +193,19 @@ def sound(op):
 
 def with_sound(binds, op="PlayClickSound", sounds=True):
     return ([sound(op)] if sounds else []) + binds
+
+
+# --- Where adverts leave room ----------------------------------------------------------------
+# Menus show the smart banner at the bottom (131 canvas px) and the loading ad, a 788x656 medium
+# rectangle, at the bottom left (squareBannerPos 2 in splash.json). What a player needs stays in
+# the band above the loading ad (y < 423) or right of it (x >= 788), and above the banner
+# (y < 948); `firelane check-scenes` refuses anything else.
+LOADER_BAR = (840, 660, 1000, 40)
+LOADER_TEXT = (1220, 720, 240, 60)
+WELCOME = (500, 140, 580, 110)
+# Lines broken by hand: labels do not wrap.
+PRIVACY_TEXT = ("We use your device's advertising\nidentifier to show adverts and count\n"
+                "how the game is played. Read the\nprivacy policy to learn more.")
 
 
 # --- Garage ----------------------------------------------------------------------------------
@@ -212,7 +230,7 @@ def garage(sounds):
         playerPrice=[v[1] for v in VEHICLES],
         playerPriceText="buyPrice", totalEarningText="coinLabel",
         totalEarningText1="dialogCoinLabel", unlockdialoguePriceText="dialogPrice",
-        ownedText="ownedCaption", lockImage="lockIcon",
+        ownedText="ownedCaption", lockImage="lockIcon", buyRefusedText="buyRefused",
         developerPageAddress=DEVELOPER_ADDRESS)])
     s.add("mainMenu", "Main Menu", components=[comp(
         "MainMenu", exitdlg="exitPrompt", privacyPanel="privacyPanel",
@@ -250,13 +268,16 @@ def garage(sounds):
     s.add("garageUi", "Garage Interface")
     s.add("title", "Title", parent="garageUi", components=[label((860, 30, 460, 100), "GARAGE", 72)])
     # The first visit's greeting types itself in when the garage shows it.
-    welcome_text = "Welcome to Firelane! Pick your first engine."
+    # On a panel of its own, so that the vehicles behind it never run through the letters.
+    welcome_text = "Welcome to Firelane!\nPick your first engine."
     s.add("welcome", "Welcome", parent="garageUi", active=False, components=[
-        label((520, 250, 880, 60), "", 36),
+        image(WELCOME, "info_panel", blocks=False),
+        label(WELCOME, "", 36),
         comp("Typing", message=welcome_text, startdelay=0.3, typingDelay=0.03),
         comp("CutSceneEvent", delay=0, onFire=[bind("welcome", "Typing", "TypeIn")])])
     s.add("welcomeBack", "Welcome Back", parent="garageUi", active=False, components=[
-        label((520, 250, 880, 60), "Welcome back, firefighter.", 36)])
+        image(WELCOME, "info_panel", blocks=False),
+        label(WELCOME, "Welcome back, firefighter.", 36)])
     s.add("coinPanel", "Coin Panel", parent="garageUi", components=[
         image((1340, 30, 400, 90), "coin_panel")])
     s.add("coinIcon", "Coin Icon", parent="coinPanel", components=[
@@ -266,38 +287,47 @@ def garage(sounds):
     button(s, "videoButton", (1340, 140, 400, 90), "+500 COINS",
            click([bind(G, "RobotSelection", "WatchVideo")]), parent="garageUi",
            name="Video Button", sprite="video_button")
-    button(s, "leftArrow", (60, 440, 140, 200), "<",
+    button(s, "leftArrow", (40, 270, 140, 150), "",
            click([bind(G, "RobotSelection", "LeftFun")], "PlayTruckSelectionSound"),
            parent="garageUi", name="Left Arrow", sprite="arrow_left", size=72)
-    button(s, "rightArrow", (1720, 440, 140, 200), ">",
+    button(s, "rightArrow", (1740, 270, 140, 150), "",
            click([bind(G, "RobotSelection", "RightFun")], "PlayTruckSelectionSound"),
            parent="garageUi", name="Right Arrow", sprite="arrow_right", size=72)
     for i, (name, price, speed, water, handling) in enumerate(VEHICLES):
         d = "details%d" % (i + 1)
         s.add(d, name + " Details", parent="garageUi", active=False, components=[
-            image((60, 700, 620, 330), "info_panel", blocks=False)])
-        s.add(d + "name", "Name", parent=d, components=[label((80, 710, 580, 70), name.upper(), 44)])
-        s.add(d + "speed", "Top Speed", parent=d, components=[
-            label((80, 790, 580, 60), "Top speed  %d km/h" % speed, 32)])
-        s.add(d + "water", "Water Tank", parent=d, components=[
-            label((80, 860, 580, 60), "Water tank  %d l" % water, 32)])
-        s.add(d + "handling", "Handling", parent=d, components=[
-            label((80, 930, 580, 60), "Handling  " + "*" * handling + "." * (5 - handling), 32)])
-        stat_bars(s, d, [(790, speed / 150), (860, water / 12000), (930, handling / 5)])
+            image((1290, 410, 590, 340), "info_panel", blocks=False)])
+        s.add(d + "name", "Name", parent=d, components=[label((1305, 418, 560, 66), name.upper(), 40)])
+        # Each row: the figure on the left, its bar and percentage to the right of it. The
+        # panel keeps right of the turntable, so the vehicle stays in view.
+        rows = [(490, "Top speed  %d km/h" % speed, speed / 150),
+                (572, "Water tank  %d l" % water, water / 12000),
+                (654, "Handling  %d of 5" % handling, handling / 5)]
+        for key, (y, text, _) in zip(("speed", "water", "handling"), rows):
+            s.add(d + key, {"speed": "Top Speed", "water": "Water Tank",
+                            "handling": "Handling"}[key], parent=d,
+                  components=[label((1305, y, 290, 70), text, 26)])
+        stat_bars(s, d, [(y, share) for y, _, share in rows])
     s.add("ownedCaption", "Owned Caption", parent="garageUi", components=[
-        label((760, 700, 400, 70), "OWNED", 48)])
+        label((1290, 800, 180, 130), "OWNED", 36)])
     s.add("lockIcon", "Lock Icon", parent="garageUi", active=False, components=[
         image((900, 380, 120, 140), "lock", blocks=False)])
-    button(s, "playButton", (1460, 760, 400, 150), "PLAY",
+    button(s, "playButton", (1480, 790, 400, 140), "PLAY",
            click([bind(G, "RobotSelection", "Play")], "PlayNextClickSound"), parent="garageUi",
            name="Play Button", size=56)
     s.add("buyControl", "Buy Control", parent="garageUi", active=False)
-    button(s, "buyButton", (1460, 880, 400, 150), "BUY",
+    # The price sits in the button, under its word.
+    button(s, "buyButton", (1480, 790, 400, 140), "BUY",
            click([bind(G, "RobotSelection", "Buy_Player")]), parent="buyControl",
-           name="Buy Button", size=48)
+           name="Buy Button", size=44, text_rect=(1480, 796, 400, 66))
     s.add("buyPrice", "Buy Price", parent="buyButton", components=[
-        label((1560, 980, 200, 44), "0", 32)])
-    button(s, "unlockOffer", (1460, 760, 400, 100), "UNLOCK FREE",
+        label((1480, 864, 400, 56), "0", 34)])
+    # Shown when BUY is pressed with too few coins, with how many are missing: on a panel of its
+    # own under the vehicle's details, clear of the loading ad.
+    s.add("buyRefused", "Buy Refused", parent="garageUi", active=False, components=[
+        image((820, 750, 650, 38), "info_panel", blocks=False),
+        label((820, 750, 650, 38), "", 30, color=(1, 0.45, 0.35, 1))])
+    button(s, "unlockOffer", (1290, 790, 180, 140), "UNLOCK\nFREE",
            click([bind(G, "RobotSelection", "WatchAdDialogue")], "PlayPopupSound"),
            parent="buyControl", name="Unlock Offer", sprite="video_button", size=32)
     button(s, "exitButton", (60, 30, 120, 90), "X",
@@ -328,82 +358,80 @@ def garage(sounds):
 
     # Dialogs over the interface (later objects are drawn above earlier ones).
     s.add("unlockDialog", "Unlock Dialog", active=False, components=[
-        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.6)),
-        image((560, 200, 800, 640), "dialog", blocks=False)])
+        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.6), decoration=True),
+        image((900, 150, 900, 480), "dialog", blocks=False)])
     s.add("dialogTitle", "Unlock Title", parent="unlockDialog", components=[
-        label((600, 230, 720, 80), "UNLOCK THIS VEHICLE", 48)])
+        label((940, 180, 740, 80), "UNLOCK THIS VEHICLE", 48)])
     s.add("dialogPriceCaption", "Price Caption", parent="unlockDialog", components=[
-        label((600, 340, 360, 60), "Price", 36)])
+        label((940, 300, 400, 60), "Price", 36)])
     s.add("dialogPrice", "Dialog Price", parent="unlockDialog", components=[
-        label((960, 340, 360, 60), "0", 40)])
+        label((1360, 300, 400, 60), "0", 40)])
     s.add("dialogCoinCaption", "Coins Caption", parent="unlockDialog", components=[
-        label((600, 420, 360, 60), "Your coins", 36)])
+        label((940, 380, 400, 60), "Your coins", 36)])
     s.add("dialogCoinLabel", "Dialog Coin Label", parent="unlockDialog", components=[
-        label((960, 420, 360, 60), "0", 40)])
-    button(s, "dialogBuy", (600, 560, 340, 130), "BUY",
+        label((1360, 380, 400, 60), "0", 40)])
+    button(s, "dialogBuy", (940, 460, 380, 130), "BUY",
            click([bind(G, "RobotSelection", "Buy_Player")]), parent="unlockDialog",
            name="Dialog Buy Button", size=44)
-    button(s, "dialogVideo", (980, 560, 340, 130), "WATCH VIDEO",
+    button(s, "dialogVideo", (1380, 460, 380, 130), "WATCH VIDEO",
            click([bind(G, "RobotSelection", "BuyWatchVideo")]), parent="unlockDialog",
            name="Dialog Video Button", sprite="video_button", size=36)
-    button(s, "dialogClose", (1260, 210, 90, 90), "X",
+    button(s, "dialogClose", (1700, 165, 90, 90), "X",
            click([bind(G, "RobotSelection", "UnlockNo")]), parent="unlockDialog",
            name="Dialog Close Button", size=44)
 
     s.add("profileDialog", "Profile Dialog", active=False, components=[
-        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.6)),
-        image((460, 140, 1000, 800), "dialog", blocks=False),
+        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.6), decoration=True),
+        image((820, 40, 1060, 880), "dialog", blocks=False),
         comp("loginScript", loginDialogue="profileDialog", inputField="nameInput",
              displayAvatar="profileAvatar", displayField="profileName",
              avatarAll=["avatar%d" % i for i in range(AVATARS)],
              avatarHovers=["avatarHover%d" % i for i in range(AVATARS)],
              okButton="profileOkButton")])
     s.add("profileTitle", "Profile Title", parent="profileDialog", components=[
-        label((500, 170, 920, 80), "YOUR PROFILE", 48)])
+        label((860, 70, 780, 80), "YOUR PROFILE", 48)])
     s.add("nameInput", "Name Input", parent="profileDialog", components=[
-        image((560, 280, 800, 100), "input"),
-        comp("InputField", rect=[560, 280, 800, 100], characterLimit=16, textLabel="nameInput"),
-        label((580, 290, 760, 80), "", 40)])
+        image((900, 180, 900, 100), "input"),
+        comp("InputField", rect=[900, 180, 900, 100], characterLimit=16, textLabel="nameInput"),
+        label((920, 190, 860, 80), "", 40)])
     for i in range(AVATARS):
-        x = 520 + i * 150
-        button(s, "avatar%d" % i, (x, 440, 130, 130), "",
+        x = 900 + i * 150
+        button(s, "avatar%d" % i, (x, 360, 130, 130), "",
                click([bind("profileDialog", "loginScript", "avatar1", i)]),
                parent="profileDialog", name="Avatar %d" % i, sprite="avatar_%d" % i)
         s.add("avatarHover%d" % i, "Avatar Highlight %d" % i, parent="avatar%d" % i,
-              components=[image((x - 10, 430, 150, 150), "avatar_frame", blocks=False,
+              components=[image((x - 10, 350, 150, 150), "avatar_frame", blocks=False,
                                 enabled=False)])
-    button(s, "profileOkButton", (560, 720, 380, 130), "SAVE",
+    button(s, "profileOkButton", (900, 720, 420, 130), "SAVE",
            click([bind("profileDialog", "loginScript", "storeName")]), parent="profileDialog",
            name="Profile Save Button", size=44, interactable=False)
-    button(s, "profileAvatarOnly", (980, 720, 380, 130), "AVATAR ONLY",
+    button(s, "profileAvatarOnly", (1380, 720, 420, 130), "AVATAR ONLY",
            click([bind("profileDialog", "loginScript", "okAvatarDialogue")]),
            parent="profileDialog", name="Profile Avatar Only Button", size=36)
-    button(s, "profileClose", (1360, 150, 90, 90), "X",
+    button(s, "profileClose", (1660, 55, 90, 90), "X",
            click([bind("profileSwitch", "PanelSwitch", "Hide")]), parent="profileDialog",
            name="Profile Close Button", size=44)
 
     s.add("exitPrompt", "Exit Prompt", active=False, components=[
-        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.6)),
-        image((610, 320, 700, 440), "dialog", blocks=False)])
+        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.6), decoration=True),
+        image((900, 180, 800, 440), "dialog", blocks=False)])
     s.add("exitText", "Exit Text", parent="exitPrompt", components=[
-        label((650, 360, 620, 120), "Leave Firelane?", 52)])
-    button(s, "exitYes", (660, 580, 280, 120), "YES",
+        label((940, 220, 720, 120), "Leave Firelane?", 52)])
+    button(s, "exitYes", (960, 440, 300, 120), "YES",
            click([bind("mainMenu", "MainMenu", "Yes")]), parent="exitPrompt", name="Exit Yes",
            size=44)
-    button(s, "exitNo", (980, 580, 280, 120), "NO",
+    button(s, "exitNo", (1340, 440, 300, 120), "NO",
            click([bind("mainMenu", "MainMenu", "No")]), parent="exitPrompt", name="Exit No",
            size=44)
 
     s.add("privacyPanel", "Privacy Panel", active=False, components=[
-        image((0, 0, 1920, 1080), "panel", color=(0, 0, 0, 0.8))])
+        image((0, 0, 1920, 1080), "panel", color=(0, 0, 0, 0.8), decoration=True)])
     s.add("privacyText", "Privacy Text", parent="privacyPanel", components=[label(
-        (360, 240, 1200, 360),
-        "We use your device's advertising identifier to show adverts and count how the game is "
-        "played. Read the privacy policy to learn more.", 40)])
-    button(s, "privacyLink", (560, 640, 360, 120), "Privacy Policy",
+        (820, 100, 1060, 400), PRIVACY_TEXT, 36)])
+    button(s, "privacyLink", (840, 560, 480, 120), "Privacy Policy",
            click([bind("mainMenu", "MainMenu", "PrivacyLink")]), parent="privacyPanel",
            name="Privacy Policy Button")
-    button(s, "privacyAccept", (1000, 640, 360, 120), "Accept",
+    button(s, "privacyAccept", (1380, 560, 480, 120), "Accept",
            click([bind("mainMenu", "MainMenu", "PrivacySave")]), parent="privacyPanel",
            name="Privacy Accept Button")
 
@@ -420,7 +448,7 @@ def garage(sounds):
     s.add("stageConfetti", "Confetti", parent="stage", active=False, position=(0, 5, 0))
     s.add("cutsceneCamera", "Cutscene Camera", parent="buyCutscene", position=(0, 3, -11))
     s.add("cutsceneCaption", "Cutscene Caption", parent="buyCutscene", active=False,
-          components=[label((460, 860, 1000, 120), "NEW VEHICLE IN THE GARAGE!", 60)])
+          components=[label((460, 250, 1000, 120), "NEW VEHICLE IN THE GARAGE!", 60)])
     s.add("buyAnimation", "Buy Cutscene Animation", active=False,
           note="the states and tracks of the buy cutscene's animation controller")
     s.add("buyState", "Buy Cutscene Car", parent="buyAnimation", components=[comp(
@@ -461,11 +489,11 @@ def stat_bars(s, d, rows):
     for k, (y, share) in enumerate(rows):
         b = "%sbar%d" % (d, k)
         s.add(b + "back", "Stat Bar Back %d" % k, parent=d, components=[
-            image((460, y + 18, 140, 24), "bar_back", blocks=False)])
+            image((1600, y + 23, 170, 24), "bar_back", blocks=False)])
         s.add(b + "pct", "Stat Percent %d" % k, parent=d, components=[
-            label((606, y, 64, 60), "00", 28)])
+            label((1776, y, 90, 70), "00", 26)])
         s.add(b, "Stat Bar %d" % k, parent=d, components=[
-            image((460, y + 18, 140, 24), "bar", fill=0.0, blocks=False),
+            image((1600, y + 23, 170, 24), "bar", fill=0.0, blocks=False),
             comp("specbaranimator", fillAmount=round(min(share, 1.0), 4), percentage=b + "pct")])
 
 
@@ -488,33 +516,36 @@ def daily_calendar(s, click):
         ownedVehicleCoins=[p[2] for p in DAILY_PRIZES], vehicleNames=[v[0] for v in VEHICLES],
         statusText="dailyStatus", claimButton="dailyClaim", doubleButton="dailyDouble")])
     s.add("dailyPanel", "Daily Reward Panel", active=False, components=[
-        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.6)),
-        image((260, 140, 1400, 800), "dialog", blocks=False)])
+        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.6), decoration=True),
+        # The frame reaches round the loading ad's corner; what it holds stays clear of it.
+        image((40, 30, 1840, 880), "dialog", blocks=False, decoration=True)])
     s.add("dailyTitle", "Daily Title", parent="dailyPanel", components=[
-        label((300, 170, 1320, 90), "DAILY REWARDS", 56)])
+        label((300, 50, 1280, 90), "DAILY REWARDS", 56)])
+    # The seven cards across the band above the loading ad; a prize with a vehicle takes two
+    # lines ("200" and "+ Rescue Van").
     for i in range(days):
         n = i + 1
-        x = 310 + i * 190
+        x = 75 + i * 255
         t = "day%d" % n
         s.add(t, "Day %d" % n, parent="dailyPanel", components=[
-            image((x, 290, 170, 320), "level_button", blocks=False)])
+            image((x, 150, 240, 262), "level_button", blocks=False)])
         s.add("dayToday%d" % n, "Today", parent=t, active=False, components=[
-            image((x - 10, 280, 190, 340), "level_highlight", blocks=False)])
+            image((x - 8, 144, 256, 274), "level_highlight", blocks=False)])
         s.add("dayName%d" % n, "Day Name", parent=t, components=[
-            label((x, 300, 170, 60), "DAY %d" % n, 36)])
+            label((x, 158, 240, 54), "DAY %d" % n, 36)])
         s.add("dayPrize%d" % n, "Prize", parent=t, components=[
-            label((x, 380, 170, 140), str(DAILY_PRIZES[i][0]), 28)])
+            label((x + 6, 214, 228, 120), str(DAILY_PRIZES[i][0]), 30)])
         s.add("dayClaimed%d" % n, "Claimed", parent=t, active=False, components=[
-            image((x + 55, 530, 60, 60), "star", blocks=False)])
+            image((x + 90, 342, 60, 60), "star", blocks=False)])
     s.add("dailyStatus", "Daily Status", parent="dailyPanel", components=[
-        label((300, 640, 1320, 60), "", 36)])
-    button(s, "dailyClaim", (560, 740, 380, 130), "CLAIM",
+        label((820, 440, 1040, 70), "", 36)])
+    button(s, "dailyClaim", (840, 560, 400, 130), "CLAIM",
            click([bind(D, "DailyReward", "Claim")], "PlayNextClickSound"), parent="dailyPanel",
            name="Daily Claim Button", size=44)
-    button(s, "dailyDouble", (980, 740, 380, 130), "DOUBLE IT",
+    button(s, "dailyDouble", (1340, 560, 400, 130), "DOUBLE IT",
            click([bind(D, "DailyReward", "DoubleReward")]), parent="dailyPanel",
            name="Daily Double Button", sprite="video_button", size=36, active=False)
-    button(s, "dailyClose", (1560, 150, 90, 90), "X",
+    button(s, "dailyClose", (1620, 50, 90, 90), "X",
            click([bind(D, "DailyReward", "Close")]), parent="dailyPanel",
            name="Daily Close Button", size=44)
 
@@ -539,20 +570,22 @@ def level_selection(sounds):
         developerPageAddress=DEVELOPER_ADDRESS, privacyAddress=SECOND_PRIVACY_ADDRESS)])
 
     s.add("ui", "Level Selection Interface")
-    s.add("title", "Title", parent="ui", components=[label((560, 30, 800, 100), "SELECT LEVEL", 72)])
+    s.add("title", "Title", parent="ui", components=[label((560, 30, 760, 100), "SELECT LEVEL", 72)])
     s.add("coinPanel", "Coin Panel", parent="ui", components=[image((1340, 30, 400, 90), "coin_panel")])
     s.add("coinIcon", "Coin Icon", parent="coinPanel", components=[
         image((1355, 45, 60, 60), "coin", blocks=False)])
     s.add("coinLabel", "Coin Label", parent="coinPanel", components=[label((1430, 40, 290, 70), "0", 44)])
 
-    # The level list: pages of four buttons side by side, 1600 units apart.
+    # The level list: pages of four buttons side by side, 1600 units apart, in the band above
+    # the loading ad. A locked level shows its padlock where its stars go, beside its number.
     s.add("levelList", "Level List", parent="ui")
     for i in range(LEVELS):
         n = i + 1
         page, slot = divmod(i, LEVELS_PER_PAGE)
-        x = 200 + slot * 400 + page * PAGE_WIDTH
-        y = 300
-        r = (x, y, 320, 320)
+        # The next page starts past the canvas's right edge, out of sight until scrolled to.
+        x = 330 + slot * 370 + page * PAGE_WIDTH
+        y = 140
+        r = (x, y, 280, 270)
         lid = "level%d" % n
         s.add(lid, "Level %d" % n, parent="levelList", components=[
             image(r, "level_button"),
@@ -562,46 +595,46 @@ def level_selection(sounds):
             comp("levelstars", starFX=["star%d_%d" % (n, k) for k in range(3)], delay=STAR_DELAY,
                  lev=i)])
         s.add("highlight%d" % n, "Highlight", parent=lid, active=False, components=[
-            image((x - 16, y - 16, 352, 352), "level_highlight", blocks=False)])
+            image((x - 12, y - 12, 304, 294), "level_highlight", blocks=False)])
         s.add("number%d" % n, "Number", parent=lid, components=[
-            label((x, y + 60, 320, 140), str(n), 96)])
+            label((x + 30, y + 10, 220, 118), str(n), 96)])
         s.add("caption%d" % n, "Caption", parent=lid, components=[
-            label((x, y + 210, 320, 60), "LEVEL %d" % n, 36)])
+            label((x, y + 128, 280, 50), "LEVEL %d" % n, 32)])
         for k in range(3):
             s.add("star%d_%d" % (n, k), "Star %d" % (k + 1), parent=lid, active=False,
-                  components=[image((x + 40 + k * 90, y + 260, 60, 60), "star", blocks=False)])
+                  components=[image((x + 32 + k * 80, y + 186, 56, 56), "star", blocks=False)])
         s.add("lock%d" % n, "Lock", parent=lid, components=[
-            image((x + 100, y + 80, 120, 140), "lock", blocks=False)])
+            image((x + 105, y + 178, 70, 80), "lock", blocks=False)])
 
-    button(s, "leftArrow", (40, 360, 120, 200), "<",
+    button(s, "leftArrow", (40, 175, 140, 200), "",
            click([bind(M, "levelSelectionScript", "LeftFun")]), parent="ui", name="Left Arrow",
            sprite="arrow_left", size=72)
-    button(s, "rightArrow", (1760, 360, 120, 200), ">",
+    button(s, "rightArrow", (1740, 175, 140, 200), "",
            click([bind(M, "levelSelectionScript", "RightFun")]), parent="ui", name="Right Arrow",
            sprite="arrow_right", size=72)
     s.add("scrollBar", "Scroll Bar", parent="ui", components=[
-        image((360, 700, 1200, 30), "scroll_track"),
-        comp("ScrollBar", rect=[360, 700, 1200, 30], size=1.0 / pages, value=0.0,
+        image((840, 440, 1000, 30), "scroll_track"),
+        comp("ScrollBar", rect=[840, 440, 1000, 30], size=1.0 / pages, value=0.0,
              onValueChanged=[bind(M, "levelSelectionScript", "ScrollTo")])])
-    button(s, "backButton", (60, 900, 300, 130), "BACK",
+    button(s, "backButton", (60, 30, 240, 100), "BACK",
            click([bind(M, "levelSelectionScript", "BackButtonClicked")]), parent="ui",
            name="Back Button", size=44)
-    button(s, "playButton", (1560, 900, 300, 130), "PLAY",
+    button(s, "playButton", (1520, 500, 360, 250), "PLAY",
            click([bind(M, "levelSelectionScript", "playButtonClicked")], "PlayNextClickSound"),
            parent="ui", name="Play Button", size=48)
-    s.add("videoOffer", "Video Offer", parent="ui", components=[image((660, 800, 600, 230), "offer_panel", blocks=False)])
-    button(s, "videoButton", (710, 820, 500, 110), "+500 COINS",
+    s.add("videoOffer", "Video Offer", parent="ui", components=[image((840, 500, 640, 250), "offer_panel", blocks=False)])
+    button(s, "videoButton", (870, 520, 580, 110), "+500 COINS",
            click([bind(M, "levelSelectionScript", "WatchVideo")]), parent="videoOffer",
            name="Video Button", sprite="video_button", size=40)
     s.add("offerCoinLabel", "Offer Coin Label", parent="videoOffer", components=[
-        label((710, 950, 500, 60), "0", 36)])
-    button(s, "rateButton", (400, 920, 200, 90), "RATE",
+        label((870, 650, 580, 70), "0", 36)])
+    button(s, "rateButton", (840, 800, 240, 110), "RATE",
            click([bind(M, "levelSelectionScript", "RateUs")]), parent="ui", name="Rate Button",
            size=28)
-    button(s, "moreGamesButton", (1320, 920, 200, 90), "MORE",
+    button(s, "moreGamesButton", (1110, 800, 240, 110), "MORE",
            click([bind(M, "levelSelectionScript", "MoreGames")]), parent="ui",
            name="More Games Button", size=28)
-    button(s, "privacyButton", (60, 30, 200, 90), "PRIVACY",
+    button(s, "privacyButton", (1380, 800, 240, 110), "PRIVACY",
            click([bind(M, "levelSelectionScript", "PrivacyLink")]), parent="ui",
            name="Privacy Button", size=28)
 
@@ -623,14 +656,21 @@ def game_over():
         doubleRewardText="doublePayLabel", rewardSlider="payBar",
         doubleRewardSlider="doublePayBar", renderBg="progressPicture",
         renderFiller="progressFill", unlockPanalRender="grantPicture", unlockPanal="grantPanel",
+        titleText="resultTitle", detailText="resultDetail", unlockedText="resultUnlocked",
         ambulancesSprites=["vehicle_%d" % (i + 1) for i in range(len(VEHICLES))],
         developerPageAddress=DEVELOPER_ADDRESS, privacyAddress=PRIVACY_ADDRESS)])
     s.add("background", "Background", components=[
-        image((0, 0, 1920, 1080), "results_background", blocks=False)])
+        image((0, 0, 1920, 1080), "results_background", blocks=False, decoration=True)])
+
+    # The outcome, the level with the time left or why it failed, and a level newly opened:
+    # outside both panels, so the skip video (which closes the failure panel) leaves them.
+    s.add("resultTitle", "Result Title", components=[label((560, 40, 800, 110), "", 72)])
+    # Right of the loading ad (bottom left) and under the pay panel.
+    s.add("resultDetail", "Result Detail", components=[label((860, 610, 480, 60), "", 32)])
+    s.add("resultUnlocked", "Result Unlocked", components=[
+        label((860, 675, 480, 60), "", 32, color=(1, 0.8, 0.1, 1))])
 
     s.add("completionPanel", "Completion Panel", active=False)
-    s.add("completionTitle", "Completion Title", parent="completionPanel", components=[
-        label((560, 40, 800, 110), "MISSION COMPLETE", 72)])
     lights = 9
     s.add("neonRow", "Neon Row", parent="completionPanel", components=[
         comp("NeonFinish", neonObject=["neon%d" % k for k in range(lights)])])
@@ -649,13 +689,13 @@ def game_over():
         s.add("resultStar%d" % k, "Star %d" % (k + 1), parent="stars", active=False,
               components=[image((730 + k * 160, 170, 140, 140), "star", blocks=False)])
     s.add("progressPicture", "Vehicle Progress", parent="completionPanel", components=[
-        image((80, 300, 420, 260), "vehicle_2", blocks=False)])
+        image((80, 140, 360, 190), "vehicle_2", blocks=False)])
     s.add("progressBack", "Vehicle Progress Back", parent="progressPicture", components=[
-        image((80, 580, 420, 40), "bar_back", blocks=False)])
+        image((80, 338, 360, 30), "bar_back", blocks=False)])
     s.add("progressFill", "Vehicle Progress Fill", parent="progressPicture", components=[
-        image((80, 580, 420, 40), "bar", fill=0.0, blocks=False), comp("myfade")])
+        image((80, 338, 360, 30), "bar", fill=0.0, blocks=False), comp("myfade")])
     s.add("progressCaption", "Vehicle Progress Caption", parent="progressPicture", components=[
-        label((80, 630, 420, 60), "FREE VEHICLE", 32)])
+        label((80, 372, 360, 46), "FREE VEHICLE", 32)])
     s.add("doubleOffer", "Double Offer", parent="completionPanel", components=[
         image((1380, 300, 460, 420), "offer_panel", blocks=False)])
     s.add("doubleCaption", "Double Caption", parent="doubleOffer", components=[
@@ -674,8 +714,6 @@ def game_over():
            name="No Thanks Button", size=28)
 
     s.add("failurePanel", "Failure Panel", active=False)
-    s.add("failureTitle", "Failure Title", parent="failurePanel", components=[
-        label((560, 40, 800, 110), "MISSION FAILED", 72)])
     s.add("skipOffer", "Skip Offer", parent="failurePanel", components=[
         image((1380, 300, 460, 300), "offer_panel", blocks=False)])
     s.add("skipCaption", "Skip Caption", parent="skipOffer", components=[
@@ -689,42 +727,42 @@ def game_over():
            parent="failurePanel", name="1000 Coins Button", sprite="video_button")
 
     # The pay counts up on both outcomes.
-    s.add("payPanel", "Pay Panel", components=[image((660, 360, 600, 240), "pay_panel", blocks=False)])
-    s.add("payCaption", "Pay Caption", parent="payPanel", components=[label((680, 370, 560, 60), "PAY", 40)])
+    s.add("payPanel", "Pay Panel", components=[image((820, 330, 520, 260), "pay_panel", blocks=False)])
+    s.add("payCaption", "Pay Caption", parent="payPanel", components=[label((840, 340, 480, 56), "PAY", 40)])
     s.add("payBar", "Pay Bar", parent="payPanel", components=[
-        image((700, 450, 520, 40), "bar", blocks=False),
-        comp("Slider", rect=[700, 450, 520, 40], interactable=False, blocksInput=False,
+        image((850, 406, 460, 40), "bar", blocks=False),
+        comp("Slider", rect=[850, 406, 460, 40], interactable=False, blocksInput=False,
              onValueChanged=[bind(R, "GameOver", "OnChangeTotalRewardVal")])])
-    s.add("payLabel", "Pay Label", parent="payPanel", components=[label((700, 510, 520, 70), "0", 56)])
+    s.add("payLabel", "Pay Label", parent="payPanel", components=[label((850, 460, 460, 100), "0", 56)])
 
     s.add("exitButtons", "Exit Buttons")
-    button(s, "homeButton", (560, 880, 240, 140), "HOME", [bind(R, "GameOver", "HomeBtnFun")],
+    button(s, "homeButton", (840, 770, 300, 130), "HOME", [bind(R, "GameOver", "HomeBtnFun")],
            parent="exitButtons", name="Home Button", size=40)
-    button(s, "restartButton", (840, 880, 240, 140), "RESTART",
+    button(s, "restartButton", (1170, 770, 300, 130), "RESTART",
            [bind(R, "GameOver", "RestartBtnFun")], parent="exitButtons", name="Restart Button",
            size=36)
-    button(s, "nextButton", (1120, 880, 240, 140), "NEXT", [bind(R, "GameOver", "NextBtnFun")],
+    button(s, "nextButton", (1500, 770, 340, 130), "NEXT", [bind(R, "GameOver", "NextBtnFun")],
            parent="exitButtons", name="Next Button", size=40, active=False)
     button(s, "videoButton", (1480, 40, 400, 90), "+500 COINS", [bind(R, "GameOver", "WatchVideo")],
            name="Video Button", sprite="video_button")
     button(s, "rateButton", (60, 40, 200, 90), "RATE", [bind(R, "GameOver", "RateUsAwi")],
            name="Rate Button", size=28)
-    button(s, "moreGamesButton", (60, 960, 200, 80), "MORE", [bind(R, "GameOver", "MoreGames")],
+    button(s, "moreGamesButton", (280, 40, 200, 90), "MORE", [bind(R, "GameOver", "MoreGames")],
            name="More Games Button", size=28)
-    button(s, "privacyButton", (1660, 960, 200, 80), "PRIVACY", [bind(R, "GameOver", "PrivacyLink")],
+    button(s, "privacyButton", (1680, 150, 200, 90), "PRIVACY", [bind(R, "GameOver", "PrivacyLink")],
            name="Privacy Button", size=28)
 
     s.add("grantPanel", "Granted Vehicle Panel", active=False, components=[
-        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.7)),
-        image((460, 140, 1000, 800), "dialog", blocks=False)])
+        image((0, 0, 1920, 1080), "dim", color=(0, 0, 0, 0.7), decoration=True),
+        image((820, 40, 1060, 880), "dialog", blocks=False)])
     s.add("grantTitle", "Granted Title", parent="grantPanel", components=[
-        label((500, 170, 920, 90), "A NEW VEHICLE IS YOURS!", 56)])
+        label((860, 70, 980, 90), "A NEW VEHICLE IS YOURS!", 56)])
     s.add("grantPicture", "Granted Picture", parent="grantPanel", components=[
-        image((660, 290, 600, 360), "vehicle_2", blocks=False)])
-    button(s, "claimButton", (560, 720, 380, 130), "CLAIM",
+        image((1050, 200, 600, 360), "vehicle_2", blocks=False)])
+    button(s, "claimButton", (880, 700, 440, 130), "CLAIM",
            [bind(R, "GameOver", "OnClickClaimNow")], parent="grantPanel", name="Claim Button",
            sprite="video_button", size=44)
-    button(s, "grantNoThanks", (980, 720, 380, 130), "NO THANKS",
+    button(s, "grantNoThanks", (1380, 700, 440, 130), "NO THANKS",
            [bind(R, "GameOver", "OnClickNoThanksAmbulance")], parent="grantPanel",
            name="Granted No Thanks Button", size=36)
 

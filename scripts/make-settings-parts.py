@@ -38,10 +38,12 @@ def obj(id, name=None, parent=None, active=True, comps=(), note=None):
     if comps: o['components'] = list(comps)
     return o
 
-def image(rect, sprite, color=None, blocks=True):
+def image(rect, sprite, color=None, blocks=True, decoration=False):
+    """decoration: a background a player needs nothing from (it may lie under an advert)."""
     f = {'rect': rect, 'sprite': sprite}
     if color: f['color'] = color
     if not blocks: f['blocksInput'] = False
+    if decoration: f['decoration'] = True
     return {'type': 'Image', 'fields': f}
 
 def label(rect, text, size=36, color=None):
@@ -64,6 +66,13 @@ def slider(rect, lo, hi, value, *bindings):
 def push(id, name, parent, rect, text, bindings, size=36, sprite='button', active=True):
     return obj(id, name, parent, active, [image(rect, sprite), button(rect, *bindings), label(rect, text, size)])
 
+def icon_push(id, name, parent, rect, text, bindings, size, sprite, active=True):
+    """A control whose icon is square at the left of `rect` and whose text stands beside it, never
+    across it; the whole rect takes the press."""
+    x, y, w, h = rect
+    return obj(id, name, parent, active, [image([x, y, h, h], sprite), button(rect, *bindings),
+                                           label([x + h + 12, y, w - h - 12, h], text, size)])
+
 def write(file, doc):
     path = os.path.join(OUT, file)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -85,12 +94,12 @@ def controls(p, parent, script, sound, lay):
         out.append(obj(p + 'Preview' + key, title + ' Preview', parent,
                        comps=[image(r, sprite, blocks=False)]))
         out.append(obj(p + 'Caption' + key, title + ' Caption', parent,
-                       comps=[label([r[0], r[1] + r[3] + 6, r[2], 40], caption, 28)]))
+                       comps=[label([r[0], r[1] + r[3] + 12, r[2], 40], caption, 28)]))
     # Highlights in the stored mode's numbering: 0 tilt, 1 steering wheel, 2 touch buttons.
     for key, title in [('Tilt', 'Tilt'), ('Wheel', 'Steering Wheel'), ('Buttons', 'Touch Buttons')]:
         r = lay['preview' + key]
         out.append(obj(p + 'Hover' + key, title + ' Highlight', parent, active=(key == 'Wheel'),
-                       comps=[image([r[0] - 10, r[1] - 10, r[2] + 20, r[3] + 20], 'highlight', blocks=False)]))
+                       comps=[image([r[0] - 10, r[1] - 10, r[2] + 20, r[3] + 20], 'selected', blocks=False)]))
     out.append(push(p + 'ModeLeft', 'Mode Left', parent, lay['modeLeft'], '<', [S('OnClickLeft'), click], 48))
     out.append(push(p + 'ModeRight', 'Mode Right', parent, lay['modeRight'], '>', [S('OnClickRight'), click], 48))
     out.append(obj(p + 'HandTitle', 'Hand Title', parent, comps=[label(lay['handTitle'], 'CONTROLS ON', 32)]))
@@ -98,7 +107,7 @@ def controls(p, parent, script, sound, lay):
     out.append(push(p + 'LeftHand', 'Left Hand', parent, lay['leftHand'], 'LEFT', [S('LefthandBtn'), click], 32))
     r = lay['leftHand']
     out.append(obj(p + 'LeftHandHover', 'Left Hand Highlight', parent, active=False,
-                   comps=[image([r[0] - 10, r[1] - 10, r[2] + 20, r[3] + 20], 'highlight', blocks=False)]))
+                   comps=[image([r[0] - 10, r[1] - 10, r[2] + 20, r[3] + 20], 'selected', blocks=False)]))
     out.append(obj(p + 'SensitivityTitle', 'Sensitivity Title', parent, comps=[label(lay['sensTitle'], 'SENSITIVITY', 32)]))
     out.append(obj(p + 'SensitivitySlider', 'Sensitivity Slider', parent,
                    comps=[image(lay['sens'], 'slider'), slider(lay['sens'], 0, 1, 0.5)]))
@@ -138,8 +147,8 @@ def graphics(p, parent, script, sound, lay):
     # The sound toggle: the "off" face shows while sound plays and silences it; the "on" face
     # shows once it is silent and brings it back.
     t = lay['toggle']
-    out.append(push(p + 'SoundOffFace', 'Sound Off Face', parent, t, 'SOUND: ON', [S('OnClickSoundOFF'), click], 32, 'sound_on'))
-    out.append(push(p + 'SoundOnFace', 'Sound On Face', parent, t, 'SOUND: OFF', [S('OnClickSoundOn'), click], 32, 'sound_off', active=False))
+    out.append(icon_push(p + 'SoundOffFace', 'Sound Off Face', parent, t, 'SOUND IS ON', [S('OnClickSoundOFF'), click], 32, 'sound_on'))
+    out.append(icon_push(p + 'SoundOnFace', 'Sound On Face', parent, t, 'SOUND IS OFF', [S('OnClickSoundOn'), click], 32, 'sound_off', active=False))
     return out
 
 def script_fields(p, game_play):
@@ -158,48 +167,51 @@ def script_fields(p, game_play):
 
 # ---------------------------------------------------------------- menu panel
 P = 'settings'
+# Menus show the bottom banner and the loading ad at the bottom left (788x656 canvas px): the
+# panel's controls keep to the band above it (y < 423) and the column right of it (x >= 788).
 menu_lay = {
-    'steerTitle': [360, 300, 1200, 50],
-    'previewButtons': [430, 370, 300, 190], 'previewWheel': [810, 370, 300, 190], 'previewTilt': [1190, 370, 300, 190],
-    'modeLeft': [320, 420, 90, 90], 'modeRight': [1510, 420, 90, 90],
-    'handTitle': [360, 650, 380, 70], 'rightHand': [780, 650, 300, 70], 'leftHand': [1120, 650, 300, 70],
-    'sensTitle': [360, 750, 380, 60], 'sens': [780, 760, 640, 40],
-    'langTitle': [360, 830, 380, 60], 'lang': [780, 830, 640, 60],
+    'steerTitle': [300, 214, 1320, 40],
+    'previewButtons': [430, 268, 260, 100], 'previewWheel': [830, 268, 260, 100], 'previewTilt': [1230, 268, 260, 100],
+    'modeLeft': [300, 275, 90, 90], 'modeRight': [1530, 275, 90, 90],
+    'handTitle': [820, 450, 330, 70], 'rightHand': [1180, 450, 300, 70], 'leftHand': [1520, 450, 300, 70],
+    'sensTitle': [820, 560, 330, 60], 'sens': [1180, 570, 640, 40],
+    'langTitle': [820, 660, 330, 60], 'lang': [1180, 660, 640, 60],
 }
 menu_gfx = {
-    'qualityTitle': [360, 320, 380, 70], 'quality': [780, 320, 640, 70],
-    'shadowTitle': [360, 420, 380, 70], 'shadow': [870, 420, 460, 70],
-    'soundTitle': [360, 540, 380, 60], 'sound': [780, 550, 640, 40],
-    'musicTitle': [360, 640, 380, 60], 'music': [780, 650, 640, 40],
-    'toggle': [870, 750, 460, 80],
+    'qualityTitle': [820, 250, 330, 70], 'quality': [1180, 250, 640, 70],
+    'shadowTitle': [820, 350, 330, 70], 'shadow': [1270, 350, 460, 70],
+    'soundTitle': [820, 460, 330, 60], 'sound': [1180, 470, 640, 40],
+    'musicTitle': [820, 560, 330, 60], 'music': [1180, 570, 640, 40],
+    'toggle': [1180, 660, 460, 80],
 }
 objs = [
     obj(P, 'Settings', note='The panel behaviour, always active so that it applies the stored settings when the scene starts.',
         comps=[{'type': 'settingScript', 'fields': script_fields(P, False)},
                {'type': 'PanelSwitch', 'fields': {'panel': P + 'Panel'}}]),
-    push(P + 'Open', 'Settings Button', P, [1770, 30, 120, 120], 'SETTINGS',
-         [bind(P, 'PanelSwitch', 'Show'), bind('soundManager', 'SoundManager', 'PlayPopupSound')], 20, 'icon_settings'),
+    obj(P + 'Open', 'Settings Button', P, comps=[
+        image([1770, 30, 120, 120], 'icon_settings'),
+        button([1770, 30, 120, 120], bind(P, 'PanelSwitch', 'Show'), bind('soundManager', 'SoundManager', 'PlayPopupSound'))]),
     obj(P + 'Panel', 'Settings Panel', P, active=False,
         note='Covers the screen while open, so nothing under it takes a press.',
-        comps=[image([0, 0, 1920, 1080], 'blank', color=[0, 0, 0, 0.6])]),
+        comps=[image([0, 0, 1920, 1080], 'blank', color=[0, 0, 0, 0.6], decoration=True)]),
     obj(P + 'Window', 'Settings Window', P + 'Panel',
-        comps=[image([260, 90, 1400, 900], 'panel'),
+        comps=[image([240, 20, 1660, 900], 'panel', decoration=True),
                {'type': 'settingGamePlay', 'note': 'the two tabs of the panel',
                 'fields': {'general_Button': P + 'TabControls', 'setting_Button': P + 'TabGraphics',
                            'generalPanel': P + 'ControlsPage', 'settingPanel': P + 'GraphicsPage'}}]),
-    obj(P + 'Title', 'Settings Title', P + 'Window', comps=[label([260, 100, 1400, 80], 'SETTINGS', 56)]),
-    push(P + 'Close', 'Settings Close', P + 'Window', [1560, 105, 80, 80], 'X',
+    obj(P + 'Title', 'Settings Title', P + 'Window', comps=[label([560, 34, 800, 80], 'SETTINGS', 56)]),
+    push(P + 'Close', 'Settings Close', P + 'Window', [1780, 34, 80, 80], 'X',
          [bind(P, 'PanelSwitch', 'Hide'), bind('soundManager', 'SoundManager', 'PlayClickSound')], 40),
-    push(P + 'TabControls', 'Controls Tab', P + 'Window', [360, 200, 580, 80], 'CONTROLS',
-         [bind(P + 'Window', 'settingGamePlay', 'generalButton_Clicked'), bind('soundManager', 'SoundManager', 'PlayClickSound')], 36),
-    push(P + 'TabGraphics', 'Graphics Tab', P + 'Window', [980, 200, 580, 80], 'GRAPHICS & SOUND',
-         [bind(P + 'Window', 'settingGamePlay', 'settingButton_Clicked'), bind('soundManager', 'SoundManager', 'PlayClickSound')], 36),
+    push(P + 'TabControls', 'Controls Tab', P + 'Window', [360, 126, 580, 80], 'CONTROLS',
+         [bind(P + 'Window', 'settingGamePlay', 'generalButton_Clicked'), bind('soundManager', 'SoundManager', 'PlayClickSound')], 36, 'tab'),
+    push(P + 'TabGraphics', 'Graphics Tab', P + 'Window', [980, 126, 580, 80], 'GRAPHICS & SOUND',
+         [bind(P + 'Window', 'settingGamePlay', 'settingButton_Clicked'), bind('soundManager', 'SoundManager', 'PlayClickSound')], 36, 'tab'),
     obj(P + 'ControlsPage', 'Controls Page', P + 'Window'),
     obj(P + 'GraphicsPage', 'Graphics Page', P + 'Window', active=False),
 ]
 objs += controls(P, P + 'ControlsPage', P, 'soundManager', menu_lay)
 objs += graphics(P, P + 'GraphicsPage', P, 'soundManager', menu_gfx)
-objs.append(push(P + 'Save', 'Settings Save', P + 'Window', [810, 905, 300, 70], 'SAVE',
+objs.append(push(P + 'Save', 'Settings Save', P + 'Window', [1520, 790, 340, 100], 'SAVE',
                  [bind(P, 'settingScript', 'saveButtonClicked'), bind(P, 'PanelSwitch', 'Hide'),
                   bind('soundManager', 'SoundManager', 'PlayClickSound')], 40))
 write('parts/settings_menu.json', {
@@ -230,20 +242,22 @@ write('parts/mission_sound.json', {
 
 # ---------------------------------------------------------------- the pause menu's settings tabs
 P = 'pauseSettings'
+# The mission also shows the top banner (840x131 at the top centre): the tabs and the steering
+# choice take the band under it, the rest the column right of the loading ad.
 pause_lay = {
-    'steerTitle': [300, 250, 640, 50],
-    'previewButtons': [330, 320, 180, 120], 'previewWheel': [530, 320, 180, 120], 'previewTilt': [730, 320, 180, 120],
-    'modeLeft': [230, 345, 70, 70], 'modeRight': [940, 345, 70, 70],
-    'handTitle': [300, 520, 260, 60], 'rightHand': [580, 520, 170, 60], 'leftHand': [770, 520, 170, 60],
-    'sensTitle': [300, 610, 260, 60], 'sens': [580, 620, 360, 40],
-    'langTitle': [300, 690, 260, 60], 'lang': [580, 690, 360, 60],
+    'steerTitle': [60, 240, 720, 40],
+    'previewButtons': [130, 292, 180, 70], 'previewWheel': [330, 292, 180, 70], 'previewTilt': [530, 292, 180, 70],
+    'modeLeft': [40, 294, 76, 70], 'modeRight': [724, 294, 76, 70],
+    'handTitle': [840, 250, 300, 60], 'rightHand': [1160, 250, 330, 60], 'leftHand': [1520, 250, 330, 60],
+    'sensTitle': [840, 330, 300, 60], 'sens': [1160, 340, 690, 40],
+    'langTitle': [840, 410, 300, 60], 'lang': [1160, 410, 690, 60],
 }
 pause_gfx = {
-    'qualityTitle': [1000, 260, 260, 60], 'quality': [1280, 260, 380, 60],
-    'shadowTitle': [1000, 350, 260, 60], 'shadow': [1340, 350, 260, 60],
-    'soundTitle': [1000, 450, 260, 60], 'sound': [1280, 460, 380, 40],
-    'musicTitle': [1000, 540, 260, 60], 'music': [1280, 550, 380, 40],
-    'toggle': [1340, 630, 260, 70],
+    'qualityTitle': [840, 490, 300, 60], 'quality': [1160, 490, 690, 60],
+    'shadowTitle': [840, 570, 300, 60], 'shadow': [1340, 570, 330, 60],
+    'soundTitle': [840, 650, 300, 60], 'sound': [1160, 660, 690, 40],
+    'musicTitle': [840, 730, 300, 60], 'music': [1160, 740, 690, 40],
+    'toggle': [1160, 810, 400, 70],
 }
 sf = script_fields(P, True)
 sf.update({'rightControls': 'rightHandControls', 'leftControls': 'leftHandControls', 'mobileButtons': 'mobileControls'})
@@ -256,17 +270,17 @@ objs = [
         comps=[{'type': 'settingGamePlay', 'fields': {
             'general_Button': P + 'TabGeneral', 'setting_Button': P + 'TabSettings',
             'generalPanel': 'pauseGeneral', 'settingPanel': P + 'Page'}}]),
-    push(P + 'TabGeneral', 'General Tab', P + 'Tabs', [560, 140, 380, 80], 'GENERAL',
-         [bind(P + 'Tabs', 'settingGamePlay', 'generalButton_Clicked'), bind('soundManager', 'SoundManager', 'PlayClickSound')], 36),
-    push(P + 'TabSettings', 'Settings Tab', P + 'Tabs', [980, 140, 380, 80], 'SETTINGS',
-         [bind(P + 'Tabs', 'settingGamePlay', 'settingButton_Clicked'), bind('soundManager', 'SoundManager', 'PlayClickSound')], 36),
+    push(P + 'TabGeneral', 'General Tab', P + 'Tabs', [60, 150, 440, 80], 'GENERAL',
+         [bind(P + 'Tabs', 'settingGamePlay', 'generalButton_Clicked'), bind('soundManager', 'SoundManager', 'PlayClickSound')], 36, 'tab'),
+    push(P + 'TabSettings', 'Settings Tab', P + 'Tabs', [540, 150, 440, 80], 'SETTINGS',
+         [bind(P + 'Tabs', 'settingGamePlay', 'settingButton_Clicked'), bind('soundManager', 'SoundManager', 'PlayClickSound')], 36, 'tab'),
     obj('pauseGeneral', 'Pause General Page', P + 'Tabs',
         note='The general tab: the pause menu\'s own buttons (resume, restart, home) go here with "parent": "pauseGeneral".'),
     obj(P + 'Page', 'Pause Settings Page', P + 'Tabs', active=False),
 ]
 objs += controls(P, P + 'Page', P, 'soundManager', pause_lay)
 objs += graphics(P, P + 'Page', P, 'soundManager', pause_gfx)
-objs.append(push(P + 'Save', 'Pause Settings Save', P + 'Page', [810, 780, 300, 80], 'SAVE',
+objs.append(push(P + 'Save', 'Pause Settings Save', P + 'Page', [1600, 810, 280, 80], 'SAVE',
                  [bind(P, 'settingScript', 'saveButtonClicked'), bind(P + 'Tabs', 'settingGamePlay', 'generalButton_Clicked'),
                   bind('soundManager', 'SoundManager', 'PlayClickSound')], 40))
 write('parts/settings_mission.json', {

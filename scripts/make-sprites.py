@@ -160,12 +160,16 @@ def everywhere(x, y):
 # --- The sprites. Panels and buttons are nine-sliced: their corners keep their size on screen.
 
 
-def panel(fill_top, fill_bottom, edge, size=64, radius=18, border=22, edge_width=4):
+def panel(fill_top, fill_bottom, edge, size=64, radius=18, border=22, edge_width=4, frame=False):
+    """frame: the edge is a ring, so a see-through fill shows what lies under it (a highlight
+    round an option) instead of the edge's colour."""
     s = Sprite(size, size, border)
     half = size / 2
-    s.layer(rounded_box(half, half, half - 1, half - 1, radius), solid(edge))
-    s.layer(rounded_box(half, half, half - 1 - edge_width, half - 1 - edge_width,
-                        radius - edge_width), vertical(fill_top, fill_bottom, size))
+    outer = rounded_box(half, half, half - 1, half - 1, radius)
+    inner = rounded_box(half, half, half - 1 - edge_width, half - 1 - edge_width,
+                        radius - edge_width)
+    s.layer(subtract(outer, inner) if frame else outer, solid(edge))
+    s.layer(inner, vertical(fill_top, fill_bottom, size))
     return s
 
 
@@ -469,8 +473,15 @@ def build_sprites():
     sp["button"] = panel(rgb("ffa640"), rgb("e0661a"), rgb("7a2e08"))
     sp["video_button"] = panel(rgb("5fd06c"), rgb("2c8a3a"), rgb("14451c"))
     sp["level_button"] = panel(rgb("4f8fd8"), rgb("2a5c9e"), rgb("122a4a"))
-    sp["level_highlight"] = panel((1, 0.85, 0.3, 0.0), (1, 0.85, 0.3, 0.0), GOLD, edge_width=6)
-    sp["highlight"] = panel((1, 1, 1, 0.15), (1, 1, 1, 0.05), (1, 1, 1, 0.9), edge_width=5)
+    sp["level_highlight"] = panel((1, 0.85, 0.3, 0.0), (1, 0.85, 0.3, 0.0), GOLD, edge_width=6,
+                                  frame=True)
+    sp["highlight"] = panel((1, 1, 1, 0.15), (1, 1, 1, 0.05), (1, 1, 1, 0.9), edge_width=5,
+                            frame=True)
+    # A chosen option: a gold frame with nothing over the option itself, so its text keeps its
+    # contrast. A settings tab: dark, so that the chosen tab's green and the other's white read.
+    sp["selected"] = panel((1, 0.85, 0.3, 0.0), (1, 0.85, 0.3, 0.0), GOLD, edge_width=7,
+                           frame=True)
+    sp["tab"] = panel(rgb("2a3142"), rgb("141822"), ORANGE)
     sp["panel"] = panel(rgb("2a3142", 0.95), rgb("171b25", 0.95), rgb("5a6478"))
     sp["dialog"] = panel(rgb("323a4e"), rgb("1c2130"), rgb("f08c1a"))
     sp["info_panel"] = panel(rgb("1d2330", 0.85), rgb("0f131b", 0.85), rgb("3c4558"))
@@ -552,6 +563,18 @@ def png(width, height, rgba):
             chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
+# Pictures that say something themselves: the layout check refuses text drawn across them (a
+# button with one of these shows the icon alone, or has its text beside it).
+ICONS = {"star", "star_slot", "coin", "lock", "arrow_left", "arrow_right", "steer_left",
+         "steer_right", "accelerate", "brake", "handbrake", "steering_wheel", "sound_on",
+         "sound_off", "icon_settings", "controls_wheel", "controls_tilt", "controls_buttons",
+         "play", "pause", "lights_on", "lights_off", "check", "avatar_frame"}
+
+
+def is_icon(name):
+    return name in ICONS or name.startswith(("avatar_", "vehicle_"))
+
+
 def names_in_scenes():
     """Every sprite the shipped scenes name, as a field or in a list of sprites."""
     found = set()
@@ -583,8 +606,9 @@ def main():
     with open(os.path.join(out, "atlas.png"), "wb") as f:
         f.write(png(width, height, image))
     index = {"image": "atlas.png", "width": width, "height": height,
-             "sprites": {n: {"x": places[n][0], "y": places[n][1], "w": sprites[n].w,
-                             "h": sprites[n].h, "border": sprites[n].border}
+             "sprites": {n: dict({"x": places[n][0], "y": places[n][1], "w": sprites[n].w,
+                                  "h": sprites[n].h, "border": sprites[n].border},
+                                 **({"icon": True} if is_icon(n) else {}))
                          for n in sorted(sprites)}}
     with open(os.path.join(out, "atlas.json"), "w", encoding="utf-8") as f:
         json.dump(index, f, indent=1, sort_keys=True)

@@ -1,6 +1,7 @@
 #include "game/mission/GameOver.h"
 
 #include "ads/RemoteValues.h"
+#include "game/mission/UIManager.h"
 #include "game/state/Coins.h"
 #include "game/state/LoadingManager.h"
 #include "game/state/PrefKeys.h"
@@ -60,9 +61,10 @@ void GameOver::onStart() {
 
     auto& prefs = world().get<PrefStore>();
     const std::string outcome = prefs.getString("GameOver");
+    const int current = level(prefs, "CurrentLevel");     // read once: a bad value is one error
+    if (Label* u = unlockedText.tryGet()) u->setText(""); // until a level is opened below
     if (outcome == "LevelCompleted") {
         nextButton->setActive(true);
-        const int current = level(prefs, "CurrentLevel");
         const int unlocked = level(prefs, "UnLockLevel");
         if (current >= kLastLevel) {
             nextButton->setActive(false); // no next level, nothing to unlock
@@ -70,8 +72,10 @@ void GameOver::onStart() {
             GetAmbulancesData(); // an earlier level played again
         } else {
             prefs.setInt("UnLockLevel", unlocked + 1);
+            tellUnlocked(unlocked + 1);
             CheckAmbulanceFiller();
         }
+        keepBestStars(prefs, current);
         levelComplete->setActive(true);
     } else if (outcome == "Crash") {
         if (prefs.getString("HitOver") != "Over") crash->setActive(true);
@@ -80,11 +84,46 @@ void GameOver::onStart() {
     // Worked out in 64 bits: stored values at the 32-bit ends must not wrap round.
     const int64_t earning = prefInRange(prefs, "Earning", 0, 0, kMaxInt);
     const int64_t seconds = prefInRange(prefs, "Time", 0, 0, kMaxInt);
+    tell(prefs, outcome, current, static_cast<int>(seconds));
     pay_ = static_cast<int>(std::min<int64_t>(earning + 5 * seconds, kMaxInt));
     net = static_cast<float>(pay_);
     ShowCountingAnimation();
     // The coins are the player's at once; only the bars count up.
     addCoins(prefs, pay_);
+}
+
+void GameOver::tell(const PrefStore& prefs, const std::string& outcome, int current, int left) {
+    if (Label* t = titleText.tryGet())
+        t->setText(outcome == "LevelCompleted" ? "MISSION COMPLETE" : "MISSION FAILED");
+    Label* d = detailText.tryGet();
+    if (!d) return;
+    std::string text = "Level " + std::to_string(current);
+    if (outcome == "LevelCompleted") {
+        text += " · " + UIManager::SetTimeSpan(static_cast<float>(left)) + " left";
+    } else if (prefs.getString("HitOver") == "Over" ||
+               prefs.getString(UIManager::kKeyFailReason) == "DamageUsedUp") {
+        text += " · Damage used up";
+    } else if (prefs.getString(UIManager::kKeyFailReason) == "Wrecked") {
+        text += " · Vehicle wrecked";
+    } else {
+        text += " · Time up";
+    }
+    d->setText(text);
+}
+
+void GameOver::tellUnlocked(int level) {
+    if (Label* u = unlockedText.tryGet())
+        u->setText("Level " + std::to_string(level) + " unlocked");
+}
+
+// The level buttons show the best a level was ever finished with: star value stars - 1 under
+// "LevelStar" and the level's index, never lowered by a worse run.
+void GameOver::keepBestStars(PrefStore& prefs, int current) {
+    if (current < 1) return;
+    // "Stars" is checked (and a bad value reported) by the stars' reveal; here it only counts.
+    const int value = std::clamp(prefs.getInt("Stars", 1), 1, 3) - 1;
+    const std::string key = PrefKeys::levelStar(current - 1);
+    if (value > prefInRange(prefs, key, -1, -1, 2)) prefs.setInt(key, value);
 }
 
 void GameOver::ShowCountingAnimation() {
@@ -118,7 +157,10 @@ void GameOver::DoSkipMission() {
     auto& prefs = world().get<PrefStore>();
     const int current = level(prefs, "CurrentLevel");
     const int unlocked = level(prefs, "UnLockLevel");
-    if (current >= unlocked && current < kLastLevel) prefs.setInt("UnLockLevel", unlocked + 1);
+    if (current >= unlocked && current < kLastLevel) {
+        prefs.setInt("UnLockLevel", unlocked + 1);
+        tellUnlocked(unlocked + 1);
+    }
 }
 
 void GameOver::CheckAmbulanceFiller() {
@@ -285,6 +327,9 @@ void GameOver::describe(Schema<GameOver>& s) {
         .field("renderFiller", &GameOver::renderFiller)
         .field("unlockPanalRender", &GameOver::unlockPanalRender)
         .field("unlockPanal", &GameOver::unlockPanal)
+        .field("titleText", &GameOver::titleText)
+        .field("detailText", &GameOver::detailText)
+        .field("unlockedText", &GameOver::unlockedText)
         .field("ambulancesSprites", &GameOver::ambulancesSprites)
         .field("developerPageAddress", &GameOver::developerPageAddress)
         .field("privacyAddress", &GameOver::privacyAddress);

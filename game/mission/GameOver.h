@@ -7,6 +7,7 @@ namespace fl {
 
 class Image;
 class Label;
+class PrefStore;
 class Slider;
 
 // The results screen: reads the last mission's outcome, shows the completion or the failure
@@ -32,6 +33,11 @@ class GameOver : public Behaviour {
     Ref<Image> renderFiller;
     Ref<Image> unlockPanalRender;
     Ref<SceneObject> unlockPanal;
+    // What the player is told, outside both panels so that a skip leaves them: the outcome,
+    // the level with the time left or why it failed, and the level a first completion opened.
+    Ref<Label> titleText;
+    Ref<Label> detailText;
+    Ref<Label> unlockedText;
     List<std::string> ambulancesSprites; // sprite per vehicle number - 1
     std::string developerPageAddress;
     std::string privacyAddress;
@@ -75,6 +81,10 @@ class GameOver : public Behaviour {
 
   private:
     int pay_ = 0; // net as whole coins, at most the largest 32-bit value
+
+    void tell(const PrefStore& prefs, const std::string& outcome, int current, int left);
+    void tellUnlocked(int level);
+    void keepBestStars(PrefStore& prefs, int current);
 
     void leave(const char* scene, SceneObject& overlay);
     void requestExitAds();

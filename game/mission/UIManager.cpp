@@ -83,7 +83,7 @@ void UIManager::onLateFrame() {
     if (!isPause) {
         mytime -= time().deltaTime;
         timeText->setText(SetTimeSpan(mytime));
-        if (mytime <= 0) gameOver = true;
+        if (mytime <= 0) fail("TimeUp");
         if (carhit <= 0) hitGameOver = true;
     }
     GameOverController();
@@ -94,6 +94,11 @@ void UIManager::onLateFrame() {
 }
 
 void UIManager::Delaydead() {
+    fail("Wrecked");
+}
+
+void UIManager::fail(const char* why) {
+    if (!gameOver) failReason_ = why; // the first cause to end it is the one the player hears
     gameOver = true;
 }
 
@@ -120,18 +125,21 @@ void UIManager::GameOverController() {
         isGameCompleted = false;
         world().get<SceneManager>().loadScene(scenes::Results);
     } else if (gameOver) {
-        writeFailure("NotOver");
+        writeFailure("NotOver", failReason_.empty() ? "TimeUp" : failReason_.c_str());
         gameOver = false;
         world().get<SceneManager>().loadScene(scenes::Results);
     } else if (hitGameOver) {
-        writeFailure("Over");
+        writeFailure("Over", "DamageUsedUp");
         hitGameOver = false;
         world().get<SceneManager>().loadScene(scenes::Results);
     }
 }
 
-void UIManager::writeFailure(const char* hitOver) {
+void UIManager::writeFailure(const char* hitOver, const char* why) {
     PrefStore& prefs = world().get<PrefStore>();
+    // Beside the outcome keys, which tell a wreck from a countdown run out no more than the
+    // results screen needs to say why.
+    prefs.setString(kKeyFailReason, why);
     prefs.setString("GameOver", "Crash");
     prefs.setString("HitOver", hitOver);
     prefs.setInt("Time", 5);
@@ -162,7 +170,12 @@ void UIManager::PauseBtnFun() {
     isPause = true;
     if (auto* audio = world().service<AudioSystem>()) audio->listener().pause = true;
     ads.ShowBanner(AdSize::smartBanner(), AdPosition::Bottom);
-    world().setTimeScale(0.0001f);
+    world().setTimeScale(kPausedTimeScale);
+}
+
+float UIManager::runningTimeScale() const {
+    const bool menuOpen = pauseMenu.alive() && pauseMenu->activeInHierarchy();
+    return menuOpen ? kPausedTimeScale : 1.0f;
 }
 
 void UIManager::Resume() {
@@ -205,7 +218,8 @@ void UIManager::Yes() {
 }
 
 void UIManager::No() {
-    world().setTimeScale(1);
+    // The home prompt sits on the pause menu: saying no goes back to it, still paused.
+    world().setTimeScale(runningTimeScale());
 }
 
 void UIManager::LightsOnBtnFun() {

@@ -70,6 +70,12 @@ class UIManager : public Behaviour {
     void ShowBanner(); // delayed call: the standard banner at the top
     void Delaydead();  // delayed call: the wreck ends the mission
 
+    // The time scale the mission should run at now: the pause's while the pause menu is open,
+    // else 1. What ends over an open pause menu (its home prompt, a hit's slow motion) puts
+    // this back instead of 1, so the mission stays paused.
+    static constexpr float kPausedTimeScale = 0.0001f;
+    float runningTimeScale() const;
+
     // The outcome check, in its order of precedence.
     void GameOverController();
 
@@ -78,8 +84,13 @@ class UIManager : public Behaviour {
 
     static void describe(Schema<UIManager>& s);
 
+    // Why the last mission failed: "TimeUp", "Wrecked" or "DamageUsedUp".
+    static constexpr const char* kKeyFailReason = "FailReason";
+
   private:
-    void writeFailure(const char* hitOver);
+    void writeFailure(const char* hitOver, const char* why);
+    void fail(const char* why); // raises gameOver
+    std::string failReason_;
     bool idle_ = false; // no level to count down
 };
 

@@ -41,7 +41,9 @@ void vehiclehitcheck::timeScaleget() {
 }
 
 void vehiclehitcheck::PanelCareFull() {
-    world().setTimeScale(1);
+    // A slow motion that ends while the pause menu is open leaves the mission paused.
+    const UIManager* hud = UIManager::instance.tryGet();
+    world().setTimeScale(hud ? hud->runningTimeScale() : 1.0f);
 }
 
 } // namespace fl

@@ -25,7 +25,8 @@ void DailyReward::describe(Schema<DailyReward>& s) {
     s.op("Open", &DailyReward::Open)
         .op("Close", &DailyReward::Close)
         .op("Claim", &DailyReward::Claim)
-        .op("DoubleReward", &DailyReward::DoubleReward);
+        .op("DoubleReward", &DailyReward::DoubleReward)
+        .op("Refresh", &DailyReward::Refresh);
 }
 
 void DailyReward::onCreate() {
@@ -48,7 +49,17 @@ DailyRewardCalendar& DailyReward::calendar() {
 }
 
 void DailyReward::onStart() {
-    if (calendar().opensByItself(DailyRewardCalendar::today())) Open();
+    openWhenFree_ = calendar().opensByItself(DailyRewardCalendar::today());
+}
+
+void DailyReward::onFrame() {
+    if (!openWhenFree_) return;
+    // A granted vehicle's buy cutscene plays first; the calendar opens once it has ended.
+    if (const RobotSelection* garage = RobotSelection::instance.tryGet();
+        garage && garage->cutscenePlaying())
+        return;
+    openWhenFree_ = false;
+    Open();
 }
 
 void DailyReward::Open() {
@@ -76,12 +87,19 @@ void DailyReward::Claim() {
 void DailyReward::DoubleReward() {
     const int day = DailyRewardCalendar::today();
     if (!calendar().canDouble(day) || !world().get<Device>().reachable()) return;
+    // Without a video to show, asking would spend nothing and pay nothing: say so, and keep
+    // the offer. It is used up only when a video pays (the dispatcher marks it).
+    if (!RemoteValues::Instance->RewardedVideoReady()) {
+        statusText->setText(kNoVideoText);
+        return;
+    }
     auto& prefs = world().get<PrefStore>();
-    const int coins = calendar().useDouble(day);
-    prefs.setString("R", "DailyDouble");
-    prefs.setInt(DailyRewardCalendar::kKeyAmount, coins);
+    prefs.setString("R", "DailyDouble"); // the claim left its coins in "dailyRewardD"
     RemoteValues::Instance->ShowRewardedVideo();
-    refresh();
+}
+
+void DailyReward::Refresh() {
+    if (panel.alive() && panel->activeSelf()) refresh();
 }
 
 std::string DailyReward::prizeText(int dayOfRow) {
@@ -91,7 +109,8 @@ std::string DailyReward::prizeText(int dayOfRow) {
     const size_t i = static_cast<size_t>(p.vehicle - 1);
     const std::string name =
         i < vehicleNames.size() ? vehicleNames[i] : PrefKeys::vehicle(p.vehicle);
-    return std::to_string(p.coins) + " + " + name;
+    // Two lines, so that a long vehicle name stays readable on its card.
+    return std::to_string(p.coins) + "\n+ " + name;
 }
 
 void DailyReward::refresh() {

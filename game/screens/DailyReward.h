@@ -30,12 +30,17 @@ class DailyReward : public Behaviour {
 
     void onCreate() override;
     void onStart() override;
+    void onFrame() override; // opens it by itself once nothing else holds the garage
 
     void Open();
     void Close();
     void Claim();
-    // Stores "DailyDouble" and the claim's coins in "dailyRewardD", then asks for the video.
+    // Stores "DailyDouble" and the claim's coins in "dailyRewardD", then asks for the video;
+    // with no video ready it says so instead and the offer stays.
     void DoubleReward();
+    // Shows the calendar's state again while the panel is open (after a video paid).
+    void Refresh();
+    static constexpr const char* kNoVideoText = "No video is ready yet. Try again in a moment.";
 
     DailyRewardCalendar& calendar(); // the engine's error before onCreate made it
 
@@ -45,6 +50,7 @@ class DailyReward : public Behaviour {
     void refresh();
     std::string prizeText(int dayOfRow);
     std::unique_ptr<DailyRewardCalendar> calendar_;
+    bool openWhenFree_ = false;
 };
 
 } // namespace fl

@@ -135,6 +135,10 @@ int DailyRewardCalendar::useDouble(int day) {
     return prefs_.getInt(kKeyAmount, 0);
 }
 
+void DailyRewardCalendar::doublePaid() {
+    if (const auto last = storedDay(kKeyLast)) prefs_.setInt(kKeyDoubled, *last);
+}
+
 bool DailyRewardCalendar::opensByItself(int day) {
     if (!plausibleDay(day)) return false;
     const auto first = storedDay(kKeyFirst);

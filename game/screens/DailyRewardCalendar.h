@@ -78,6 +78,8 @@ class DailyRewardCalendar {
     bool canDouble(int day) const;
     // Marks the offer as used; returns the coins the video pays (0: nothing to double).
     int useDouble(int day);
+    // The doubling video paid: the offer of the last claim is used.
+    void doublePaid();
     // True once a day, from the second day of play on, while a prize is waiting: the first
     // garage visit of the day opens the calendar. The first visit ever marks the first day.
     bool opensByItself(int day);

@@ -1,6 +1,7 @@
 #include "game/screens/OnRewardedComplete.h"
 
 #include "game/mission/GameOver.h"
+#include "game/screens/DailyReward.h"
 #include "game/screens/RobotSelection.h"
 #include "game/screens/levelSelectionScript.h"
 #include "game/state/Coins.h"
@@ -28,8 +29,6 @@ void OnRewardedComplete::GiveReward() {
     if (kind == "Single") {
         prefs.setInt("FreeCash", 0);
         addCoins(prefs, 500);
-        if (RobotSelection* garage = RobotSelection::instance.tryGet()) garage->UpdateText();
-        if (auto* levels = world().findComponent<levelSelectionScript>()) levels->UpdateText();
     } else if (kind == "ComDoubleReward") {
         prefs.setInt("FreeCash", 0);
         if (GameOver* results = GameOver::instance.tryGet()) results->DoDoubleReward();
@@ -42,6 +41,7 @@ void OnRewardedComplete::GiveReward() {
         prefs.setInt("FreeCash", 0);
         // A reward never takes coins away.
         addCoins(prefs, prefInRange(prefs, "dailyRewardD", 0, 0, std::numeric_limits<int>::max()));
+        DailyRewardCalendar(prefs).doublePaid();
         prefs.setString("R", "Single");
     } else if (kind == "Single1000") {
         prefs.setInt("FreeCash", 0);
@@ -53,6 +53,14 @@ void OnRewardedComplete::GiveReward() {
     }
     // An unmatched kind keeps the flag, so a further report before the next request pays "Single".
     prefs.setString("R", "Single");
+    showCoins();
+}
+
+// Every coin counter on screen shows the new total at once, not at its next visit.
+void OnRewardedComplete::showCoins() {
+    if (RobotSelection* garage = RobotSelection::instance.tryGet()) garage->UpdateText();
+    if (auto* levels = world().findComponent<levelSelectionScript>()) levels->UpdateText();
+    if (auto* daily = world().findComponent<DailyReward>()) daily->Refresh();
 }
 
 void OnRewardedComplete::describe(Schema<OnRewardedComplete>& s) {

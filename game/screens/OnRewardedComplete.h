@@ -17,6 +17,9 @@ class OnRewardedComplete : public RewardReceiver {
     void GiveReward() override;
 
     static void describe(Schema<OnRewardedComplete>& s);
+
+  private:
+    void showCoins();
 };
 
 } // namespace fl

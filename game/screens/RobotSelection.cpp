@@ -43,6 +43,7 @@ void RobotSelection::onStart() {
     UpdateText();
     if (prefs.getInt("ShowStartCutScene") == 1) {
         prefs.setInt("ShowStartCutScene", 0);
+        cutscenePending_ = true;
         invoke("ShowStartCutScene", 0.5f);
     }
     ShowBanner();
@@ -77,6 +78,7 @@ void RobotSelection::checkLock() {
 }
 
 void RobotSelection::show(int index) {
+    showBuyRefused(0); // it was about the vehicle paged away from
     activeObjectIdx = index;
     for (auto& model : playerList) model->setActive(false);
     for (auto& panel : playerDetails) panel->setActive(false);
@@ -105,7 +107,11 @@ void RobotSelection::Buy_Player() {
     }
     const int price = playerPrice[activeObjectIdx];
     const int total = prefs.getInt("TotalEarning");
-    if (total < price) return;
+    if (total < price) {
+        showBuyRefused(price - total);
+        return;
+    }
+    showBuyRefused(0);
     prefs.setInt(PrefKeys::vehicle(activeObjectIdx + 1), 1);
     markOwned();
     addCoins(prefs, -int64_t(price));
@@ -113,7 +119,19 @@ void RobotSelection::Buy_Player() {
     ShowStartCutScene();
 }
 
+void RobotSelection::showBuyRefused(int missing) {
+    Label* text = buyRefusedText.tryGet();
+    if (!text) return;
+    text->object().setActive(missing > 0);
+    if (missing > 0) text->setText("Not enough coins: " + std::to_string(missing) + " more needed");
+}
+
+bool RobotSelection::cutscenePlaying() const {
+    return cutscenePending_ || (startCutScene.alive() && startCutScene->activeSelf());
+}
+
 void RobotSelection::ShowStartCutScene() {
+    cutscenePending_ = false;
     geragePanal->setActive(false);
     cam->setActive(false);
     startCutScene->setActive(true);
@@ -219,6 +237,7 @@ void RobotSelection::describe(Schema<RobotSelection>& s) {
         .field("unlockdialoguePriceText", &RobotSelection::unlockdialoguePriceText)
         .field("ownedText", &RobotSelection::ownedText)
         .field("lockImage", &RobotSelection::lockImage)
+        .field("buyRefusedText", &RobotSelection::buyRefusedText)
         .field("developerPageAddress", &RobotSelection::developerPageAddress);
     s.op("LeftFun", &RobotSelection::LeftFun)
         .op("RightFun", &RobotSelection::RightFun)

@@ -35,6 +35,8 @@ class RobotSelection : public Behaviour {
     Ref<Label> unlockdialoguePriceText;
     Ref<SceneObject> ownedText;
     Ref<SceneObject> lockImage;
+    // Says why BUY did nothing (too few coins, and how many are missing); hidden otherwise.
+    Ref<Label> buyRefusedText;
     std::string developerPageAddress;
 
     // Every object of the scene exists; the store holds what the last screen left.
@@ -61,10 +63,14 @@ class RobotSelection : public Behaviour {
     // The celebration: the garage's interface and camera make way for the cutscene for 7.6 s.
     void ShowStartCutScene();
     void StopCutScene();
+    // The buy cutscene is playing or about to (a vehicle granted on the results screen).
+    bool cutscenePlaying() const;
 
     static void describe(Schema<RobotSelection>& s);
 
   private:
+    bool cutscenePending_ = false;
+    void showBuyRefused(int missing);
     void show(int index);
     void setArrows();
     void checkLock();

@@ -75,6 +75,9 @@ void settingScript::onStart() {
     for (auto& h : controlsHower) h->setActive(false);
     controlsHower.at(controlsCount)->setActive(true);
     leftRightControlsCount = prefInRange(prefs, "ControlLeftRight", 0, 0, 1);
+    // The saved hand shows as chosen whenever the panel opens, not only after a press.
+    if (SceneObject* hover = FlipButtonHover.tryGet())
+        hover->setActive(leftRightControlsCount == 1);
     if (!prefs.hasKey("Sound")) {
         prefs.setFloat("Sound", kFirstVolume);
         prefs.setFloat("Music", kFirstVolume);

@@ -18,8 +18,11 @@ void LoadingManager::LoadLevel(std::string LoadSceneName, std::string UnloadScen
     Image& bar = loadingBar.get();
     Ref<LoadingManager> self(this);
     world().get<Tweens>().fillTo(bar, 1.0f, 3.0f).onComplete([self, LoadSceneName] {
-        if (LoadingManager* m = self.tryGet())
+        if (LoadingManager* m = self.tryGet()) {
+            // The label follows the bar to 90 % (waitfor); a full bar reads as done.
+            if (Label* text = m->loadingText.tryGet()) text->setText("100 %");
             m->startSequence("LoadAsynchronously", m->LoadAsynchronously(LoadSceneName));
+        }
     });
     unloadSceneName = UnloadSceneName;
     loadingSceneName = LoadSceneName;

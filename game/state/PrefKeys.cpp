@@ -21,6 +21,7 @@ const std::vector<PrefKey>& PrefKeys::all() {
             {"Earning", K::Int},
             {"Time", K::Int},
             {"Stars", K::Int},
+            {"FailReason", K::String},
             // rewarded videos
             {"R", K::String},
             {"FreeCash", K::Int},

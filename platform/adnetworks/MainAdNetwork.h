@@ -95,6 +95,7 @@ class MainAdNetwork : public Subsystem {
 
     void pollInput(World& world) override; // the frame's time: requests count from it
     void update(World& world) override;
+    bool runsWhileHeld() const override { return true; } // its advert holds the game
 
   private:
     std::shared_ptr<MainNetworkCore> core_;

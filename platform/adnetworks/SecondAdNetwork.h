@@ -74,6 +74,7 @@ class SecondAdNetwork : public Subsystem {
 
     void pollInput(World& world) override; // the frame's time: requests count from it
     void update(World& world) override;
+    bool runsWhileHeld() const override { return true; } // its advert holds the game
 
   private:
     enum class Init { NotCalled, Pending, Ready, Failed };

@@ -127,6 +127,8 @@ std::vector<VoiceInfo> AudioSystem::voices() const {
 }
 
 void AudioSystem::endFrame(World& world) {
+    // A held game is silent where it stood, as the listener's pause leaves it.
+    held_ = world.held();
     const double now = world.time().unscaledTime;
     const double dt = world.time().unscaledDeltaTime;
     for (size_t i = 0; i < voices_.size();) {
@@ -162,8 +164,7 @@ void AudioSystem::endFrame(World& world) {
 // Hands the device a new snapshot only when what it would mix has changed, so a steady frame
 // allocates nothing.
 void AudioSystem::publish() {
-    bool changed =
-        !published_ || mixedPaused_ != listener_.pause || mixed_.size() != voices_.size();
+    bool changed = !published_ || mixedPaused_ != paused() || mixed_.size() != voices_.size();
     for (size_t i = 0; i < voices_.size() && !changed; ++i) {
         const Voice& v = voices_[i];
         const AudioSource& s = v.source.get();
@@ -174,7 +175,7 @@ void AudioSystem::publish() {
     }
     if (!changed) return;
     auto snap = std::make_shared<MixSnapshot>();
-    snap->paused = listener_.pause;
+    snap->paused = paused();
     snap->voices.reserve(voices_.size());
     mixed_.clear();
     for (auto& v : voices_) {
@@ -182,7 +183,7 @@ void AudioSystem::publish() {
         mixed_.push_back({v.id, info.gain, info.loop, info.paused});
         snap->voices.push_back({std::move(info), v.clip, v.position});
     }
-    mixedPaused_ = listener_.pause;
+    mixedPaused_ = paused();
     published_ = true;
     device_->submit(std::move(snap));
 }

@@ -85,6 +85,8 @@ class AudioSystem : public Subsystem {
     uint64_t nextId_ = 1;
     std::vector<Mixed> mixed_;
     bool mixedPaused_ = false;
+    bool held_ = false; // the world is held (World::held): nothing sounds
+    bool paused() const { return listener_.pause || held_; }
     bool published_ = false;
 };
 

@@ -115,12 +115,22 @@ void Log::writeLocked(std::string line) {
     if (s.recent.size() > kRecent) s.recent.pop_front();
 }
 
-void Log::toFile(const std::string& path) {
+bool Log::toFile(const std::string& path) {
     flushRepeats(); // counts belong to the file their first line went to
     auto& s = state();
     std::lock_guard lock(s.mutex);
     if (s.file.is_open()) s.file.close();
-    if (!path.empty()) s.file.open(path, std::ios::app);
+    if (path.empty()) return true;
+    s.file.open(path, std::ios::app);
+    return s.file.is_open();
+}
+
+std::string Log::excerpt(std::string_view text, size_t max) {
+    if (text.size() <= max) return std::string(text);
+    size_t end = max;
+    // Not inside a UTF-8 sequence: back up over its continuation bytes.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end)) + "\u2026 (" + std::to_string(text.size()) + " bytes)";
 }
 
 void Log::setQuiet(bool quiet) {

@@ -26,8 +26,13 @@ class Log {
     // Lines written so far (repeats that were only counted are not).
     static uint64_t written();
 
-    static void toFile(const std::string& path); // empty path: back to stderr
-    static void setQuiet(bool quiet);            // tests: keep lines in memory only
+    // Empty path: back to stderr. False when the file cannot be opened for appending (the log
+    // then goes to stderr).
+    static bool toFile(const std::string& path);
+    static void setQuiet(bool quiet); // tests: keep lines in memory only
+    // `text` for a message: at most `max` bytes (cut on a character boundary) and, when cut, how
+    // long it was, so that an argument of any size makes a line of sane length.
+    static std::string excerpt(std::string_view text, size_t max = 160);
 
     static std::deque<std::string> lines();
     static bool contains(std::string_view text);

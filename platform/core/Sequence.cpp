@@ -48,7 +48,8 @@ bool Sequence::stepIfReady(Handle h) {
         // The child's end wakes the parent in the same frame.
     } else {
         const Time& t = *p.clock;
-        if (t.frameCount <= p.waitFrame || t.time < p.waitUntil || t.unscaledTime < p.waitUntilReal)
+        if (t.frameCount <= p.waitFrame || t.time < p.waitUntil ||
+            t.sceneRealTime < p.waitUntilReal)
             return false;
     }
     h.resume();
@@ -69,7 +70,8 @@ void WaitSeconds::await_suspend(Sequence::Handle h) const {
     p.child = {};
     p.waitFrame = p.clock->frameCount;
     p.waitUntil = realtime ? 0 : p.clock->time + seconds;
-    p.waitUntilReal = realtime ? p.clock->unscaledTime + seconds : 0;
+    // A real-time wait is the scene's: it stands while the world is held, as the scene does.
+    p.waitUntilReal = realtime ? p.clock->sceneRealTime + seconds : 0;
 }
 
 void WaitFrame::await_suspend(Sequence::Handle h) const {

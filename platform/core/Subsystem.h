@@ -15,6 +15,11 @@ class Subsystem {
     virtual void update(World&) {}           // 6: after delayed calls and sequences
     virtual void render(World&) {}           // 8: before the overlay pass
     virtual void endFrame(World&) {}         // 9: after destruction
+
+    // While the world is held (World::holdWhile) the scene stands still: update() is called
+    // only on the layers that answer true here, the device's own (the ad sandboxes, whose
+    // advert is what holds the game). The other steps of a held frame: see World::frame.
+    virtual bool runsWhileHeld() const { return false; }
 };
 
 } // namespace fl

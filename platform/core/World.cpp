@@ -202,31 +202,37 @@ void World::compactBehaviours() {
 void World::frame(float realDelta) {
     MainThread::check("running a frame");
     if (!(realDelta >= 0)) realDelta = 0;
-    time_.unscaledDeltaTime = realDelta;
-    time_.deltaTime = std::min(realDelta, Time::kMaxDelta) * time_.timeScale;
+    held_ = hold_ && hold_();
+    const float sceneDelta = held_ ? 0.0f : realDelta;
+    time_.unscaledDeltaTime = sceneDelta;
+    time_.deltaTime = std::min(sceneDelta, Time::kMaxDelta) * time_.timeScale;
     time_.unscaledTime += realDelta;
+    time_.sceneRealTime += sceneDelta;
     time_.time += time_.deltaTime;
     ++time_.frameCount;
 
-    for (auto& s : subsystems_) s->pollInput(*this);   // 1
-    for (auto& s : subsystems_) s->switchScene(*this); // 2
-    runStarts();                                       // 3
-    if (!heldTouches_.empty()) deliverHeldTouches();
-    fixedAccumulator_ += time_.deltaTime; // 4
-    const double step = Time::kFixedStep;
-    while (fixedAccumulator_ + 1e-9 >= step) {
-        fixedAccumulator_ -= step;
-        eachLive("onFixedStep", [](Behaviour& b) { b.onFixedStep(); });
-        for (auto& s : subsystems_) s->fixedStep(*this, Time::kFixedStep);
+    for (auto& s : subsystems_) s->pollInput(*this); // 1
+    if (!held_) {
+        for (auto& s : subsystems_) s->switchScene(*this); // 2
+        runStarts();                                       // 3
+        if (!heldTouches_.empty()) deliverHeldTouches();
+        fixedAccumulator_ += time_.deltaTime; // 4
+        const double step = Time::kFixedStep;
+        while (fixedAccumulator_ + 1e-9 >= step) {
+            fixedAccumulator_ -= step;
+            eachLive("onFixedStep", [](Behaviour& b) { b.onFixedStep(); });
+            for (auto& s : subsystems_) s->fixedStep(*this, Time::kFixedStep);
+        }
+        eachLive("onFrame", [](Behaviour& b) { b.onFrame(); }); // 5
     }
-    eachLive("onFrame", [](Behaviour& b) { b.onFrame(); });           // 5
     MainThread::runPosted([this](const std::function<void()>& work) { // 6
         guard(nullptr, "posted work", work);
     });
-    scheduler_.run(time_, *this);
-    for (auto& s : subsystems_) s->update(*this);
-    eachLive("onLateFrame", [](Behaviour& b) { b.onLateFrame(); }); // 7
-    if (windowed_) {                                                // 8
+    if (!held_) scheduler_.run(time_, *this);
+    for (auto& s : subsystems_)
+        if (!held_ || s->runsWhileHeld()) s->update(*this);
+    if (!held_) eachLive("onLateFrame", [](Behaviour& b) { b.onLateFrame(); }); // 7
+    if (windowed_) {                                                            // 8
         for (auto& s : subsystems_) s->render(*this);
         overlayPass();
     }

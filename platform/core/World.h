@@ -77,6 +77,15 @@ class World {
     // One frame of `realDelta` seconds (see the order in World.cpp).
     void frame(float realDelta);
 
+    // Something outside the game has the whole screen (a full-screen advert): each frame that
+    // begins with `held` answering true is a held frame, in which the scene stands still (no
+    // scene switch, starts, steps, frame hooks, delayed calls, sequences or tweens; the deltas
+    // are 0 and the scaled clock stands) and only input, posted work, the device's layers
+    // (Subsystem::runsWhileHeld), drawing and the end of the frame run. It goes on where it
+    // stood with the first frame that is not held.
+    void holdWhile(std::function<bool()> held) { hold_ = std::move(held); }
+    bool held() const { return held_; }
+
     // The dispatch guard: runs `f`; an error is logged as "error: Class.op: what" and swallowed.
     // Everything a hook does runs inside one, so inHook() tells game code from the frame itself.
     template <class F> bool guard(const Component* c, std::string_view op, F&& f) {
@@ -189,6 +198,8 @@ class World {
     Scheduler scheduler_;
     Time time_;
     double fixedAccumulator_ = 0;
+    std::function<bool()> hold_;
+    bool held_ = false;
     std::string sceneName_;
     bool windowed_ = false;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;

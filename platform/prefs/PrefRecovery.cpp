@@ -63,33 +63,80 @@ std::string immutableUri(const fs::path& db) {
     return uri + "?mode=ro&immutable=1";
 }
 
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t be32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<uint8_t>(bytes[at + k]);
+    return v;
+}
+
 struct LogHeader {
     bool valid = false;
-    int commits = 0;
+    int commits = 0;   // committed transactions in the frames SQLite takes
+    int frames = 0;    // frames of this generation (matching salts), damaged ones included
+    int damagedAt = 0; // see LogCheck
 };
 
-// A SQLite log: a 32-byte header (magic, format 3007000, page size, salts), then frames of a
-// 24-byte header and a page; a frame whose header carries the database size ends a transaction.
-// Frames of an older generation have other salts.
-LogHeader readLogHeader(const fs::path& wal) {
-    std::ifstream in(wal, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// A SQLite log: a 32-byte header (magic, format 3007000, page size, salts, checksum), then frames
+// of a 24-byte header and a page; a frame whose header carries the database size ends a
+// transaction. Frames of an older generation have other salts. Each frame's checksum runs on from
+// the one before, so SQLite takes the frames up to the first bad one and none after it.
+LogHeader readLogHeader(const std::string& bytes) {
     LogHeader h;
     if (bytes.size() < 32) return h;
-    auto be32 = [&](size_t at) {
-        uint32_t v = 0;
-        for (size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<uint8_t>(bytes[at + k]);
-        return v;
-    };
-    const uint32_t magic = be32(0), format = be32(4), pageSize = be32(8);
+    const uint32_t magic = be32(bytes, 0), format = be32(bytes, 4), pageSize = be32(bytes, 8);
     if ((magic != 0x377f0682 && magic != 0x377f0683) || format != 3007000) return h;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return h;
+    // The checksum adds 32-bit words in the byte order the magic's last bit names.
+    const bool bigEndian = magic & 1;
+    auto word = [&](size_t at) {
+        const uint32_t v = be32(bytes, at);
+        return bigEndian ? v : __builtin_bswap32(v);
+    };
+    uint32_t s0 = 0, s1 = 0;
+    auto sum = [&](size_t from, size_t n) {
+        for (size_t at = from; at < from + n; at += 8) {
+            s0 += word(at) + s1;
+            s1 += word(at + 4) + s0;
+        }
+    };
+    sum(0, 24);
+    if (s0 != be32(bytes, 24) || s1 != be32(bytes, 28)) return h; // SQLite ignores such a log
     h.valid = true;
-    const uint32_t salt1 = be32(16), salt2 = be32(20);
+    const uint32_t salt1 = be32(bytes, 16), salt2 = be32(bytes, 20);
+    // Frames are written in order, so frames of this generation after one SQLite stops at (a bad
+    // checksum, a salt that changed) are saves it would drop; older frames beyond the end of the
+    // current ones are not.
+    bool taking = true;
+    bool lostCommit = false;
+    int index = 0;
     for (size_t at = 32; at + 24 + pageSize <= bytes.size(); at += 24 + pageSize) {
-        if (be32(at + 8) != salt1 || be32(at + 12) != salt2) break;
-        if (be32(at + 4) != 0) ++h.commits;
+        ++index;
+        const bool current = be32(bytes, at + 8) == salt1 && be32(bytes, at + 12) == salt2;
+        const bool commit = be32(bytes, at + 4) != 0;
+        if (current) ++h.frames;
+        if (taking) {
+            if (current) {
+                sum(at, 8);
+                sum(at + 24, pageSize);
+            }
+            if (current && be32(bytes, at) != 0 && s0 == be32(bytes, at + 16) &&
+                s1 == be32(bytes, at + 20)) {
+                if (commit) ++h.commits;
+                continue;
+            }
+            taking = false;
+            h.damagedAt = index;
+        }
+        lostCommit = lostCommit || (current && commit);
     }
+    // Stopping in the unfinished last transaction, or at frames of an older generation, loses
+    // nothing that was saved.
+    if (!lostCommit) h.damagedAt = 0;
     return h;
 }
 
@@ -139,13 +186,19 @@ PrefRecovery::LogCheck PrefRecovery::checkLog(const fs::path& db) {
         readSession(alone.get(), fileToken, fileBase);
     }
 
-    const LogHeader header = walIsFile ? readLogHeader(wal) : LogHeader{};
+    const LogHeader header = walIsFile ? readLogHeader(readAll(wal)) : LogHeader{};
     if (!header.valid) {
         check.verdict = Log::NotALog; // SQLite would drop it without a word
         return check;
     }
     check.commits = header.commits;
-    if (header.commits == 0) return check; // nothing SQLite would replay
+    check.frames = header.frames;
+    check.damagedAt = header.damagedAt;
+    if (header.commits == 0) {
+        // Nothing SQLite would replay; damaged, it is no log it can use.
+        if (header.damagedAt > 0) check.verdict = Log::NotALog;
+        return check;
+    }
     if (!present(db)) {
         check.verdict = Log::Foreign; // a log without its file would fill a new store
         return check;
@@ -163,6 +216,50 @@ PrefRecovery::LogCheck PrefRecovery::checkLog(const fs::path& db) {
     const bool ours = readable && (logToken == fileToken || logBase == fileToken);
     check.verdict = ours ? Log::Ours : Log::Foreign;
     return check;
+}
+
+PrefRecovery::Journal PrefRecovery::checkJournal(const fs::path& db) {
+    const fs::path journal = companion(db, "-journal");
+    if (!present(journal)) return Journal::None;
+    std::error_code ec;
+    if (!fs::is_regular_file(journal, ec)) return Journal::NotAJournal;
+    const auto size = fs::file_size(journal, ec);
+    if (ec || size == 0) return Journal::None; // SQLite ignores it; it holds nothing
+    // The header: an 8-byte magic, the record count, the checksum nonce, the file's size before
+    // the save, the sector size and the page size.
+    std::string head(28, '\0');
+    {
+        std::ifstream in(journal, std::ios::binary);
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        if (in.gcount() != static_cast<std::streamsize>(head.size())) return Journal::NotAJournal;
+    }
+    static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    if (head.compare(0, 8, reinterpret_cast<const char*>(kMagic), 8) != 0)
+        return Journal::NotAJournal;
+    if (!present(db)) return Journal::Foreign; // a journal without its file
+
+    int64_t fileToken = 0, fileBase = 0;
+    int pageSize = 0;
+    {
+        int rc;
+        auto alone = openSqlite(immutableUri(db), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, 0, rc);
+        SqlStatement st(alone.get(), "PRAGMA page_size");
+        if (rc != SQLITE_OK || !st.ok() || st.step() != SQLITE_ROW) return Journal::Foreign;
+        pageSize = sqlite3_column_int(st.get(), 0);
+        readSession(alone.get(), fileToken, fileBase);
+    }
+    if (be32(head, 24) != static_cast<uint32_t>(pageSize)) return Journal::Foreign;
+
+    // Rolled back in a private copy, as SQLite would roll it back here.
+    Copy copy(db, false, true);
+    if (!copy.ok()) return Journal::Foreign;
+    int rc;
+    auto rolled = openSqlite(copy.file().string(), SQLITE_OPEN_READWRITE, 0, rc);
+    SqlStatement st(rolled.get(), "SELECT count(*) FROM sqlite_master");
+    if (rc != SQLITE_OK || !st.ok() || st.step() != SQLITE_ROW) return Journal::Foreign;
+    int64_t token = 0, base = 0;
+    readSession(rolled.get(), token, base);
+    return token == fileToken || token == fileBase ? Journal::Ours : Journal::Foreign;
 }
 
 bool PrefRecovery::setAside(const fs::path& db, fs::path& aside, std::string& why) {
@@ -186,12 +283,34 @@ bool PrefRecovery::setAsideLog(const fs::path& db, const char* label, fs::path& 
     return moveIfPresent(companion(db, "-shm"), shm, why);
 }
 
+bool PrefRecovery::setAsideJournal(const fs::path& db, const char* label, fs::path& aside,
+                                   std::string& why) {
+    aside = freeName(companion(db, "-journal").string() + "." + label + "-" + stamp());
+    return moveIfPresent(companion(db, "-journal"), aside, why);
+}
+
+void PrefRecovery::dropUnusedLog(const fs::path& db, bool hadLog, bool hadIndex) {
+    const fs::path wal = companion(db, "-wal"), shm = companion(db, "-shm");
+    std::error_code ec;
+    if (!hadLog && fs::is_regular_file(wal, ec) && fs::file_size(wal, ec) == 0 && !ec)
+        fs::remove(wal, ec);
+    if (!hadIndex && !present(wal) && fs::is_regular_file(shm, ec)) fs::remove(shm, ec);
+}
+
+bool PrefRecovery::keepCopyOfLog(const fs::path& db, fs::path& copy, std::string& why) {
+    copy = freeName(companion(db, "-wal").string() + ".broken-" + stamp());
+    std::error_code ec;
+    fs::copy_file(companion(db, "-wal"), copy, ec);
+    if (ec) why = "cannot copy " + companion(db, "-wal").string() + ": " + ec.message();
+    return !ec;
+}
+
 bool PrefRecovery::setAsideIndex(const fs::path& db, fs::path& aside, std::string& why) {
     aside = freeName(companion(db, "-shm").string() + ".unused-" + stamp());
     return moveIfPresent(companion(db, "-shm"), aside, why);
 }
 
-PrefRecovery::Copy::Copy(const fs::path& db, bool withLog) {
+PrefRecovery::Copy::Copy(const fs::path& db, bool withLog, bool withJournal) {
     std::string tmpl = (fs::temp_directory_path() / "firelane-prefs-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return;
     dir_ = tmpl;
@@ -199,6 +318,7 @@ PrefRecovery::Copy::Copy(const fs::path& db, bool withLog) {
     std::error_code ec;
     fs::copy_file(db, to, ec);
     if (!ec && withLog) fs::copy_file(companion(db, "-wal"), companion(to, "-wal"), ec);
+    if (!ec && withJournal) fs::copy_file(companion(db, "-journal"), companion(to, "-journal"), ec);
     if (!ec) file_ = to;
 }
 

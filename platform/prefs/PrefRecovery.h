@@ -17,6 +17,11 @@ namespace fl {
 // (nothing of the log copied in yet) or the token (partly copied in). Any other pair means the
 // log belongs to another copy of the store (a backup put back while a stale log lay beside it),
 // and replaying it would write that copy's pages over this one.
+//
+// A rollback journal ("-journal") holds the pages a save was about to overwrite; SQLite writes
+// them back before anything reads the file. The same tokens tell whose it is: rolled back, the
+// file must hold the token the file holds now (nothing or part of the save written) or its base
+// (the session's first save).
 class PrefRecovery {
   public:
     enum class Log {
@@ -28,7 +33,15 @@ class PrefRecovery {
     };
     struct LogCheck {
         Log verdict = Log::None;
-        int commits = 0; // transactions in the log
+        int commits = 0;   // transactions SQLite takes from the log
+        int frames = 0;    // frames of the log's current generation, the damaged ones included
+        int damagedAt = 0; // the first frame (from 1) SQLite stops at with frames after it; 0: none
+    };
+    enum class Journal {
+        None,       // no journal, or an empty one
+        Ours,       // a save of this file that did not finish: SQLite rolls it back
+        Foreign,    // written on another copy of the store: rolling it back would write its pages
+        NotAJournal // bytes that are not a SQLite rollback journal
     };
 
     static bool present(const std::filesystem::path& p);
@@ -41,6 +54,8 @@ class PrefRecovery {
 
     // Judges "<db>-wal" without changing anything in db's folder.
     static LogCheck checkLog(const std::filesystem::path& db);
+    // Judges "<db>-journal" without changing anything in db's folder.
+    static Journal checkJournal(const std::filesystem::path& db);
 
     // Renames db and its companions to "<db>.broken-YYYYmmdd-HHMMSS" ("-2", "-3"... when taken).
     static bool setAside(const std::filesystem::path& db, std::filesystem::path& aside,
@@ -50,12 +65,21 @@ class PrefRecovery {
                             std::filesystem::path& aside, std::string& why);
     static bool setAsideIndex(const std::filesystem::path& db, std::filesystem::path& aside,
                               std::string& why); // a "-shm" alone
+    // Renames the journal to "<db>-journal.<label>-YYYYmmdd-HHMMSS".
+    static bool setAsideJournal(const std::filesystem::path& db, const char* label,
+                                std::filesystem::path& aside, std::string& why);
+    // Removes a log that is empty and its index when neither was there before (had*): what an
+    // open that failed made. Anything with content stays.
+    static void dropUnusedLog(const std::filesystem::path& db, bool hadLog, bool hadIndex);
+    // Copies the log to "<db>-wal.broken-YYYYmmdd-HHMMSS", leaving it in place for SQLite.
+    static bool keepCopyOfLog(const std::filesystem::path& db, std::filesystem::path& copy,
+                              std::string& why);
 
     // A private copy of db (and of its log when withLog) in a new temporary folder, removed with
     // the object. SQLite may replay and index the copy freely.
     class Copy {
       public:
-        Copy(const std::filesystem::path& db, bool withLog);
+        Copy(const std::filesystem::path& db, bool withLog, bool withJournal = false);
         ~Copy();
         Copy(const Copy&) = delete;
         Copy& operator=(const Copy&) = delete;

@@ -10,6 +10,7 @@
 #include <random>
 #include <sqlite3.h>
 #include <string_view>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -97,6 +98,18 @@ int64_t newToken() {
 
 const char* const kUnsaved = "; this session's changes will not be saved";
 
+// SQLite says "disk I/O error" when the disk fills up while it extends its index file, and
+// "database or disk is full" elsewhere: either way, when the folder's disk has no room left, that
+// is what the player needs to hear.
+std::string diskProblem(const fs::path& file, const std::string& said) {
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    struct statvfs st {};
+    if (statvfs(dir.c_str(), &st) != 0) return said;
+    const unsigned long long room = static_cast<unsigned long long>(st.f_bavail) * st.f_frsize;
+    if (room >= 64 * 1024) return said;
+    return "the disk is full: " + std::to_string(room / 1024) + " KB free (" + said + ")";
+}
+
 // A new store is built beside its place and moved in whole, so a kill while it is being made
 // never leaves an empty prefs.db (which the next start would take for a damaged one).
 int createStoreFile(const fs::path& dbFile) {
@@ -132,14 +145,41 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
         return inMemory();
     }
 
+    // A journal is rolled back only onto the file it was written on; any other goes aside, as
+    // SQLite would otherwise write its pages over this file before anything is read.
+    const PrefRecovery::Journal journal = PrefRecovery::checkJournal(dbFile);
+    if (journal == PrefRecovery::Journal::Foreign ||
+        journal == PrefRecovery::Journal::NotAJournal) {
+        const bool foreign = journal == PrefRecovery::Journal::Foreign;
+        const std::string what = foreign ? "was not written on top of it (a journal of another "
+                                           "copy of the store)"
+                                         : "is not a SQLite journal";
+        fs::path aside;
+        std::string why;
+        if (!PrefRecovery::setAsideJournal(dbFile, foreign ? "foreign" : "broken", aside, why)) {
+            Log::error("prefs: the journal beside " + name + " " + what +
+                       " and could not be moved (" + why + ")" + kUnsaved);
+            return inMemory();
+        }
+        Log::error("prefs: the journal beside " + name + " " + what + "; moved it to " +
+                   aside.string() + " unread and opened the store as it is");
+    } else if (journal == PrefRecovery::Journal::Ours) {
+        Log::info("prefs: the last session did not finish a save; it is undone from " +
+                  PrefRecovery::companion(dbFile, "-journal").string());
+    }
+
     // A log is replayed only onto the file it was written on; any other goes aside first.
     const PrefRecovery::LogCheck log = PrefRecovery::checkLog(dbFile);
     if (log.verdict == PrefRecovery::Log::Foreign || log.verdict == PrefRecovery::Log::NotALog) {
         fs::path aside;
         std::string why;
-        const char* what = log.verdict == PrefRecovery::Log::Foreign
-                               ? "was not written on top of it (a log of another copy of the store)"
-                               : "is not a SQLite log";
+        const std::string what =
+            log.verdict == PrefRecovery::Log::Foreign
+                ? "was not written on top of it (a log of another copy of the store)"
+            : log.damagedAt > 0
+                ? "is damaged at its frame " + std::to_string(log.damagedAt) + " of " +
+                      std::to_string(log.frames) + ", before any whole save"
+                : "is not a SQLite log";
         if (!PrefRecovery::setAsideLog(
                 dbFile, log.verdict == PrefRecovery::Log::Foreign ? "foreign" : "broken", aside,
                 why)) {
@@ -149,6 +189,19 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
         }
         Log::error("prefs: the log beside " + name + " " + what + "; moved it to " +
                    aside.string() + " unread and opened the store as it is");
+    } else if (log.verdict == PrefRecovery::Log::Ours && log.damagedAt > 0) {
+        // SQLite takes the saves before the damage and drops the rest: they are kept in a copy.
+        fs::path copy;
+        std::string why;
+        const std::string what = "prefs: the log beside " + name + " is damaged at its frame " +
+                                 std::to_string(log.damagedAt) + " of " +
+                                 std::to_string(log.frames) + "; " + std::to_string(log.commits) +
+                                 " saved frames before it are taken";
+        if (!PrefRecovery::keepCopyOfLog(dbFile, copy, why)) {
+            Log::error(what + ", but the log could not be copied (" + why + ")" + kUnsaved);
+            return inMemory();
+        }
+        Log::error(what + " and the whole log is kept in " + copy.string());
     } else if (log.verdict == PrefRecovery::Log::Ours) {
         Log::info("prefs: the last session did not close the store; " +
                   std::to_string(log.commits) + " saved frames are taken from its log");
@@ -165,7 +218,13 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
 
     OpenProblem problem;
     std::string reason;
-    if (auto store = tryOpen(dbFile, problem, reason)) return store;
+    const bool hadLog = PrefRecovery::present(PrefRecovery::companion(dbFile, "-wal"));
+    const bool hadIndex = PrefRecovery::present(PrefRecovery::companion(dbFile, "-shm"));
+    auto store = tryOpen(dbFile, problem, reason);
+    // An open that could not write (a full disk) may have made an empty log and its index on
+    // the way; left there, they would outlive the session that never used them.
+    if (!store || !store->saves()) PrefRecovery::dropUnusedLog(dbFile, hadLog, hadIndex);
+    if (store) return store;
     if (problem == OpenProblem::Unavailable) {
         Log::error("prefs: cannot open " + name + " (" + reason + "); the file was left as it is" +
                    kUnsaved);
@@ -180,16 +239,49 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
         return inMemory();
     }
     std::string reasonNew;
-    auto store = tryOpen(dbFile, problem, reasonNew, /*quiet=*/true);
+    store = tryOpen(dbFile, problem, reasonNew, /*quiet=*/true);
     if (!store) {
         Log::error("prefs: " + name + " cannot be read (" + reason + "); moved it to " +
                    aside.string() + " but no new store could be made there (" + reasonNew + ")" +
                    kUnsaved);
         return inMemory();
     }
+    // What can still be read of the old file goes into the new one, and is saved there.
+    const int carried = store->carryOver(aside);
     Log::error("prefs: " + name + " cannot be read (" + reason + "); moved it to " +
-               aside.string() + " and started an empty store");
+               aside.string() +
+               (carried > 0 ? " and started a new store with the " + std::to_string(carried) +
+                                  (carried == 1 ? " key" : " keys") + " still readable in it"
+                            : " and started an empty store"));
     return store;
+}
+
+int PrefStore::carryOver(const fs::path& damaged) {
+    std::error_code ec;
+    if (!fs::is_regular_file(damaged, ec)) return 0;
+    // A private copy with the log that went aside with it: SQLite may replay and index it.
+    const bool withLog = fs::is_regular_file(PrefRecovery::companion(damaged, "-wal"), ec);
+    PrefRecovery::Copy copy(damaged, withLog);
+    if (!copy.ok()) return 0;
+    int rc;
+    auto db = openSqlite(copy.file().string(), SQLITE_OPEN_READWRITE, 0, rc);
+    int version = 0;
+    if (rc != SQLITE_OK || queryInt(db.get(), "PRAGMA user_version", version) != SQLITE_OK ||
+        version != kSchemaVersion)
+        return 0; // not a store of ours: nothing in it is a key of the game
+    PrefStore old;
+    std::string reason;
+    old.load(db.get(), reason, /*quiet=*/true); // the rows up to the first it cannot read
+    for (auto& [key, entry] : old.entries_) {
+        if (auto* i = std::get_if<int>(&entry.value))
+            setInt(key, *i);
+        else if (auto* f = std::get_if<float>(&entry.value))
+            setFloat(key, *f);
+        else
+            setString(key, std::get<std::string>(entry.value));
+    }
+    flush();
+    return static_cast<int>(old.entries_.size());
 }
 
 std::unique_ptr<PrefStore> PrefStore::read(const fs::path& dbFile, std::string& problem,
@@ -219,12 +311,35 @@ std::unique_ptr<PrefStore> PrefStore::read(const fs::path& dbFile, std::string& 
         return nullptr;
     }
 
+    // Notes of what the game will do at its next start, one per companion it handles.
+    auto tell = [&](const std::string& what) { note += (note.empty() ? "" : "; ") + what; };
+    const PrefRecovery::Journal journal = PrefRecovery::checkJournal(dbFile);
+    if (journal == PrefRecovery::Journal::Foreign)
+        tell("the journal beside " + name +
+             " belongs to another copy of the store; the game will set it aside, unread");
+    else if (journal == PrefRecovery::Journal::NotAJournal)
+        tell("the journal beside " + name +
+             " is not a SQLite journal; the game will set it aside, unread");
+    else if (journal == PrefRecovery::Journal::Ours)
+        tell("the journal beside " + name +
+             " holds a save the last session did not finish; the game will undo it");
+    const bool undo = journal == PrefRecovery::Journal::Ours;
+
     const PrefRecovery::LogCheck log = PrefRecovery::checkLog(dbFile);
     if (log.verdict == PrefRecovery::Log::Foreign)
-        note = "the log beside " + name +
-               " belongs to another copy of the store; the game will set it aside, unread";
+        tell("the log beside " + name +
+             " belongs to another copy of the store; the game will set it aside, unread");
+    else if (log.verdict == PrefRecovery::Log::NotALog && log.damagedAt > 0)
+        tell("the log beside " + name + " is damaged at its frame " +
+             std::to_string(log.damagedAt) + " of " + std::to_string(log.frames) +
+             ", before any whole save; the game will set it aside, unread");
     else if (log.verdict == PrefRecovery::Log::NotALog)
-        note = "the log beside " + name + " is not a SQLite log; the game will set it aside";
+        tell("the log beside " + name + " is not a SQLite log; the game will set it aside");
+    else if (log.verdict == PrefRecovery::Log::Ours && log.damagedAt > 0)
+        tell("the log beside " + name + " is damaged at its frame " +
+             std::to_string(log.damagedAt) + " of " + std::to_string(log.frames) +
+             "; the game will take the " + std::to_string(log.commits) +
+             " saved frames before it and keep a copy of the whole log");
 
     std::unique_ptr<PrefStore> store(new PrefStore);
     int rc;
@@ -238,9 +353,10 @@ std::unique_ptr<PrefStore> PrefStore::read(const fs::path& dbFile, std::string& 
         int version = 0;
         return store->inspect(db.get(), version, reason);
     };
-    if (log.verdict == PrefRecovery::Log::Ours) {
-        // Replayed in a private copy: SQLite writes an index, and the folder must stay as it is.
-        PrefRecovery::Copy copy(dbFile, true);
+    if (log.verdict == PrefRecovery::Log::Ours || undo) {
+        // Replayed (or rolled back) in a private copy: SQLite writes there, and the folder must
+        // stay as it is.
+        PrefRecovery::Copy copy(dbFile, log.verdict == PrefRecovery::Log::Ours, undo);
         if (!copy.ok()) {
             problem = name + " could not be copied to be read";
             return nullptr;
@@ -272,7 +388,9 @@ int PrefStore::inspect(sqlite3* db, int& version, std::string& reason) {
         return fail(SQLITE_FORMAT, "schema version " + std::to_string(version) +
                                        ", this build reads " + std::to_string(kSchemaVersion));
     if (version == 0) return SQLITE_OK;
-    SqlStatement st(db, "PRAGMA quick_check");
+    // The whole check, indexes against their tables included: a key missing from its index
+    // would take every later write as a second row, and the first row would still be read.
+    SqlStatement st(db, "PRAGMA integrity_check(1)");
     if (!st.ok()) return fail(errorCode(db));
     if ((rc = st.step()) != SQLITE_ROW) return fail(rc);
     const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
@@ -286,6 +404,7 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(const fs::path& dbFile, OpenProble
     auto fail = [&](sqlite3* db, int code, std::string why = {}) {
         problem = isBadContent(code) ? OpenProblem::BadFile : OpenProblem::Unavailable;
         reason = !why.empty() ? why : db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+        if (problem == OpenProblem::Unavailable) reason = diskProblem(dbFile, reason);
         return nullptr;
     };
 
@@ -297,6 +416,10 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(const fs::path& dbFile, OpenProble
     const auto type = fs::status(dbFile, ec).type();
     if (type == fs::file_type::directory) return fail(nullptr, SQLITE_NOTADB, "it is a folder");
     const bool hasLog = PrefRecovery::present(PrefRecovery::companion(dbFile, "-wal"));
+    // A journal still here is this file's own (open() set any other aside): SQLite rolls it back
+    // at the first read, which needs the right to write.
+    const bool hasJournal = PrefRecovery::present(PrefRecovery::companion(dbFile, "-journal")) &&
+                            folderWritable(dbFile);
     const bool exists = PrefRecovery::present(dbFile);
     const auto size = exists ? fs::file_size(dbFile, ec) : 0;
     // SQLite would take an empty file for a new store; ours never are, so one was cut short.
@@ -306,10 +429,11 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(const fs::path& dbFile, OpenProble
         // Without a log the file alone is the store: read it as it is, creating nothing beside
         // it (a read-only folder included). With one, SQLite reads through it, under its locks.
         std::string why;
-        SqliteHandle db = hasLog
-                              ? openSqlite(dbFile.string(), SQLITE_OPEN_READONLY, kOpenBusyMs, rc)
-                              : openSqlite(PrefRecovery::fileOnlyUri(dbFile),
-                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, kOpenBusyMs, rc);
+        SqliteHandle db =
+            hasJournal ? openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE, kOpenBusyMs, rc)
+            : hasLog   ? openSqlite(dbFile.string(), SQLITE_OPEN_READONLY, kOpenBusyMs, rc)
+                       : openSqlite(PrefRecovery::fileOnlyUri(dbFile),
+                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, kOpenBusyMs, rc);
         if (rc != SQLITE_OK) return fail(db.get(), rc);
         if ((rc = store->inspect(db.get(), version, why)) != SQLITE_OK)
             return fail(db.get(), rc, why);
@@ -336,7 +460,7 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(const fs::path& dbFile, OpenProble
     auto failWrite = [&](int code) -> std::unique_ptr<PrefStore> {
         if (version != 0 && !isBadContent(code)) {
             const std::string why = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code);
-            return readOnly(why);
+            return readOnly(diskProblem(dbFile, why));
         }
         return fail(db.get(), code);
     };
@@ -395,7 +519,7 @@ int PrefStore::prepare(std::string& reason) {
     return rc == SQLITE_ERROR ? SQLITE_FORMAT : rc; // "no such column" and the like: not ours
 }
 
-int PrefStore::load(sqlite3* db, std::string& reason) {
+int PrefStore::load(sqlite3* db, std::string& reason, bool quiet) {
     SqlStatement st(db, "SELECT key, kind, value FROM prefs");
     if (!st.ok()) {
         reason = sqlite3_errmsg(db);
@@ -447,7 +571,7 @@ int PrefStore::load(sqlite3* db, std::string& reason) {
         reason = sqlite3_errmsg(db);
         return rc;
     }
-    if (skipped > 0)
+    if (skipped > 0 && !quiet)
         Log::error("prefs: skipped " + std::to_string(skipped) + (skipped == 1 ? " row" : " rows") +
                    " that this build cannot read (" + firstSkipped + (skipped > 1 ? ", ..." : "") +
                    "); kept the other " + std::to_string(entries_.size()) + " keys");
@@ -514,8 +638,8 @@ void PrefStore::setString(const std::string& key, std::string value) {
     write(key, std::move(value));
 }
 
-void PrefStore::flush() {
-    if (dirty_.empty()) return;
+bool PrefStore::flush() {
+    if (dirty_.empty()) return true;
     sqlite3* db = db_.get();
     sqlite3_stmt* up = upsert_.get();
 
@@ -549,15 +673,16 @@ void PrefStore::flush() {
         if (!sqlite3_get_autocommit(db)) rollback_.run();
         // The changes stay dirty; the next frame tries again. Said once, not every frame.
         if (!saveFailing_)
-            Log::error("prefs: cannot save to " + file_.string() + " (" + why +
+            Log::error("prefs: cannot save to " + file_.string() + " (" + diskProblem(file_, why) +
                        "); will retry at the end of every frame");
         saveFailing_ = true;
-        return;
+        return false;
     }
     if (saveFailing_) Log::info("prefs: saving to " + file_.string() + " works again");
     saveFailing_ = false;
     for (auto* node : dirty_) node->second.dirty = false;
     dirty_.clear();
+    return true;
 }
 
 std::vector<std::pair<std::string, PrefStore::Value>> PrefStore::entries() const {

@@ -66,8 +66,11 @@ class PrefStore {
     void setString(const std::string& key, std::string value);
 
     // Saves the changes made since the last flush in one transaction. Nothing to save: no I/O.
-    // A failed save is logged once and retried by the next flush.
-    void flush();
+    // A failed save is logged once and retried by the next flush. True when nothing is left
+    // unsaved (a store that saves nothing: true when it has nothing to save).
+    bool flush();
+    // False for a store whose changes are never saved (in memory, read-only, unusable file).
+    bool saves() const { return db_ != nullptr; }
 
     // Every key with its value, sorted by key.
     std::vector<std::pair<std::string, Value>> entries() const;
@@ -92,7 +95,9 @@ class PrefStore {
     int prepare(std::string& reason); // SQLite result codes
     // Checks an open file is a store of this build and loads it; the schema version found.
     int inspect(sqlite3* db, int& version, std::string& reason);
-    int load(sqlite3* db, std::string& reason);
+    int load(sqlite3* db, std::string& reason, bool quiet = false);
+    // Writes into this store the keys still readable in a damaged store file; how many.
+    int carryOver(const std::filesystem::path& damaged);
     template <class T> void write(const std::string& key, T&& value);
 
     std::filesystem::path file_;

@@ -62,7 +62,10 @@ struct Checker {
             if (auto cs = o.find("components"); cs != o.end() && cs->is_array())
                 for (size_t k = 0; k < cs->size(); ++k) {
                     const auto& c = (*cs)[k];
-                    if (c.is_object() && c.value("type", "") == "MeshRenderer")
+                    // The scene check reports a "type" that is no string; here it is no renderer.
+                    if (!c.is_object()) continue;
+                    const auto type = c.find("type");
+                    if (type != c.end() && type->is_string() && *type == "MeshRenderer")
                         renderer(file, here + ".components[" + std::to_string(k) + "].fields",
                                  c.value("fields", nlohmann::json::object()));
                 }

@@ -3,6 +3,7 @@
 #include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -62,6 +63,14 @@ const UiAssets::Sprite* UiAssets::sprite(std::string_view name) const {
     return it == sprites_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> UiAssets::iconNames() const {
+    std::vector<std::string> out;
+    for (const auto& [name, s] : sprites_)
+        if (s.icon) out.push_back(name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 bool UiAssets::readSprites(ImFontAtlas& atlas, const std::filesystem::path& dir) {
     atlasFile_ = dir / "atlas.json";
     nlohmann::json doc;
@@ -84,7 +93,8 @@ bool UiAssets::readSprites(ImFontAtlas& atlas, const std::filesystem::path& dir)
                       s.at("y").get<int>(),
                       s.at("w").get<int>(),
                       s.at("h").get<int>(),
-                      s.value("border", 0.0f)};
+                      s.value("border", 0.0f),
+                      s.value("icon", false)};
             if (p.w <= 0 || p.h <= 0 || p.x < 0 || p.y < 0 || p.w > 4096 || p.h > 4096)
                 throw std::runtime_error("sprite \"" + name + "\" has no area");
             pending_.push_back(std::move(p));
@@ -169,6 +179,7 @@ void UiAssets::load(ImFontAtlas& atlas, const std::filesystem::path& spritesDir,
         atlas.CalcCustomRectUV(r, &s.uv0, &s.uv1);
         s.size = ImVec2(static_cast<float>(p.w), static_cast<float>(p.h));
         s.border = p.border;
+        s.icon = p.icon;
         sprites_.emplace(p.name, s);
     }
     spritesLoaded_ = sprites;

@@ -21,9 +21,10 @@ class UiAssets {
     static constexpr float kToolFontSize = 17;  // the inspector and the overlay pass
 
     struct Sprite {
-        ImVec2 uv0, uv1;  // in the font atlas
-        ImVec2 size;      // pixels of the sprite
-        float border = 0; // nine-slice border in pixels (0: stretched whole)
+        ImVec2 uv0, uv1;   // in the font atlas
+        ImVec2 size;       // pixels of the sprite
+        float border = 0;  // nine-slice border in pixels (0: stretched whole)
+        bool icon = false; // a picture that says something itself: no text belongs over it
     };
 
     // spritesDir holds atlas.json and the image it names. Adds to `atlas` and builds it again, so
@@ -33,6 +34,8 @@ class UiAssets {
 
     // nullptr for a name the atlas lacks (and for every name when the atlas did not load).
     const Sprite* sprite(std::string_view name) const;
+    // The names of the icon sprites (Sprite::icon).
+    std::vector<std::string> iconNames() const;
     bool spritesLoaded() const { return spritesLoaded_; }
     bool fontLoaded() const { return fontLoaded_; }
     ImFont* labelFont() const { return labelFont_; }
@@ -46,6 +49,7 @@ class UiAssets {
         int rect;
         int x, y, w, h;
         float border;
+        bool icon;
     };
     bool readSprites(ImFontAtlas& atlas, const std::filesystem::path& dir);
 

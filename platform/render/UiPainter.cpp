@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/AdLayout.h"
+#include "platform/render/TextFit.h"
 #include "platform/render/UiAssets.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -151,7 +152,7 @@ void UiPainter::text(const std::string& s, glm::vec4 rect, float size, ImU32 col
     const glm::vec4 r = v.toWindowRect(rect);
     const float width = r.z - r.x;
     float px = size * v.scale;
-    // Lines are centred one by one; a line too wide for the rect shrinks the whole text.
+    // Lines are centred one by one, at the size that fits the rect (TextFit).
     std::vector<std::string_view>& lines = lines_; // kept: no allocation per label and frame
     lines.clear();
     for (size_t at = 0; at <= s.size();) {
@@ -160,11 +161,9 @@ void UiPainter::text(const std::string& s, glm::vec4 rect, float size, ImU32 col
         lines.emplace_back(s.data() + at, nl - at);
         at = nl + 1;
     }
-    float widest = 0;
-    for (auto l : lines)
-        widest =
-            std::max(widest, font->CalcTextSizeA(px, FLT_MAX, 0, l.data(), l.data() + l.size()).x);
-    if (widest > width && widest > 0) px *= width / widest;
+    px = fittedTextSize(s, px, {width, r.w - r.y}, [&](std::string_view l, float at) {
+        return font->CalcTextSizeA(at, FLT_MAX, 0, l.data(), l.data() + l.size()).x;
+    });
     const float lineH = px;
     float y = (r.y + r.w) * 0.5f - lineH * static_cast<float>(lines.size()) * 0.5f;
     for (auto l : lines) {

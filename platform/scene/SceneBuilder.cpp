@@ -14,11 +14,9 @@ std::vector<SceneObject*> SceneBuilder::build(World& world, const SceneFile& fil
 std::vector<SceneObject*> SceneBuilder::buildPersistent(World& world, const SceneFile& file) {
     const auto& descs = file.objects();
     std::vector<bool> keep(descs.size());
-    for (size_t i = 0; i < descs.size(); ++i) {
-        size_t root = i; // parents are acyclic: the file was checked
-        while (descs[root].parent >= 0) root = static_cast<size_t>(descs[root].parent);
-        keep[i] = descs[root].persistent;
-    }
+    const std::vector<int> roots = SceneFile::rootsOf(descs); // acyclic: the file was checked
+    for (size_t i = 0; i < descs.size(); ++i)
+        keep[i] = descs[static_cast<size_t>(roots[i])].persistent;
     return buildSome(world, file, keep);
 }
 

@@ -69,6 +69,23 @@ std::vector<std::filesystem::path> SceneFile::filesIn(const std::filesystem::pat
     return out;
 }
 
+std::vector<int> SceneFile::rootsOf(const std::vector<ObjectDesc>& objects) {
+    std::vector<int> root(objects.size(), -1);
+    std::vector<size_t> chain;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        chain.clear();
+        size_t k = i;
+        while (root[k] < 0 && objects[k].parent >= 0) {
+            chain.push_back(k);
+            k = static_cast<size_t>(objects[k].parent);
+        }
+        const int r = root[k] >= 0 ? root[k] : static_cast<int>(k);
+        root[k] = r;
+        for (size_t c : chain) root[c] = r;
+    }
+    return root;
+}
+
 int SceneFile::indexOf(std::string_view id) const {
     for (size_t i = 0; i < objects_.size(); ++i)
         if (objects_[i].id == id) return static_cast<int>(i);

@@ -75,6 +75,11 @@ class SceneFile {
     // The included part files as the scene names them ("parts/menu_sound.json"), in order.
     const std::vector<std::string>& parts() const { return parts_; }
     int indexOf(std::string_view id) const; // -1 when absent
+    // The most parents an object of a scene file may have above it.
+    static constexpr int kMaxNesting = 64;
+    // The index of each object's root (itself when it has no parent), in time linear in the
+    // count however long the parent chains are. The parents must be acyclic.
+    static std::vector<int> rootsOf(const std::vector<ObjectDesc>& objects);
 
   private:
     friend class SceneFileChecker;

@@ -276,6 +276,7 @@ void SceneFileChecker::resolveParents() {
     }
     // Walk each parent chain once; 1 = on the chain being walked, 2 = known to end at a root.
     std::vector<char> state(n, 0);
+    std::vector<int> depth(n, 0); // parents above the object, once its state is 2
     std::vector<int> chain;
     for (size_t i = 0; i < n; ++i) {
         chain.clear();
@@ -294,7 +295,20 @@ void SceneFileChecker::resolveParents() {
             fail(pathOf(static_cast<size_t>(k)) / "parent",
                  "the parent chain " + loop + " is a cycle");
         }
-        for (int c : chain) state[static_cast<size_t>(c)] = 2;
+        // From the top of the chain down: each one below the one above it.
+        int d = k >= 0 ? depth[static_cast<size_t>(k)] + 1 : 0;
+        for (auto c = chain.rbegin(); c != chain.rend(); ++c, ++d) {
+            const size_t at = static_cast<size_t>(*c);
+            state[at] = 2;
+            depth[at] = d;
+            // Transforms and activation walk a chain at every change; no real scene nests
+            // more than a few levels.
+            if (d > SceneFile::kMaxNesting)
+                fail(pathOf(at) / "parent",
+                     "objects nest deeper than " + std::to_string(SceneFile::kMaxNesting) +
+                         " levels here (" + jsonQuoted(out_.objects_[at].id) + " has " +
+                         std::to_string(d) + " parents above it)");
+        }
     }
     for (size_t i = 0; i < n; ++i) {
         SceneFile::ObjectDesc& d = out_.objects_[i];
@@ -307,12 +321,11 @@ void SceneFileChecker::resolveParents() {
                  "only a root object (no parent) can be a template; its children belong to it");
         d.persistent = persistent;
     }
-    // Parents may come later in the file, so each object looks up its root.
-    for (size_t i = 0; i < n; ++i) {
-        size_t r = i;
-        while (out_.objects_[r].parent >= 0) r = static_cast<size_t>(out_.objects_[r].parent);
-        out_.objects_[i].isTemplate = rootFlags_[r].second;
-    }
+    // Parents may come later in the file, so each object looks up its root; once per object,
+    // so that a long parent chain costs no more than as many roots.
+    const std::vector<int> roots = SceneFile::rootsOf(out_.objects_);
+    for (size_t i = 0; i < n; ++i)
+        out_.objects_[i].isTemplate = rootFlags_[static_cast<size_t>(roots[i])].second;
 }
 
 void SceneFileChecker::secondPass(const Json& o, const Path& p, size_t i) {

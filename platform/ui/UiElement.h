@@ -21,6 +21,9 @@ class UiElement : public Component {
     // A scroll view's viewport: the elements below its object are seen, and can be pressed,
     // only within its rect.
     bool masksChildren = false;
+    // Nothing a player needs (a background, an ornament): it may lie under an advert, and the
+    // layout check lets it.
+    bool decoration = false;
 
     // Where the element is on the screen now, transform included.
     glm::vec4 screenRect() const;
@@ -47,6 +50,7 @@ class UiElement : public Component {
         s.field("blocksInput", &UiElement::blocksInput);
         s.field("enabled", &UiElement::enabled);
         s.field("masksChildren", &UiElement::masksChildren);
+        s.field("decoration", &UiElement::decoration);
     }
 
   private:

@@ -1,5 +1,6 @@
 #include "platform/ui/UiSystem.h"
 
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
@@ -183,7 +184,7 @@ std::string UiSystem::click(std::string_view className, std::string_view op, con
     if (candidates.empty()) {
         std::string what = std::string(className) + "." + std::string(op);
         if (!std::holds_alternative<std::monostate>(arg)) what += " " + argText(arg);
-        return "no active control bound to " + what;
+        return "no active control bound to " + Log::excerpt(what);
     }
     std::string firstRefusal;
     for (Button* b : candidates) {

@@ -266,7 +266,7 @@ TEST_F(GameAds, TheSeedDecidesWhichAdvertsFillAndTheSameSeedRepeatsBitForBit) {
                              "at 5 close-ad\n"
                              "at 6 click RobotSelection.Play\n"
                              "at 10 close-ad\n"
-                             "at 10.5 click levelSelectionScript.LevelButtonClicked 1\n"
+                             "at 14 click levelSelectionScript.LevelButtonClicked 1\n"
                              "at 15 drive on\n"
                              "at 45 quit\n";
     struct Run {

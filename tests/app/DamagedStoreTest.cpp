@@ -116,6 +116,43 @@ TEST_F(DamagedStore, TheGameStartsSaysSoOnceAndKeepsWhatItFound) {
              fs::copy_file(other.string() + "-wal", db.string() + "-wal");
          },
          true, "prefs.db-wal.foreign-", true},
+        {"a journal of another store",
+         [&] {
+             // Another copy, with other progress, killed in the middle of a save.
+             const fs::path other = tmp / "other" / "prefs.db";
+             {
+                 auto s = PrefStore::open(other);
+                 s->setInt("TotalEarning", 30000);
+             }
+             killedInJournalSave(other, 31000);
+             ASSERT_TRUE(fs::exists(other.string() + "-journal"));
+             goodStore();
+             fs::copy_file(other.string() + "-journal", db.string() + "-journal");
+         },
+         true, "prefs.db-journal.foreign-", true},
+        {"a journal that is no journal",
+         [&] {
+             goodStore();
+             writeBytes(db.string() + "-journal", bytes(3000, false));
+         },
+         true, "prefs.db-journal.broken-", true},
+        {"a log damaged in a frame before its last save",
+         [&] {
+             goodStore();
+             crashAfterSaves(db, 4);
+             std::string wal = fileBytes(db.string() + "-wal");
+             size_t pageSize = 0;
+             const auto frames = logFrames(wal, pageSize);
+             ASSERT_GE(frames.size(), 4u);
+             // The first frame of the last save: the saves before it are whole.
+             size_t k = frames.size() - 2;
+             while (k > 0 && !frames[k - 1].second) --k;
+             wal[frames[k].first + 24 + pageSize / 2] ^= 0x20;
+             writeBytes(db.string() + "-wal", wal);
+         },
+         true, "prefs.db-wal.broken-", true},
+        {"a store whose index misses its rows",
+         [&] { writeBytes(db, storeWithIndexMissingItsRows()); }, false, "prefs.db.broken-", true},
         {"a -shm only",
          [&] {
              goodStore();
@@ -195,11 +232,10 @@ TEST_F(DamagedStore, TheGameStartsSaysSoOnceAndKeepsWhatItFound) {
             ASSERT_EQ(names.size(), 1u) << said[0];
             EXPECT_NE(said[0].find(names[0]), std::string::npos) << said[0];
             const fs::path kept = data / names[0];
-            const std::string suffix = std::string(c.moved).substr(8, 4); // "-wal", "-shm" or not
-            const std::string was = suffix == "-wal" || suffix == "-shm"
-                                        ? found.at("prefs.db" + suffix)
-                                    : found.count("prefs.db") ? found.at("prefs.db")
-                                                              : "";
+            // "prefs.db", "prefs.db-wal", "prefs.db-journal"...: what the name was.
+            const std::string from =
+                std::string(c.moved).substr(0, std::string(c.moved).find('.', 8));
+            const std::string was = found.count(from) ? found.at(from) : "";
             if (fs::is_regular_file(kept))
                 EXPECT_TRUE(fileBytes(kept) == was) << "what was found was changed";
             else
@@ -218,6 +254,85 @@ TEST_F(DamagedStore, TheGameStartsSaysSoOnceAndKeepsWhatItFound) {
             EXPECT_FALSE(fs::exists(db.string() + "-wal"));
         }
     }
+}
+
+// `firelane prefs set` exits 0 only for a write that is kept: on a store that SQLite opens but
+// whose index misses its rows it sets the store aside, carries its keys over and keeps the
+// write; where nothing can be saved it says so and exits 1.
+TEST_F(DamagedStore, PrefsSetSucceedsOnlyForAWriteThatIsKept) {
+    const std::string set = "prefs set TotalEarning int 100 --data-dir ";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        bool readOnly;
+        int status;
+    } cases[] = {
+        {"a store whose index misses its rows",
+         [&] { writeBytes(db, storeWithIndexMissingItsRows()); }, false, 0},
+        {"a read-only folder", [&] { goodStore(); }, true, 1},
+        {"the data folder being a file",
+         [&] {
+             fs::remove_all(data);
+             writeBytes(data, "a file where the folder goes");
+         },
+         false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        c.make();
+        ASSERT_FALSE(HasFatalFailure());
+        BinaryRun r;
+        if (c.readOnly) {
+            const fs::path out = tmp / "out.txt";
+            writeBytes(out, "");
+            fs::permissions(out, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
+                                     ~fs::perms::others_exec);
+            r.status = withoutWriteRights(data, [&] {
+                const auto run = runGame(set + q(data));
+                writeBytes(out, run.out);
+                return run.status;
+            });
+            r.out = fileBytes(out);
+        } else {
+            r = runGame(set + q(data));
+        }
+        EXPECT_EQ(r.status, c.status) << r.out;
+        if (c.status != 0) {
+            EXPECT_NE(r.out.find("error: prefs: \"TotalEarning\" was not saved"), std::string::npos)
+                << r.out;
+            continue;
+        }
+        const auto view = runGame("prefs --data-dir " + q(data));
+        EXPECT_NE(view.out.find("\"TotalEarning\": 100"), std::string::npos) << view.out;
+        EXPECT_NE(view.out.find("\"UnLockLevel\": 6"), std::string::npos) << "carried over";
+    }
+}
+
+// A disk with no room left at start-up: the game says the disk is full, once, plays from the
+// saved progress and leaves the folder as it found it.
+TEST_F(DamagedStore, AFullDiskAtStartIsNamedOnceAndLeavesTheFolderAsItWas) {
+    const int status = onSmallDisk(data, 512 * 1024, [&] {
+        goodStore();
+        const fs::path filler = fillDisk(data);
+        const auto found = snapshot(data);
+        const auto game = runGame("--headless --seconds 1 --data-dir " + q(data));
+        if (game.status != 0) return 10;
+        const auto said = storeLines(game.out);
+        if (said.size() != 1 || said[0].find("the disk is full") == std::string::npos) {
+            std::fprintf(stderr, "%s\n", game.out.c_str());
+            return 11;
+        }
+        if (said[0].find("playing from the saved progress") == std::string::npos) return 12;
+        const auto after = snapshot(data);
+        for (const auto& [name, bytes] : after)
+            if (name.rfind("prefs.db", 0) == 0 && (!found.count(name) || found.at(name) != bytes))
+                return 13;
+        return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "this machine does not allow a private tmpfs";
+    EXPECT_EQ(status, 0);
 }
 
 } // namespace

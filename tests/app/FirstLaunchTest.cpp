@@ -1,10 +1,10 @@
-#include "tests/support/ErrorLines.h"
 #include "app/Game.h"
 #include "game/state/Splash.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneManager.h"
+#include "tests/support/ErrorLines.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -80,11 +80,11 @@ TEST_F(FirstLaunch, DemoTourReachesEveryScreenWithoutAnError) {
     auto g = launch("at 1 click Splash.StartGame\n"
                     "at 3 click RobotSelection.Play\n"
                     "at 7 close-ad\n"
-                    "at 7.5 click levelSelectionScript.LevelButtonClicked 1\n"
-                    "at 13.5 drive on\n"
-                    "at 146 click GameOver.HomeBtnFun\n"
-                    "at 151 close-ad\n");
-    run(*g, 153);
+                    "at 11 click levelSelectionScript.LevelButtonClicked 1\n"
+                    "at 20 drive on\n"
+                    "at 155 click GameOver.HomeBtnFun\n"
+                    "at 160 close-ad\n");
+    run(*g, 165);
     for (const char* s : {"Vehicle Selection", "Level Selection", "Game Play", "Game Over"})
         EXPECT_TRUE(Log::contains(std::string("scene \"") + s + "\" loaded")) << s;
     EXPECT_EQ(scene(*g), "Vehicle Selection");

@@ -1,5 +1,7 @@
 #include "app/PlayScript.h"
+#include "tests/support/TempDir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace fl {
@@ -112,6 +114,52 @@ TEST(PlayScript, NonFiniteNumbersAreRefused) {
         }
         try {
             PlayScript::parse(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
+        }
+    }
+}
+
+// A file that is no script is refused before it is read whole: a folder, an endless device, a
+// file past the size limit, a line past the line limit. The limits themselves are fine.
+TEST(PlayScript, FilesBeyondTheLimitsAreRefused) {
+    test::TempDir dir("script-limits");
+    const auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    };
+    const std::string longest(PlayScript::kMaxLine - 20, 'x');
+    const std::string click = "at 1 click A.B \"" + longest + "\"\n";
+    // As big as a script may be: long comment lines, then the click.
+    const std::string comment = "# " + std::string(PlayScript::kMaxLine - 3, 'y') + "\n";
+    std::string biggest;
+    while (biggest.size() + comment.size() + click.size() <= PlayScript::kMaxBytes)
+        biggest += comment;
+    biggest += std::string(PlayScript::kMaxBytes - biggest.size() - click.size(), '\n') + click;
+    const struct {
+        std::string path;
+        const char* expected; // "": read
+    } cases[] = {
+        {dir.path().string(), "0: "},
+        {"/dev/zero", "0: /dev/zero is over 16 MB"},
+        {write("big.txt", std::string(PlayScript::kMaxBytes + 1, '\n')), "0: "},
+        {write("long.txt",
+               "at 1 quit\nat 2 click A.B \"" + std::string(PlayScript::kMaxLine, 'x') + "\"\n"),
+         "2: the line is "},
+        {write("at-limits.txt", biggest), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (!*c.expected) {
+            PlayScript s;
+            ASSERT_NO_THROW(s = PlayScript::load(c.path));
+            ASSERT_EQ(s.actions.size(), 1u);
+            EXPECT_EQ(std::get<std::string>(s.actions[0].arg), longest);
+            continue;
+        }
+        try {
+            PlayScript::load(c.path);
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();

@@ -1,6 +1,7 @@
 // The daily-reward calendar: its rules over the store, the garage panel as the player meets it,
 // and a claim cut short by a kill of the process.
 #include "game/screens/DailyReward.h"
+#include "ads/RemoteValues.h"
 #include "game/screens/DailyRewardCalendar.h"
 #include "game/screens/OnRewardedComplete.h"
 #include "game/screens/RobotSelection.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@ namespace {
 
 using Calendar = DailyRewardCalendar;
 using namespace std::chrono;
+namespace fs = std::filesystem;
 
 // Noon, so a time zone cannot move the local day across midnight.
 LocalClock::TimePoint noon(int y, unsigned m, unsigned d) {
@@ -332,7 +335,7 @@ TEST_F(DailyPanel, TheDoublingVideoPaysTheClaimOnce) {
     run(1);
     prefs().setInt("dailyRewardDay", 2); // day 3 waits: 200 coins and Vehicle5
     ASSERT_EQ(click("DailyReward", "Open"), "");
-    EXPECT_EQ(daily().prizeTexts[2]->text, "200 + Rescue Van");
+    EXPECT_EQ(daily().prizeTexts[2]->text, "200\n+ Rescue Van");
     EXPECT_FALSE(daily().doubleButton->activeSelf());
     ASSERT_EQ(click("DailyReward", "Claim"), "");
     EXPECT_EQ(prefs().getInt("Vehicle5"), 1);
@@ -342,12 +345,76 @@ TEST_F(DailyPanel, TheDoublingVideoPaysTheClaimOnce) {
     EXPECT_EQ(prefs().getString("R"), "DailyDouble");
     EXPECT_EQ(prefs().getInt("dailyRewardD"), 200);
     EXPECT_EQ(prefs().getInt("FreeCash"), 1);
-    EXPECT_FALSE(daily().doubleButton->activeSelf()) << "one video per claim";
+    EXPECT_NE(prefs().getInt("dailyRewardDoubled"), kToday) << "used only once a video pays";
     run(30); // the video plays, closes and pays
     EXPECT_EQ(prefs().getInt("TotalEarning"), 400);
     EXPECT_EQ(prefs().getInt("FreeCash"), 0);
+    EXPECT_EQ(prefs().getInt("dailyRewardDoubled"), kToday);
+    EXPECT_FALSE(daily().doubleButton->activeSelf()) << "one video per claim";
+    // The garage's counters show the payment at once, not at the next visit.
+    EXPECT_EQ(RobotSelection::instance->totalEarningText->text, "400");
+    EXPECT_EQ(RobotSelection::instance->totalEarningText1->text, "400");
     OnRewardedComplete::instance->GiveReward(); // a second report of the same video
     EXPECT_EQ(prefs().getInt("TotalEarning"), 400);
+    EXPECT_FALSE(errorLogged()) << firstError();
+}
+
+// With no rewarded video ready on either network, DOUBLE IT says so and stays; nothing is
+// asked for, nothing is used up, and a later press with a video ready still pays.
+TEST_F(DailyPanel, DoublingWithNoVideoReadySaysSoAndKeepsTheOffer) {
+    fs::create_directories(tmp / dataName);
+    std::ofstream(tmp / dataName / "adnetworks.json")
+        << R"({"main": {"formats": {"rewarded": {"fill": 0}, "rewarded-interstitial": {"fill": 0}}},
+              "second": {"formats": {"rewarded-video": {"fill": 0}}}})";
+    launch(noon(2026, 12, 24), "at 1 click Splash.StartGame\n");
+    ASSERT_GT(runUntilScene("Vehicle Selection"), 0);
+    run(8); // every rewarded request has had its answer: none filled
+    ASSERT_FALSE(RemoteValues::Instance->RewardedVideoReady());
+    ASSERT_EQ(click("DailyReward", "Open"), "");
+    ASSERT_EQ(click("DailyReward", "Claim"), "");
+    ASSERT_EQ(prefs().getInt("TotalEarning"), 100);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        ASSERT_EQ(click("DailyReward", "DoubleReward"), "");
+        EXPECT_EQ(daily().statusText->text, DailyReward::kNoVideoText);
+        EXPECT_TRUE(daily().doubleButton->activeSelf());
+        EXPECT_EQ(prefs().getInt("FreeCash"), 0) << "no video was asked for";
+        EXPECT_NE(prefs().getString("R"), "DailyDouble");
+        EXPECT_FALSE(prefs().hasKey("dailyRewardDoubled"));
+        run(2);
+        EXPECT_EQ(prefs().getInt("TotalEarning"), 100);
+    }
+    EXPECT_TRUE(Calendar(prefs()).canDouble(kToday));
+    EXPECT_FALSE(errorLogged()) << firstError();
+}
+
+constexpr double kBuyCutscene = 7.6; // the garage's buy cutscene, 0.5 s after the garage starts
+
+// A vehicle granted on the results screen is celebrated by the garage's buy cutscene; on the
+// first garage visit of a day the calendar waits until that has ended, then opens by itself.
+TEST_F(DailyPanel, TheCalendarWaitsForAGrantedVehiclesCutscene) {
+    launch(noon(2026, 12, 24), "at 1 click Splash.StartGame\n");
+    ASSERT_GT(runUntilScene("Vehicle Selection"), 0);
+    run(1);
+    game.reset();
+    launch(noon(2026, 12, 25), "");
+    prefs().setInt("ShowStartCutScene", 1); // what the results screen leaves after a grant
+    prefs().setInt("Vehicle2", 1);
+    prefs().setInt("activecheck", 1);
+    ASSERT_GT(runUntilScene("Vehicle Selection"), 0);
+    SceneObject& cutscene = obj("Buy Cutscene");
+    bool cutsceneSeen = false;
+    double openedAt = -1;
+    for (double t = 0; t < 12 && openedAt < 0; t += kDt) {
+        game->frame(kDt);
+        cutsceneSeen = cutsceneSeen || cutscene.activeSelf();
+        EXPECT_FALSE(panelOpen() && cutscene.activeSelf()) << "opened over the cutscene at " << t;
+        if (panelOpen()) openedAt = t;
+    }
+    EXPECT_TRUE(cutsceneSeen);
+    EXPECT_GT(openedAt, 0.5 + kBuyCutscene - 0.1);
+    EXPECT_LT(openedAt, 0.5 + kBuyCutscene + 0.2);
+    EXPECT_EQ(daily().statusText->text, "Day 1: your prize is waiting!");
     EXPECT_FALSE(errorLogged()) << firstError();
 }
 

@@ -1,12 +1,16 @@
 // The results screen: pay, unlock, the free-vehicle progress, the reward videos and the exits.
 #include "game/mission/GameOver.h"
+#include "game/mission/UIManager.h"
 #include "game/mission/resultstars.h"
 #include "game/screens/OnRewardedComplete.h"
+#include "game/screens/levelstars.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
 #include "tests/game/screens/MenuGame.h"
+
+#include <optional>
 
 namespace fl::test {
 namespace {
@@ -242,6 +246,135 @@ TEST_F(Results, NoThanksSwapsTheOfferForTheButtons) {
     EXPECT_TRUE(shown(results().gameOverBtns));
 }
 
+// The screen says what happened: the outcome, the level with the time left or why the mission
+// failed (the outcome keys and "FailReason" tell), and the level a first completion opened.
+TEST_F(Results, TheScreenSaysWhatHappenedAndWhy) {
+    struct Case {
+        const char* what;
+        Outcome outcome;
+        const char* failReason; // nullptr: none stored
+        const char *title, *detail, *unlocked;
+    } cases[] = {
+        {"first completion",
+         {.time = 75},
+         nullptr,
+         "MISSION COMPLETE",
+         "Level 3 · 01:15 left",
+         "Level 4 unlocked"},
+        {"replay",
+         {.level = 2, .unlocked = 5, .time = 43},
+         nullptr,
+         "MISSION COMPLETE",
+         "Level 2 · 00:43 left",
+         ""},
+        {"time up",
+         {.gameOver = "Crash", .hitOver = "NotOver", .time = 5},
+         "TimeUp",
+         "MISSION FAILED",
+         "Level 3 · Time up",
+         ""},
+        {"wrecked",
+         {.gameOver = "Crash", .hitOver = "NotOver", .time = 5},
+         "Wrecked",
+         "MISSION FAILED",
+         "Level 3 · Vehicle wrecked",
+         ""},
+        {"damage",
+         {.gameOver = "Crash", .hitOver = "Over", .time = 5},
+         "DamageUsedUp",
+         "MISSION FAILED",
+         "Level 3 · Damage used up",
+         ""},
+        {"older save, no reason stored",
+         {.gameOver = "Crash", .hitOver = "NotOver"},
+         nullptr,
+         "MISSION FAILED",
+         "Level 3 · Time up",
+         ""},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dataName = "tell" + std::to_string(i++);
+        start("Vehicle Selection"); // a data folder that has seen the garage
+        if (c.failReason) prefs().setString(UIManager::kKeyFailReason, c.failReason);
+        game.reset();
+        finish(c.outcome);
+        EXPECT_EQ(results().titleText->text, c.title);
+        EXPECT_EQ(results().detailText->text, c.detail);
+        EXPECT_EQ(results().unlockedText->text, c.unlocked);
+        EXPECT_TRUE(results().titleText->object().activeInHierarchy());
+        EXPECT_FALSE(errorLogged()) << firstError();
+        game.reset();
+    }
+}
+
+// The skip video closes the failure panel; the title and the reason stay, and the level the
+// skip opened is named.
+TEST_F(Results, ASkippedMissionKeepsItsTitleAndNamesTheLevelItOpened) {
+    finish({.gameOver = "Crash", .hitOver = "NotOver", .level = 6, .unlocked = 6, .time = 5});
+    ASSERT_EQ(click("GameOver", "SkipMissionFunction"), "");
+    OnRewardedComplete::instance->GiveReward();
+    run(1);
+    EXPECT_FALSE(shown(results().crash));
+    EXPECT_TRUE(results().titleText->object().activeInHierarchy());
+    EXPECT_EQ(results().titleText->text, "MISSION FAILED");
+    EXPECT_EQ(results().detailText->text, "Level 6 · Time up");
+    EXPECT_EQ(results().unlockedText->text, "Level 7 unlocked");
+    EXPECT_FALSE(errorLogged()) << firstError();
+}
+
+// A finished level keeps the best it was ever finished with for its button (star value
+// stars - 1 under "LevelStar" and its index); a failure or a worse run never lowers it.
+TEST_F(Results, ALevelKeepsItsBestStarsForItsButton) {
+    struct Case {
+        const char* what;
+        std::optional<int> before; // the stored star value; nullopt: absent
+        const char* gameOver;
+        int stars;
+        int after;
+    } cases[] = {
+        {"first finish", -1, "LevelCompleted", 2, 1},
+        {"better", 0, "LevelCompleted", 3, 2},
+        {"worse", 2, "LevelCompleted", 1, 2},
+        {"the same", 1, "LevelCompleted", 2, 1},
+        {"absent key", std::nullopt, "LevelCompleted", 1, 0},
+        {"failure", 0, "Crash", 1, 0},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dataName = "stars" + std::to_string(i++);
+        if (c.before) { // else a folder that never saw the garage, whose main menu writes -1s
+            start("Vehicle Selection");
+            prefs().setInt("LevelStar4", *c.before);
+            game.reset();
+        }
+        finish({.gameOver = c.gameOver, .level = 5, .unlocked = 9, .stars = c.stars});
+        EXPECT_EQ(prefs().getInt("LevelStar4", -7), c.after);
+        EXPECT_EQ(prefs().getInt("LevelStar3", -1), -1) << "only the level played";
+        game.reset();
+    }
+}
+
+// Three stars on level 1, and its button on the level selection shows three stars after.
+TEST_F(Results, AThreeStarLevelShowsThreeStarsOnItsButton) {
+    start("Vehicle Selection");
+    game.reset();
+    finish({.level = 1, .unlocked = 1, .time = 75, .stars = 3});
+    game.reset();
+    start("Level Selection");
+    run(2); // the reveal: a star every 0.3 s
+    levelstars* level1 = nullptr;
+    for (levelstars* s : world().findComponents<levelstars>(true))
+        if (s->lev == 0) level1 = s;
+    ASSERT_NE(level1, nullptr);
+    int lit = 0;
+    for (const Ref<SceneObject>& star : level1->starFX) lit += star->activeInHierarchy();
+    EXPECT_EQ(lit, 3);
+    EXPECT_FALSE(errorLogged()) << firstError();
+}
+
 TEST_F(Results, PaidSkipOffersNextAndUnlocksBelowTheLastLevel) {
     struct Case {
         int level, unlocked, unlockedAfter;
@@ -318,7 +451,9 @@ TEST_F(Results, GrantedVehiclePanelLeadsToTheGarageWithItsCutscene) {
         {"OnClickClaimNow", "Single", true, 500, 3.3},
         {"OnClickClaimNow", "No", true, 0, 3.3},
         {"OnClickClaimNow", "Single", false, 0, 3.3},
-        {"OnClickNoThanksAmbulance", "Single", true, 0, 4.3},
+        // Home a second later asks for the timer interstitial, which fills here: the loader
+        // waits under it for its five seconds.
+        {"OnClickNoThanksAmbulance", "Single", true, 0, 9.3},
     };
     int i = 0;
     for (const Case& c : cases) {

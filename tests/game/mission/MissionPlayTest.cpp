@@ -7,12 +7,17 @@
 #include "game/mission/stonefalltrigger.h"
 #include "game/mission/trigger.h"
 #include "game/mission/vehicleanglecheck.h"
+#include "game/mission/vehiclehitcheck.h"
 #include "game/presentation/HandleTyreGrip.h"
 #include "game/presentation/MenuCamRotate.h"
 #include "game/presentation/vehiclesoundmanager.h"
+#include "platform/adnetworks/AdScreen.h"
+#include "platform/adnetworks/MainAdNetwork.h"
 #include "platform/anim/Animator.h"
 #include "platform/device/Device.h"
+#include "platform/input/Input.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
@@ -23,6 +28,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <sstream>
 
 namespace fl {
 namespace {
@@ -83,6 +91,37 @@ std::vector<VehicleCase> vehicleCases() {
     return v;
 }
 
+// What the README promises of the other vehicles ("within N seconds of vehicle 1's time left")
+// and its missions table's seconds left for vehicle 1, read from the README itself, so that the
+// text stays true to the drives.
+struct ReadmePromise {
+    int spread = -1;
+    std::map<int, int> vehicle1Left; // level -> seconds left
+};
+const ReadmePromise& readmePromise() {
+    static const ReadmePromise p = [] {
+        ReadmePromise r;
+        std::ifstream in(std::string(FL_TEST_ASSETS) + "/../README.md");
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string all = text.str();
+        std::string flat = all;
+        std::replace(flat.begin(), flat.end(), '\n', ' ');
+        std::smatch m;
+        const std::map<std::string, int> words = {{"a", 1}, {"one", 1}, {"two", 2}, {"three", 3}};
+        if (std::regex_search(flat, m, std::regex(R"(within (\w+) seconds? of vehicle 1)")) &&
+            words.count(m[1]))
+            r.spread = words.at(m[1]);
+        // | 13 | Mountain Pass | 145 s | 101.2 s | 43 | 2 | 1385 | ...
+        const std::regex row(R"(^\| (\d+) \| [^|]+ \| \d+ s \| [\d.]+ s \| (\d+) \| \d \|)");
+        std::istringstream lines(all);
+        for (std::string l; std::getline(lines, l);)
+            if (std::regex_search(l, m, row)) r.vehicle1Left[std::stoi(m[1])] = std::stoi(m[2]);
+        return r;
+    }();
+    return p;
+}
+
 class MissionVehicles : public ::testing::TestWithParam<VehicleCase> {
   protected:
     void SetUp() override { Log::setQuiet(true); }
@@ -97,6 +136,12 @@ TEST_P(MissionVehicles, AutopilotCompletesTheLevelWithAtLeastTwoStars) {
     EXPECT_EQ(r.gameOver, "LevelCompleted");
     EXPECT_GE(r.stars, 2);
     EXPECT_EQ(r.firstError, "");
+    const ReadmePromise& readme = readmePromise();
+    ASSERT_GT(readme.spread, 0) << "the README says how close the vehicles finish";
+    ASSERT_EQ(readme.vehicle1Left.size(), 20u) << "the README's missions table";
+    EXPECT_LE(std::abs(r.time - readme.vehicle1Left.at(c.level)), readme.spread)
+        << "the README: within " << readme.spread << " s of vehicle 1's "
+        << readme.vehicle1Left.at(c.level) << " s";
 }
 
 INSTANTIATE_TEST_SUITE_P(Drives, MissionVehicles, ::testing::ValuesIn(vehicleCases()),
@@ -246,6 +291,49 @@ TEST_F(MissionWorld, APedestrianHitCostsOneAndHalfASecondOfSlowMotion) {
     stepUntil([&] { return false; }, hitAt + 0.55);
     EXPECT_FLOAT_EQ(w().time().timeScale, 1.0f);
     EXPECT_EQ(firstError(), "");
+}
+
+// What ends over the open pause menu returns to the pause, not to play: the home prompt's NO,
+// and a hit's slow motion whose end comes while the menu is open. Either way the countdown
+// stays where the pause left it.
+TEST_F(MissionWorld, WhatEndsOverThePauseMenuLeavesTheMissionPaused) {
+    enum class Over { HomePromptNo, SlowMotionEnds };
+    for (Over over : {Over::HomePromptNo, Over::SlowMotionEnds}) {
+        SCOPED_TRACE(over == Over::HomePromptNo ? "home prompt, NO" : "slow motion ends");
+        enter(2, "at 3 click UIManager.PauseBtnFun\n");
+        UIManager* hud = nullptr;
+        ASSERT_TRUE(
+            stepUntil([&] { return (hud = UIManager::instance.tryGet()) && hud->isPause; }, 4));
+        // The pause asked for the timer interstitial: the player closes it first.
+        if (w().get<MainAdNetwork>().screen().closeShownAd()) frames(3);
+        ASSERT_FALSE(w().held());
+        auto tap = [&](const char* name) {
+            SceneObject* o = w().find(name);
+            ASSERT_NE(o, nullptr) << name;
+            w().get<Input>().tap(o->get<Button>().center());
+            frames(3);
+        };
+        if (over == Over::HomePromptNo) {
+            tap("Home");
+            ASSERT_NE(w().find("Home Confirm"), nullptr);
+            tap("No");
+            EXPECT_EQ(w().find("Home Confirm"), nullptr);
+        } else {
+            auto& hits = w().findWithTag("Player")->get<vehiclehitcheck>();
+            hits.timeScaleget(); // a hit just before the menu opened...
+            w().setTimeScale(UIManager::kPausedTimeScale);
+            hits.PanelCareFull(); // ...whose slow motion ends under it
+        }
+        EXPECT_TRUE(hud->pauseMenu->activeSelf());
+        EXPECT_FLOAT_EQ(w().time().timeScale, UIManager::kPausedTimeScale);
+        const float left = hud->mytime;
+        frames(600); // ten seconds in the menu
+        EXPECT_NEAR(hud->mytime, left, 0.01);
+        EXPECT_EQ(scene(), "Game Play");
+        w().callOp(*hud, "Resume");
+        EXPECT_FLOAT_EQ(w().time().timeScale, 1.0f);
+        EXPECT_EQ(firstError(), "");
+    }
 }
 
 struct GradeCase {

@@ -67,11 +67,12 @@ TEST_F(Garage, PagingToALockedVehicleShowsItsPriceAndLockInsteadOfPlay) {
     EXPECT_TRUE(garage().leftButton_P->interactable);
 }
 
+// Too few coins: BUY says so, with how many are missing, until the player pages on.
 TEST_F(Garage, BuyingNeedsTheWholePrice) {
     struct Case {
         int extraCoins;
         bool bought;
-    } cases[] = {{0, true}, {-1, false}, {250, true}};
+    } cases[] = {{0, true}, {-1, false}, {250, true}, {-1750, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extraCoins);
         dataName = "data" + std::to_string(c.extraCoins); // a fresh store per case
@@ -92,6 +93,13 @@ TEST_F(Garage, BuyingNeedsTheWholePrice) {
         // Both coin labels show the same total.
         EXPECT_EQ(garage().totalEarningText->text, std::to_string(coins()));
         EXPECT_EQ(garage().totalEarningText1->text, std::to_string(coins()));
+        EXPECT_EQ(shown("Buy Refused"), !c.bought);
+        if (!c.bought) {
+            EXPECT_EQ(garage().buyRefusedText->text,
+                      "Not enough coins: " + std::to_string(-c.extraCoins) + " more needed");
+            ASSERT_EQ(click("RobotSelection", "RightFun"), "");
+            EXPECT_FALSE(shown("Buy Refused")) << "it was about the vehicle paged away from";
+        }
         game.reset();
     }
 }

@@ -26,12 +26,13 @@ class MenuFlow : public MenuGame {
 };
 
 TEST_F(MenuFlow, FirstLaunchThroughGarageAndLevelSelectionIntoTheFirstMission) {
-    // Play asks for an interstitial, which is still up when the level selection arrives.
+    // Play asks for an interstitial, which covers the garage until it is closed; the loader
+    // waits under it. The level's own interstitial closes by itself after five seconds.
     launch("at 1 click Splash.StartGame\n"
            "at 3 click RobotSelection.Play\n"
            "at 7 close-ad\n"
-           "at 7.5 click levelSelectionScript.LevelButtonClicked 1\n");
-    run(12);
+           "at 11 click levelSelectionScript.LevelButtonClicked 1\n");
+    run(21);
     EXPECT_TRUE(Log::contains("scene \"Vehicle Selection\" loaded"));
     EXPECT_TRUE(Log::contains("scene \"Level Selection\" loaded"));
     EXPECT_TRUE(Log::contains("scene \"Game Play\" loaded"));
@@ -75,8 +76,9 @@ class ResultsBinary : public ::testing::Test {
         EXPECT_EQ(r.status, 0) << r.out;
         return test::Json::parse(r.out.substr(r.out.find('{')));
     }
-    // Plays the results screen with `script`; returns what the game logged.
-    std::string playResults(const std::string& script, int quitAt = 10) {
+    // Plays the results screen with `script`; returns what the game logged. A way out asks for
+    // the timer interstitial, whose five seconds the loader waits under.
+    std::string playResults(const std::string& script, int quitAt = 16) {
         std::ofstream(tmp / "script.txt") << script << "at " << quitAt << " quit\n";
         BinaryRun r =
             binary("--headless " + data() + " --scene 'Game Over' --script '" +
@@ -129,7 +131,7 @@ TEST_F(ResultsBinary, EachWayOnPaysAndLeadsWhereItShould) {
          4,
          {},
          "at 3 click GameOver.OnClickNoThanksAmbulance\n",
-         10,
+         16,
          "Vehicle Selection",
          "",
          {{"TotalEarning", "585"},
@@ -145,7 +147,7 @@ TEST_F(ResultsBinary, EachWayOnPaysAndLeadsWhereItShould) {
          1,
          {},
          "at 4 click GameOver.NextBtnFun\n",
-         10,
+         16,
          "Game Play",
          "",
          {{"TotalEarning", "585"},
@@ -163,7 +165,7 @@ TEST_F(ResultsBinary, EachWayOnPaysAndLeadsWhereItShould) {
           {"Earning", "int", "600"},
           {"Time", "int", "5"}},
          "at 3 click GameOver.SkipMissionFunction\nat 16 click GameOver.NextBtnFun\n",
-         22,
+         30,
          "Vehicle Selection",
          "Game Play",
          {{"TotalEarning", "625"},

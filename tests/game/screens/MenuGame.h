@@ -21,6 +21,8 @@ namespace fl::test {
 // tested as the player meets them, scene data included.
 class MenuGame : public ::testing::Test {
   protected:
+    // The one frame step, seen from tests outside this namespace too.
+    static constexpr float kDt = fl::test::kDt;
     MenuGame() {
         Log::setQuiet(true);
         Log::clear();

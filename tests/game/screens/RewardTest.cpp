@@ -82,11 +82,11 @@ TEST_F(Reward, SingleRefreshesTheLoadedScreensCoinLabels) {
     dispatcher().GiveReward();
     EXPECT_EQ(screen.cashText->text, "750");
     EXPECT_EQ(screen.StoreText->text, "750");
-    // The thousand-coin video refreshes no label.
+    // Every payment shows at once, the thousand-coin video's too.
     requested("Single1000");
     dispatcher().GiveReward();
     EXPECT_EQ(coins(), 1750);
-    EXPECT_EQ(screen.cashText->text, "750");
+    EXPECT_EQ(screen.cashText->text, "1750");
 }
 
 TEST_F(Reward, SingleRefreshesBothGarageLabels) {

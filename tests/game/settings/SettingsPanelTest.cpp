@@ -108,6 +108,7 @@ TEST_F(SettingsPanelTest, StoredSettingsAreAppliedWhenThePanelStarts) {
             EXPECT_EQ(w.panel().controlsCount, c.controls);
             EXPECT_EQ(w.panel().controlsIndex, 0) << "the arrows start at the left end";
             EXPECT_EQ(w.panel().leftRightControlsCount, 1);
+            EXPECT_TRUE(w.panel().FlipButtonHover->activeSelf()) << "the saved hand is shown";
             if (p.mission) {
                 EXPECT_EQ(kitControls(w).accelerateControl->name(), "L2");
                 EXPECT_TRUE(w.object("Left Set").activeSelf());

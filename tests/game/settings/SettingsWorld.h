@@ -39,6 +39,8 @@ namespace fl::test {
 // is tested. A table of cases makes one per case (SettingsTest::fresh).
 class SettingsWorld {
   public:
+    // The one frame step, seen from tests outside this namespace too.
+    static constexpr float kDt = fl::test::kDt;
     SettingsWorld() {
         registerUiTypes();
         registerAudioTypes();

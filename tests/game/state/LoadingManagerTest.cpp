@@ -28,7 +28,9 @@ class LoadingManagerTest : public StateFixture {
     Label& label() { return loader().loadingText.get(); }
 };
 
-TEST_F(LoadingManagerTest, LabelShowsZeroAtTheCallAndNeverMoreThanNinety) {
+// The label follows the bar up to 90 %, then reads 100 % once the bar is full, never a number
+// between.
+TEST_F(LoadingManagerTest, LabelShowsZeroAtTheCallAndOneHundredWithTheFullBar) {
     loader().LoadLevel("To", "From");
     EXPECT_EQ(label().text, "0 %");
     EXPECT_TRUE(loader().LoadingWindow->activeSelf());
@@ -40,9 +42,14 @@ TEST_F(LoadingManagerTest, LabelShowsZeroAtTheCallAndNeverMoreThanNinety) {
         if (!LoadingManager::instance.alive()) break;
         const std::string& t = label().text;
         ASSERT_TRUE(t.ends_with(" %")) << t;
-        highest = std::max(highest, std::stoi(t));
+        const int shown = std::stoi(t);
+        EXPECT_TRUE(shown <= 90 || shown == 100) << t;
+        if (bar().fillAmount >= 1) {
+            EXPECT_EQ(shown, 100) << "a full bar";
+        }
+        highest = std::max(highest, shown);
     }
-    EXPECT_EQ(highest, 90);
+    EXPECT_EQ(highest, 100);
 }
 
 TEST_F(LoadingManagerTest, BarAlreadyAtNinetyLeavesTheLabelAlone) {

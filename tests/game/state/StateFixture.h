@@ -23,6 +23,8 @@ namespace fl::test {
 // folder for scene files written by the test.
 class StateFixture : public ::testing::Test {
   protected:
+    // The one frame step, seen from tests outside this namespace too.
+    static constexpr float kDt = fl::test::kDt;
     StateFixture() {
         registerUiTypes();
         registerStateTypes();

@@ -33,6 +33,29 @@ TEST(JsonFile, NestingAtTheLimitIsReadDeeperIsRefused) {
     }
 }
 
+// A scalar counts the containers around it like a container does; a long list of objects is
+// read whole, in order.
+TEST(JsonFile, ValuesAtTheLimitAndLongListsAreReadAsWritten) {
+    nlohmann::json j;
+    std::string error;
+    const auto wrapped = [](int depth) {
+        return std::string(depth, '[') + "7" + std::string(depth, ']');
+    };
+    EXPECT_TRUE(parseJsonLimited(wrapped(kJsonMaxDepth - 1), j, error)) << error;
+    EXPECT_FALSE(parseJsonLimited(wrapped(kJsonMaxDepth), j, error));
+    EXPECT_EQ(error, "nested deeper than 32 levels");
+
+    std::string list = "[";
+    for (int i = 0; i < 50000; ++i)
+        list += (i ? "," : "") + std::string("{\"i\":") + std::to_string(i) + "}";
+    ASSERT_TRUE(parseJsonLimited(list + "]", j, error)) << error;
+    ASSERT_EQ(j.size(), 50000u);
+    EXPECT_EQ(j[0]["i"], 0);
+    EXPECT_EQ(j[49999]["i"], 49999);
+    EXPECT_FALSE(parseJsonLimited(list + "] x", j, error)) << "trailing text";
+    EXPECT_TRUE(j.is_null());
+}
+
 TEST(JsonFile, MissingFileIsAnError) {
     nlohmann::json j;
     std::string error;

@@ -260,6 +260,33 @@ const Case kCases[] = {
          EXPECT_EQ(ran, 2);
          EXPECT_TRUE(Log::contains("posted failure"));
      }},
+    // An advert's callback arrives while the advert holds the world: what it destroys goes at
+    // the frame's end as ever; what it creates or starts waits for the hold to end.
+    {"PostedWorkInAHeldFrameWaitsForTheHoldToStart",
+     [](Rig& r) {
+         Actor *a = nullptr, *b = nullptr;
+         r.world.replaceScene("s", [&] {
+             a = &r.make("a");
+             b = &r.make("b");
+         });
+         bool holding = true;
+         r.world.holdWhile([&] { return holding; });
+         r.world.frame(1 / 60.f);
+         MainThread::post([&] {
+             r.world.destroy(b->object());
+             r.make("c");
+             a->startSequence("wait", a->Wait());
+         });
+         for (int i = 0; i < 30; ++i) r.world.frame(1 / 60.f);
+         EXPECT_TRUE(r.has("b.destroyed"));
+         EXPECT_FALSE(r.has("c.start"));
+         EXPECT_FALSE(r.has("a.wait1"));
+         EXPECT_FALSE(r.has("a.frame"));
+         holding = false;
+         for (int i = 0; i < 10; ++i) r.world.frame(1 / 60.f);
+         EXPECT_TRUE(r.has("c.start"));
+         EXPECT_TRUE(r.has("a.wait1"));
+     }},
     {"ObjectMadeInsideATriggerDuringAFixedStepHearsItsZone",
      [](Rig& r) {
          Actor* spawner = nullptr;

@@ -497,6 +497,72 @@ TEST_F(PrefStoreTest, AFailedSaveIsReportedOnceAndRetriedByTheNextFlush) {
     EXPECT_EQ(errorLines().size(), 1u);
 }
 
+// The disk fills up in the middle of play and has room again before the game quits: the saves
+// that failed are made by a later frame, and the clean exit leaves the whole save in the file
+// alone, with no log or index beside it.
+TEST_F(PrefStoreTest, AfterTheDiskWasFullACleanExitLeavesTheWholeSaveInTheFile) {
+    const fs::path disk = dir / "disk";
+    const fs::path file = disk / "prefs.db";
+    const int status = test::onSmallDisk(disk, 256 * 1024, [&] {
+        Log::setQuiet(true);
+        {
+            auto s = PrefStore::open(file);
+            s->setInt("TotalEarning", 10);
+            if (!s->flush()) return 10;
+            const fs::path filler = test::fillDisk(disk);
+            bool failed = false;
+            for (int i = 0; i < 40 && !failed; ++i) {
+                s->setString("big" + std::to_string(i), std::string(8000, 'a' + i % 26));
+                failed = !s->flush();
+            }
+            if (!failed) return 11;
+            if (!Log::contains("the disk is full")) return 12;
+            fs::remove(filler);
+            s->setInt("TotalEarning", 20);
+            if (!s->flush()) return 13;
+        }
+        for (const char* left : {"-wal", "-shm", "-journal"})
+            if (fs::exists(file.string() + left)) return 14;
+        std::string problem, note;
+        auto back = PrefStore::read(file, problem, note);
+        if (!back || back->getInt("TotalEarning") != 20 || !back->hasKey("big0")) return 15;
+        return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "this machine does not allow a private tmpfs";
+    EXPECT_EQ(status, 0);
+}
+
+// Started on a full disk, the game says so, plays from the saved progress, and leaves nothing
+// beside the file it could not write to.
+TEST_F(PrefStoreTest, AFullDiskAtStartIsSaidAndLeavesNothingBehind) {
+    const fs::path disk = dir / "disk";
+    const fs::path file = disk / "prefs.db";
+    const int status = test::onSmallDisk(disk, 256 * 1024, [&] {
+        Log::setQuiet(true);
+        {
+            auto s = PrefStore::open(file);
+            s->setInt("TotalEarning", 10);
+        }
+        const std::string before = test::fileBytes(file);
+        const fs::path filler = test::fillDisk(disk);
+        Log::clear();
+        {
+            auto s = PrefStore::open(file);
+            if (s->getInt("TotalEarning") != 10) return 10;
+            if (s->saves()) return 11;
+            if (!Log::contains("the disk is full")) return 12;
+            s->setInt("TotalEarning", 30);
+        }
+        for (const char* left : {"-wal", "-shm", "-journal"})
+            if (fs::exists(file.string() + left)) return 13;
+        if (test::fileBytes(file) != before) return 14;
+        fs::remove(filler);
+        return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "this machine does not allow a private tmpfs";
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(PrefStoreTest, JsonListsEveryKeySortedWithFloatsMarkedAndStringsEscaped) {
     auto s = PrefStore::inMemory();
     s->setInt("TotalEarning", 1500);
@@ -720,6 +786,160 @@ TEST_F(PrefStoreTest, ALogIsReplayedOnlyOntoTheFileItWasWrittenOn) {
     }
 }
 
+// SQLite rolls a hot journal back onto whatever file lies beside it. Only the file's own goes
+// back; any other is renamed aside unread, with one error line, and the file opens as it is.
+TEST_F(PrefStoreTest, AJournalIsRolledBackOnlyOntoTheFileItWasWrittenOn) {
+    const fs::path folder = db.parent_path();
+    // A store of the given progress, in rollback mode, killed in a save of 31000.
+    const auto killedStore = [](const fs::path& file, int earning) {
+        { PrefStore::open(file)->setInt("TotalEarning", earning); }
+        test::killedInJournalSave(file, 31000);
+        ASSERT_TRUE(fs::exists(file.string() + "-journal"));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        int earning;
+        const char* asideAs; // "" : rolled back by SQLite, no error
+    };
+    const Case cases[] = {
+        {"this store's own save that did not finish", [&] { killedStore(db, 10); }, 10, ""},
+        {"a journal of another store",
+         [&] {
+             const fs::path other = dir / "other" / "prefs.db";
+             killedStore(other, 30000);
+             { PrefStore::open(db)->setInt("TotalEarning", 2030); }
+             fs::copy_file(other.string() + "-journal", db.string() + "-journal");
+         },
+         2030, "prefs.db-journal.foreign-"},
+        {"a backup put back beside the journal of a later session",
+         [&] {
+             { PrefStore::open(db)->setInt("TotalEarning", 10); }
+             fs::copy_file(db, dir / "backup.db");
+             killedStore(db, 20);
+             fs::copy_file(dir / "backup.db", db, fs::copy_options::overwrite_existing);
+         },
+         10, "prefs.db-journal.foreign-"},
+        {"bytes that are not a journal",
+         [&] {
+             { PrefStore::open(db)->setInt("TotalEarning", 10); }
+             writeFile(db.string() + "-journal", std::string(3000, 'j'));
+         },
+         10, "prefs.db-journal.broken-"},
+        {"a journal cut inside its header",
+         [&] {
+             const fs::path other = dir / "other" / "prefs.db";
+             killedStore(other, 30000);
+             { PrefStore::open(db)->setInt("TotalEarning", 10); }
+             writeFile(db.string() + "-journal",
+                       readFile(other.string() + "-journal").substr(0, 20));
+         },
+         10, "prefs.db-journal.broken-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(folder);
+        c.make();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string journal = readFile(db.string() + "-journal");
+        Log::clear();
+        {
+            auto s = PrefStore::open(db);
+            EXPECT_EQ(s->getInt("TotalEarning"), c.earning);
+            EXPECT_FALSE(s->hasKey("pad1")) << "the unfinished save is not taken";
+            EXPECT_TRUE(s->saves());
+        }
+        const auto errors = errorLines();
+        const auto aside = namesStartingWith(folder, "prefs.db-journal.");
+        if (*c.asideAs == 0) {
+            EXPECT_TRUE(errors.empty()) << errors[0];
+            EXPECT_TRUE(aside.empty());
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(aside[0].rfind(c.asideAs, 0), 0u) << aside[0];
+            EXPECT_NE(errors[0].find(aside[0]), std::string::npos) << errors[0];
+            EXPECT_TRUE(readFile(folder / aside[0]) == journal) << "the journal was changed";
+        }
+        EXPECT_FALSE(fs::exists(db.string() + "-journal"));
+        EXPECT_TRUE(brokenFiles().empty());
+        Log::clear();
+        EXPECT_EQ(PrefStore::open(db)->getInt("TotalEarning"), c.earning); // and it stays so
+        EXPECT_TRUE(errorLines().empty());
+    }
+}
+
+// A log with a bad checksum in frame k: SQLite takes the saves before k and none after. The
+// game says how many it took, and keeps a copy of the whole log when saves were dropped.
+TEST_F(PrefStoreTest, ALogDamagedInAFrameIsTakenUpToItAndKeptWhole) {
+    const fs::path folder = db.parent_path();
+    const int saves = 5;
+    struct Case {
+        const char* name;
+        int damagedSave;  // the save whose first frame is damaged (1 to saves)
+        bool inLastFrame; // the last frame of the log instead: the last save is cut
+    };
+    const Case cases[] = {
+        {"in the first save", 1, false},
+        {"in a middle save", 3, false},
+        {"in the last save", saves, false},
+        {"in the log's last frame", saves, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(folder);
+        { PrefStore::open(db)->setInt("TotalEarning", 10); }
+        test::crashAfterSaves(db, saves);
+        std::string wal = readFile(db.string() + "-wal");
+        size_t pageSize = 0;
+        const auto frames = test::logFrames(wal, pageSize);
+        // The index of each save's first frame.
+        std::vector<size_t> first{0};
+        for (size_t i = 0; i + 1 < frames.size(); ++i)
+            if (frames[i].second) first.push_back(i + 1);
+        ASSERT_EQ(first.size(), static_cast<size_t>(saves));
+        const size_t k = c.inLastFrame ? frames.size() - 1 : first[c.damagedSave - 1];
+        wal[frames[k].first + 24 + pageSize / 3] ^= 0x01;
+        writeFile(db.string() + "-wal", wal);
+        const int taken = c.damagedSave - 1;
+
+        std::string problem, note;
+        {
+            auto view = PrefStore::read(db, problem, note);
+            ASSERT_NE(view, nullptr) << problem;
+            EXPECT_EQ(view->getInt("n"), taken) << "the viewer shows what the game will take";
+        }
+        EXPECT_NE(note.find("damaged at its frame " + std::to_string(k + 1) + " of " +
+                            std::to_string(frames.size())),
+                  std::string::npos)
+            << note;
+        Log::clear();
+        EXPECT_EQ(PrefStore::open(db)->getInt("n"), taken);
+        const auto errors = errorLines();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("damaged at its frame " + std::to_string(k + 1) + " of "),
+                  std::string::npos)
+            << errors[0];
+        EXPECT_NE(errors[0].find(taken == 0
+                                     ? std::string("before any whole save")
+                                     : std::to_string(taken) + " saved frames before it are taken"),
+                  std::string::npos)
+            << errors[0];
+        const auto kept = namesStartingWith(folder, "prefs.db-wal.");
+        if (taken == 0) { // nothing SQLite would take: the log goes aside unread
+            ASSERT_EQ(kept.size(), 1u) << errors[0];
+        } else {
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_NE(errors[0].find(kept[0]), std::string::npos) << errors[0];
+        }
+        EXPECT_EQ(kept[0].rfind("prefs.db-wal.broken-", 0), 0u);
+        EXPECT_TRUE(readFile(folder / kept[0]) == wal) << "the whole log, as it was";
+        EXPECT_FALSE(fs::exists(db.string() + "-wal"));
+    }
+}
+
 TEST_F(PrefStoreTest, AReadOnlyFolderIsPlayedFromAndSaysOnceThatNothingIsSaved) {
     { PrefStore::open(db)->setInt("TotalEarning", 1500); }
     const auto before = snapshot(db.parent_path());
@@ -748,7 +968,7 @@ TEST_F(PrefStoreTest, TheViewerReadsWhatTheGameWouldLoadAndChangesNothingInTheFo
         std::function<void()> make;
         bool readable;
         Entries expected;
-        const char* note = ""; // in the note
+        std::string note = ""; // in the note
     };
     const Case cases[] = {
         {"a closed store",
@@ -773,6 +993,26 @@ TEST_F(PrefStoreTest, TheViewerReadsWhatTheGameWouldLoadAndChangesNothingInTheFo
          true,
          {{"TotalEarning", 10}},
          "another copy"},
+        {"a save of this store that did not finish",
+         [&] {
+             { PrefStore::open(db)->setInt("TotalEarning", 10); }
+             test::killedInJournalSave(db, 31000);
+         },
+         true,
+         {{"TotalEarning", 10}},
+         "holds a save the last session did not finish; the game will undo it"},
+        {"another store's journal",
+         [&] {
+             const fs::path other = dir / "other" / "prefs.db";
+             { PrefStore::open(other)->setInt("TotalEarning", 30000); }
+             test::killedInJournalSave(other, 31000);
+             { PrefStore::open(db)->setInt("TotalEarning", 10); }
+             fs::copy_file(other.string() + "-journal", db.string() + "-journal");
+         },
+         true,
+         {{"TotalEarning", 10}},
+         "the journal beside " + db.string() +
+             " belongs to another copy of the store; the game will set it aside, unread"},
         {"no store yet", [] {}, true, {}},
         {"a text file", [&] { writeFile(db, "not a store"); }, false, {}},
         {"a store folder", [&] { fs::create_directories(db); }, false, {}},

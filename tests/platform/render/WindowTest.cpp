@@ -72,14 +72,14 @@ TEST_F(Window, TourPicturesAndTheSameSaveDataAsHeadless) {
     std::ofstream(dir / "tour.txt") << "at 1 click Splash.StartGame\n"
                                        "at 3 click RobotSelection.Play\n"
                                        "at 7 close-ad\n"
-                                       "at 7.5 click levelSelectionScript.LevelButtonClicked 1\n"
+                                       "at 11 click levelSelectionScript.LevelButtonClicked 1\n"
                                        "at 13 close-ad\n"
-                                       "at 13.5 drive on\n"
-                                       "at 30.5 quit\n";
+                                       "at 17 drive on\n"
+                                       "at 34.5 quit\n";
     const struct {
         const char* name;
         double at;
-    } shots[] = {{"garage", 2.5}, {"levels", 7.3}, {"mission", 30}};
+    } shots[] = {{"garage", 2.5}, {"levels", 10.8}, {"mission", 34}};
     std::string args = "--window --quality 0 --data-dir " + q(dir / "w") + " --script " +
                        q(dir / "tour.txt") + " --log " + q(dir / "w.log");
     for (const auto& s : shots)

@@ -273,6 +273,104 @@ TEST_F(AdBridge, ATapOnABannerDoesNotReachTheGameUnderIt) {
     EXPECT_EQ(probe->calls.size(), 1u);
 }
 
+// The whole tap, press to release, belongs to what it went down on: an advert's close control,
+// the advert's body or a banner. The game's button right under it never hears of it, with the
+// mouse or a finger, released where it went down or over the button, and also when the
+// advert is taken down (a frame later, as the networks do) between the press and the release.
+TEST_F(AdBridge, ATapThatStartsOnAnAdvertIsTheAdvertsFromPressToRelease) {
+    enum class On { Close, Body, Banner, Button };
+    enum class Gone { No, BeforeRelease };
+    struct Case {
+        const char* name;
+        bool finger;
+        On down, up;
+        Gone gone;
+        int closes, taps;
+    };
+    const Case cases[] = {
+        {"mouse: the close control", false, On::Close, On::Close, Gone::No, 1, 0},
+        {"finger: the close control", true, On::Close, On::Close, Gone::No, 1, 0},
+        {"mouse: the close, let go on the body", false, On::Close, On::Body, Gone::No, 0, 0},
+        {"finger: the body, let go on the close", true, On::Body, On::Close, Gone::No, 0, 0},
+        {"mouse: the body", false, On::Body, On::Body, Gone::No, 0, 1},
+        {"finger: the body", true, On::Body, On::Body, Gone::No, 0, 1},
+        {"mouse: the close, the advert gone before the release", false, On::Close, On::Close,
+         Gone::BeforeRelease, 0, 0},
+        {"finger: the close, the advert gone before the release", true, On::Close, On::Close,
+         Gone::BeforeRelease, 0, 0},
+        {"mouse: a banner", false, On::Banner, On::Banner, Gone::No, 0, 0},
+        {"finger: a banner, let go on the button", true, On::Banner, On::Button, Gone::No, 0, 0},
+    };
+    input->holdWhile([this] { return screen->fullScreenAdShowing(); }); // as the game does
+    world->holdWhile([this] { return screen->fullScreenAdShowing(); });
+    second->init("key");
+    second->advanceTo(10);
+    second->loadBanner(SecondBannerSize::Banner, SecondBannerPosition::Bottom);
+    second->advanceTo(20);
+    ASSERT_EQ(AdLayout::banners(*world).size(), 1u);
+    const glm::vec4 banner = AdLayout::banners(*world)[0].rect;
+    auto centre = [](glm::vec4 r) { return glm::vec2(r.x + r.z / 2, r.y + r.w / 2); };
+    const glm::vec2 close = centre(AdLayout::kClose), body{960, 540};
+    // One game button under the close control, one under the banner.
+    Button& underClose = button("Under Close", AdLayout::kClose);
+    underClose.onClick.push_back(bind(*probe, "hit", 1));
+    Button& underBanner = button("Under Banner", banner);
+    underBanner.onClick.push_back(bind(*probe, "hit", 2));
+    auto normalised = [&](glm::vec2 canvas) { return at(canvas) / view.window; };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        probe->calls.clear();
+        int closes = 0, taps = 0;
+        std::optional<uint64_t> token;
+        bool closing = false;
+        const bool fullScreen = c.down != On::Banner;
+        if (fullScreen) {
+            token = screen->present({"second", "interstitial", ""},
+                                    {[&] { ++closes, closing = true; }, [&] { ++taps; }});
+            ASSERT_TRUE(token);
+        }
+        auto point = [&](On on) {
+            switch (on) {
+            case On::Close:
+                return close;
+            case On::Body:
+                return body;
+            case On::Banner:
+                return centre(banner);
+            case On::Button:
+                return underBanner.center();
+            }
+            return body;
+        };
+        auto press = [&](bool down, glm::vec2 p) {
+            if (c.finger)
+                send(finger(down ? SDL_FINGERDOWN : SDL_FINGERUP, 3, normalised(p)));
+            else
+                send(mouseButton(down, at(p)));
+        };
+        press(true, point(c.down));
+        frames(2);
+        if (c.gone == Gone::BeforeRelease) {
+            screen->dismiss(*token); // it timed out under the finger
+            frames(2);
+        }
+        press(false, point(c.up));
+        frames(1);
+        // The network takes its advert down at its next update, not at the tap.
+        if (closing) screen->dismiss(*token);
+        if (fullScreen && !closing && c.gone == Gone::No) screen->dismiss(*token);
+        frames(3);
+        EXPECT_EQ(closes, c.closes);
+        EXPECT_EQ(taps, c.taps);
+        EXPECT_TRUE(probe->calls.empty()) << "the game's button heard " << probe->calls.front();
+        EXPECT_FALSE(screen->fullScreenAdShowing());
+    }
+    // With no advert in the way, the same place is the game's.
+    click(close);
+    EXPECT_EQ(probe->calls, std::vector<std::string>{"hit 1"});
+}
+
 TEST_F(Bridge, AMouseOverAnImGuiWindowIsImGuis) {
     HeadlessImGui imgui;
     auto window = [] {

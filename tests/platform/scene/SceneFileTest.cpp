@@ -14,6 +14,18 @@ std::string scene(const std::string& objects) {
     return R"({"scene": "T", "objects": [)" + objects + "]}";
 }
 
+// Objects "c0" (a root) to "c<n-1>", each the child of the one before; `reversed` lists the
+// deepest first, so every parent comes later in the file.
+std::string chain(int n, bool reversed = false) {
+    std::string out;
+    for (int k = 0; k < n; ++k) {
+        const int i = reversed ? n - 1 - k : k;
+        out += std::string(k ? ", " : "") + R"({"id": "c)" + std::to_string(i) + "\"" +
+               (i ? R"(, "parent": "c)" + std::to_string(i - 1) + "\"" : "") + "}";
+    }
+    return out;
+}
+
 struct BadFile {
     const char* what;
     std::string text;
@@ -75,6 +87,12 @@ const BadFile kBadFiles[] = {
      R"(bad.json: objects[0].parent: no object "zz" in this file)"},
     {"own parent", scene(R"({"id": "a", "parent": "a"})"),
      R"(bad.json: objects[0].parent: the parent chain "a" -> "a" is a cycle)"},
+    {"objects nested 65 deep", scene(chain(66)),
+     R"(bad.json: objects[65].parent: objects nest deeper than 64 levels here ("c65" has 65 )"
+     "parents above it)"},
+    {"objects nested 65 deep, deepest first", scene(chain(66, true)),
+     R"(bad.json: objects[0].parent: objects nest deeper than 64 levels here ("c65" has 65 )"
+     "parents above it)"},
     {"parent cycle",
      scene(R"({"id": "d", "parent": "a"}, {"id": "a", "parent": "b"}, {"id": "b", "parent": "c"},
               {"id": "c", "parent": "a"})"),
@@ -274,6 +292,29 @@ TEST_F(SceneFileTest, AcceptsEveryFieldKindAndResolvesReferencesToFileIndices) {
     EXPECT_EQ(std::get<int>(b[2].arg), 4);
     EXPECT_EQ(b[2].target.object, 0);
     EXPECT_EQ(b[2].target.component, 0);
+}
+
+// Nested to the limit, with every parent later in the file: each object finds its root, and a
+// template root makes its whole chain a template.
+TEST_F(SceneFileTest, ObjectsNestedToTheLimitFindTheirRootWhereverItStands) {
+    std::string objects = chain(SceneFile::kMaxNesting + 1, true);
+    const std::string root = R"({"id": "c0"})";
+    objects.replace(objects.find(root), root.size(), R"({"id": "c0", "template": true})");
+    objects += R"(, {"id": "leaf", "parent": "r"}, {"id": "r"})";
+    std::string error;
+    auto file = SceneFile::parse(scene(objects), "t.json", *catalog_, error);
+    ASSERT_TRUE(file) << error;
+    const auto& o = file->objects();
+    const int top = SceneFile::kMaxNesting; // c0 is listed last of the chain
+    ASSERT_EQ(o.size(), static_cast<size_t>(top + 3));
+    const std::vector<int> roots = SceneFile::rootsOf(o);
+    for (int i = 0; i <= top; ++i) {
+        EXPECT_EQ(roots[static_cast<size_t>(i)], top) << o[static_cast<size_t>(i)].id;
+        EXPECT_TRUE(o[static_cast<size_t>(i)].isTemplate) << o[static_cast<size_t>(i)].id;
+    }
+    EXPECT_EQ(roots[static_cast<size_t>(top + 1)], top + 2);
+    EXPECT_EQ(roots[static_cast<size_t>(top + 2)], top + 2);
+    EXPECT_FALSE(o[static_cast<size_t>(top + 1)].isTemplate);
 }
 
 TEST_F(SceneFileTest, NeverCrashesOnTruncatedOrOddInput) {

@@ -20,6 +20,8 @@ namespace fl::test {
 // on it.
 class VehicleFixture : public ::testing::Test {
   protected:
+    // The one frame step, seen from tests outside this namespace too.
+    static constexpr float kDt = fl::test::kDt;
     VehicleFixture() {
         registerPhysicsTypes();
         registerVehicleTypes();
