@@ -9,7 +9,8 @@ namespace fl {
 const char* CommandLine::usage() {
     return "usage: firelane [--headless | --window] [--data-dir DIR] [--assets DIR] [--scene "
            "NAME]\n"
-           "                [--seconds S] [--script FILE] [--seed N] [--log FILE]\n"
+           "                [--seconds S] [--until-scene NAME] [--script FILE] [--seed N]\n"
+           "                [--log FILE]"
            "                [--remote-config on|off] [--gles] [--quality 0|1|2]\n"
            "                [--screenshot-at SECONDS FILE]... [--stats] [--network on|off]\n"
            "       firelane prefs [--data-dir DIR]\n"
@@ -55,6 +56,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             c.assetsDir = value(a);
         else if (a == "--scene" && c.command == Command::Run)
             c.scene = value(a);
+        else if (a == "--until-scene" && c.command == Command::Run)
+            c.untilScene = value(a);
         else if (a == "--script" && c.command == Command::Run)
             c.script = value(a);
         else if (a == "--log")

@@ -6,7 +6,7 @@
 namespace fl {
 
 // firelane [--headless | --window] [--data-dir DIR] [--assets DIR] [--scene NAME] [--seconds S]
-//          [--script FILE] [--seed N] [--log FILE] [--remote-config on|off]
+//          [--until-scene NAME] [--script FILE] [--seed N] [--log FILE] [--remote-config on|off]
 //          [--gles] [--quality 0|1|2] [--screenshot-at SECONDS FILE]... [--stats]
 //          [--network on|off]
 // firelane prefs [--data-dir DIR]
@@ -21,6 +21,7 @@ struct CommandLine {
     std::string assetsDir;
     std::string scene;
     std::optional<double> seconds;
+    std::string untilScene; // headless: stop after the frame in which this scene loaded
     std::string script;
     unsigned seed = 1;
     std::string logFile;

@@ -47,6 +47,8 @@ int HeadlessRunner::run(const CommandLine& c) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0,
                 0);
         if (game.quitRequested()) break;
+        if (!c.untilScene.empty() && world.get<SceneManager>().activeSceneName() == c.untilScene)
+            break;
     }
     Log::flushRepeats();
     // Nothing is drawn headless: the frame times are the game's own work.

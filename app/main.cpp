@@ -92,17 +92,23 @@ int runCheckScenes(const CommandLine& c) {
     return problems.empty() ? 0 : 1;
 }
 
-// A --scene that names no scene would otherwise fall back to the splash scene and exit 0.
+// A --scene that names no scene would otherwise fall back to the splash scene and exit 0, and an
+// --until-scene that names none would never stop the run.
 int unknownScene(const CommandLine& c) {
     const auto assets = Paths::assetsDir(c.assetsDir);
     const SceneManager scenes(assets);
-    if (c.scene.empty() || scenes.hasScene(c.scene)) return 0;
-    std::string names;
-    for (const auto& n : scenes.sceneNames()) names += (names.empty() ? "\"" : ", \"") + n + "\"";
-    std::cerr << "error: --scene: there is no scene \"" << c.scene << "\" in "
-              << (assets / "scenes").string()
-              << "; the scenes are: " << (names.empty() ? "none" : names) << "\n";
-    return 2;
+    for (const auto& [flag, scene] :
+         {std::pair{"--scene", &c.scene}, {"--until-scene", &c.untilScene}}) {
+        if (scene->empty() || scenes.hasScene(*scene)) continue;
+        std::string names;
+        for (const auto& n : scenes.sceneNames())
+            names += (names.empty() ? "\"" : ", \"") + n + "\"";
+        std::cerr << "error: " << flag << ": there is no scene \"" << *scene << "\" in "
+                  << (assets / "scenes").string()
+                  << "; the scenes are: " << (names.empty() ? "none" : names) << "\n";
+        return 2;
+    }
+    return 0;
 }
 
 // An --assets folder that is not there would otherwise run an empty game and exit 0.

@@ -6,6 +6,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/HeightFieldCollider.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/prefs/PrefStore.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneManager.h"
@@ -331,15 +332,18 @@ void LevelBuilder::onCreate() {
     const std::filesystem::path file =
         scenes ? scenes->assetsDir() / levelFile : std::filesystem::path(levelFile);
     const std::vector<LevelLayout> specs = loadLevelFile(file);
-    for (int i = 0; i < levels.count(); ++i) {
-        SceneObject& root = levels[static_cast<size_t>(i)].get();
-        if (i >= static_cast<int>(specs.size())) {
-            Log::error("LevelBuilder: " + levelFile + " has " + std::to_string(specs.size()) +
-                       " levels, the scene " + std::to_string(levels.count()));
-            return;
-        }
-        build(root, specs[static_cast<size_t>(i)], i);
+    if (static_cast<int>(specs.size()) < levels.count()) {
+        Log::error("LevelBuilder: " + levelFile + " has " + std::to_string(specs.size()) +
+                   " levels, the scene " + std::to_string(levels.count()));
     }
+    // A mission plays one level, the one the store names: the others stay inactive and
+    // unbuilt. Without a level to play (no store, or a number out of range) all are built.
+    const PrefStore* prefs = world().service<PrefStore>();
+    const int current = prefs ? prefs->getInt("CurrentLevel", 0) : 0;
+    const bool one = current >= 1 && current <= levels.count();
+    for (int i = 0; i < levels.count() && i < static_cast<int>(specs.size()); ++i)
+        if (!one || i == current - 1)
+            build(levels[static_cast<size_t>(i)].get(), specs[static_cast<size_t>(i)], i);
 }
 
 } // namespace fl

@@ -18,7 +18,8 @@ class LevelBuilder : public Behaviour {
     List<Ref<SceneObject>> levels;                // the level roots, in level order
     std::string levelFile = "levels/levels.json"; // under the assets folder
 
-    // Every level root is still inactive; builds them all.
+    // Every level root is still inactive; builds the store's "CurrentLevel" (all of them when
+    // it names none).
     void onCreate() override;
 
     // Builds level number `index` + 1 under `root` (tests build a level alone).

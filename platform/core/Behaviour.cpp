@@ -9,6 +9,7 @@ void Behaviour::setEnabled(bool enabled) {
     MainThread::check("enabling a behaviour");
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    ++world().behaviourVersion_;
     world().behaviourEnabledChanged(*this);
 }
 

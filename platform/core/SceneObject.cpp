@@ -20,6 +20,7 @@ void SceneObject::setActive(bool active) {
     if (!adopted_ || destroying_) return;
     std::vector<SceneObject*> on, off;
     updateActiveInHierarchy(on, off);
+    if (!on.empty() || !off.empty()) ++world_->structureVersion_;
     if (!off.empty()) world_->deactivated(off);
     if (!on.empty()) world_->activated(on);
 }
@@ -68,10 +69,13 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    poseChanged();
+    scaleChanged();
     if (keepWorldPose) {
         setPose(wp, wr);
         glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1);
         localScale_ = ws / ps;
+        scaleChanged();
     }
     // Moved under a template, the whole subtree becomes part of it.
     if (parent_ && parent_->template_ && !template_) {
@@ -83,6 +87,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
             stack.insert(stack.end(), o->children_.begin(), o->children_.end());
         }
     }
+    ++world_->structureVersion_;
     if (!adopted_ || destroying_) return;
     std::vector<SceneObject*> on, off;
     updateActiveInHierarchy(on, off);
@@ -90,36 +95,59 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (!on.empty()) world_->activated(on);
 }
 
+// The same products, in the same order, as walking up the parents each time: a kept pose is the
+// bit-exact pose.
+void SceneObject::computeWorld() const {
+    const glm::mat4 m = glm::translate(glm::mat4(1), localPosition_) *
+                        glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1), localScale_);
+    if (parent_) {
+        if (!parent_->worldClean_) parent_->computeWorld();
+        worldMatrix_ = parent_->worldMatrix_ * m;
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+        worldMatrix_ = m;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldClean_ = true;
+}
+
 glm::mat4 SceneObject::localToWorld() const {
-    glm::mat4 m = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                  glm::scale(glm::mat4(1), localScale_);
-    return parent_ ? parent_->localToWorld() * m : m;
+    if (!worldClean_) computeWorld();
+    return worldMatrix_;
 }
 
 glm::vec3 SceneObject::position() const {
     if (!parent_) return localPosition_;
-    return glm::vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1));
+    if (!parent_->worldClean_) parent_->computeWorld();
+    return glm::vec3(parent_->worldMatrix_ * glm::vec4(localPosition_, 1));
 }
 
 glm::quat SceneObject::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (!parent_) return localRotation_;
+    if (!worldClean_) computeWorld();
+    return worldRotation_;
 }
 
 glm::vec3 SceneObject::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (!parent_) return localScale_;
+    if (!worldClean_) computeWorld();
+    return worldScale_;
 }
 
 void SceneObject::setPosition(glm::vec3 p) {
-    if (!parent_) {
+    if (!parent_)
         localPosition_ = p;
-        return;
-    }
-    localPosition_ = glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1));
+    else
+        localPosition_ = glm::vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(p, 1));
+    poseChanged();
 }
 
 void SceneObject::setRotation(glm::quat r) {
     r = glm::normalize(r);
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * r) : r;
+    poseChanged();
 }
 
 void SceneObject::setPose(glm::vec3 p, glm::quat r) {
@@ -138,6 +166,7 @@ glm::vec3 SceneObject::localEulerAngles() const {
 }
 void SceneObject::setLocalEulerAngles(glm::vec3 d) {
     localRotation_ = quatFromEuler(d);
+    poseChanged();
 }
 
 glm::vec3 SceneObject::forward() const {
@@ -160,6 +189,7 @@ void SceneObject::rotate(glm::vec3 axis, float degrees) {
     if (glm::length(axis) < 1e-6f) return;
     localRotation_ = glm::normalize(localRotation_ *
                                     glm::angleAxis(glm::radians(degrees), glm::normalize(axis)));
+    poseChanged();
 }
 
 void SceneObject::lookAt(glm::vec3 target, glm::vec3 upHint) {

@@ -3,6 +3,7 @@
 #include "platform/core/EngineError.h"
 #include "platform/core/Ref.h"
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -51,9 +52,18 @@ class SceneObject : public Object {
     glm::vec3 localPosition() const { return localPosition_; }
     glm::quat localRotation() const { return localRotation_; }
     glm::vec3 localScale() const { return localScale_; }
-    void setLocalPosition(glm::vec3 p) { localPosition_ = p; }
-    void setLocalRotation(glm::quat r) { localRotation_ = glm::normalize(r); }
-    void setLocalScale(glm::vec3 s) { localScale_ = s; }
+    void setLocalPosition(glm::vec3 p) {
+        localPosition_ = p;
+        poseChanged();
+    }
+    void setLocalRotation(glm::quat r) {
+        localRotation_ = glm::normalize(r);
+        poseChanged();
+    }
+    void setLocalScale(glm::vec3 s) {
+        localScale_ = s;
+        scaleChanged();
+    }
     glm::vec3 localEulerAngles() const; // degrees, each in [0, 360)
     void setLocalEulerAngles(glm::vec3 degrees);
 
@@ -67,6 +77,11 @@ class SceneObject : public Object {
     void setEulerAngles(glm::vec3 degrees);
     void setPose(glm::vec3 position, glm::quat rotation);
     glm::mat4 localToWorld() const;
+    // Stamps of the last change to this object's own local position or rotation, and to its
+    // scale (re-parenting changes both): every change takes a stamp above all earlier ones, so
+    // the largest stamp up a chain of parents tells whether anything on it changed since.
+    uint64_t poseStamp() const { return poseStamp_; }
+    uint64_t scaleStamp() const { return scaleStamp_; }
     glm::vec3 forward() const; // +Z
     glm::vec3 right() const;   // +X
     glm::vec3 up() const;      // +Y
@@ -111,6 +126,23 @@ class SceneObject : public Object {
     friend class World;
     void updateActiveInHierarchy(std::vector<SceneObject*>& turnedOn,
                                  std::vector<SceneObject*>& turnedOff);
+    // The world pose is kept from the last time it was asked for, until this object or a parent
+    // moves. A clean object has clean parents, so a dirty one has dirty children all the way down.
+    void moved() {
+        if (!worldClean_) return;
+        worldClean_ = false;
+        for (SceneObject* c : children_) c->moved();
+    }
+    void computeWorld() const;
+    void poseChanged() {
+        poseStamp_ = ++stamps_;
+        moved();
+    }
+    void scaleChanged() {
+        scaleStamp_ = ++stamps_;
+        moved();
+    }
+    static inline uint64_t stamps_ = 0; // main thread only
 
     World* world_;
     std::string name_;
@@ -126,6 +158,11 @@ class SceneObject : public Object {
     glm::vec3 localPosition_{0};
     glm::quat localRotation_{1, 0, 0, 0};
     glm::vec3 localScale_{1};
+    uint64_t poseStamp_ = 0, scaleStamp_ = 0;
+    mutable bool worldClean_ = false;
+    mutable glm::mat4 worldMatrix_{1};
+    mutable glm::quat worldRotation_{1, 0, 0, 0};
+    mutable glm::vec3 worldScale_{1};
     std::vector<std::unique_ptr<Component>> components_;
 };
 

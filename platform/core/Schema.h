@@ -16,6 +16,11 @@
 namespace fl {
 
 class SceneObject;
+class Behaviour;
+
+// The hooks called every frame or step. A class that leaves one to Behaviour's own (empty)
+// version is left out of that pass.
+enum HookBit : uint8_t { kHookFixedStep = 1, kHookFrame = 2, kHookLateFrame = 4, kHookOverlay = 8 };
 
 // What a scene-set field holds. References hold the object (or component) they point at.
 enum class FieldKind {
@@ -87,6 +92,7 @@ struct ClassInfo {
     std::vector<FieldInfo> fields;
     std::map<std::string, OpInfo, std::less<>> ops;
     const ClassInfo* base = nullptr;
+    uint8_t hooksLeftOut = 0; // HookBits the class does not override
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -275,6 +281,19 @@ template <class T> ClassInfo& ClassRegistry::add(std::string name) {
     info->name = std::move(name);
     info->type = typeid(T);
     info->create = [] { return std::make_unique<T>(); };
+    // Known from the declarations: &T::onFrame names Behaviour's member unless T or a class
+    // between overrides it.
+    using BaseHook = void (Behaviour::*)();
+    if constexpr (requires { &T::onFixedStep; })
+        if (std::is_same_v<decltype(&T::onFixedStep), BaseHook>)
+            info->hooksLeftOut |= kHookFixedStep;
+    if constexpr (requires { &T::onFrame; })
+        if (std::is_same_v<decltype(&T::onFrame), BaseHook>) info->hooksLeftOut |= kHookFrame;
+    if constexpr (requires { &T::onLateFrame; })
+        if (std::is_same_v<decltype(&T::onLateFrame), BaseHook>)
+            info->hooksLeftOut |= kHookLateFrame;
+    if constexpr (requires { &T::onOverlay; })
+        if (std::is_same_v<decltype(&T::onOverlay), BaseHook>) info->hooksLeftOut |= kHookOverlay;
     ClassInfo& ref = insert(std::move(info));
     Schema<T> s(ref);
     if constexpr (requires { T::describe(s); }) T::describe(s);

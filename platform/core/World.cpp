@@ -57,10 +57,13 @@ SceneObject& World::adopt(std::unique_ptr<SceneObject> obj, SceneObject* parent)
     refuseDyingParent(obj->name(), parent);
     SceneObject& ref = *obj;
     objects_.push_back(std::move(obj));
+    ++structureVersion_;
     if (parent) {
         ref.parent_ = parent;
         parent->children_.push_back(&ref);
         ref.template_ = parent->template_;
+        ref.poseChanged();
+        ref.scaleChanged();
     }
     ref.adopted_ = true;
     ref.activeInHierarchy_ =
@@ -81,10 +84,12 @@ SceneObject& World::createTemplate(std::string name, SceneObject* parent) {
 }
 
 void World::componentAttached(SceneObject& obj, Component& c) {
+    ++componentCount_;
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
     b->slot_ = behaviours_.size();
     behaviours_.push_back(b);
+    ++behaviourVersion_;
     if (batchDepth_ > 0 || !obj.activeInHierarchy_) return;
     // Added to a live, active object: it wakes at once.
     b->created_ = true;
@@ -170,23 +175,67 @@ void World::runStarts() {
         b->startQueued_ = false;
         if (b->started_ || !b->isActiveAndEnabled()) continue;
         b->started_ = true;
+        ++behaviourVersion_;
         guard(b, "onStart", [&] { b->onStart(); });
     }
     startQueue_.clear();
 }
 
-template <class F> void World::eachLive(const char* op, F&& f) {
+namespace {
+int passIndex(uint8_t hook) {
+    return hook == kHookFixedStep ? 0 : hook == kHookFrame ? 1 : hook == kHookLateFrame ? 2 : 3;
+}
+} // namespace
+
+void World::refreshPass(uint8_t hook) {
+    Pass& p = passes_[passIndex(hook)];
+    p.live.clear();
+    for (Behaviour* b : behaviours_) {
+        if (!b || !b->started_ || !b->enabled_) continue;
+        if (!b->object_->activeInHierarchy_ || b->object_->destroying_) continue;
+        if (b->classInfo() && (b->classInfo()->hooksLeftOut & hook)) continue;
+        p.live.push_back(b);
+    }
+    p.structureVersion = structureVersion_;
+    p.behaviourVersion = behaviourVersion_;
+}
+
+// `hook`: one of the frame's HookBits, whose pass walks the behaviours live for it while nothing
+// changes; 0: every behaviour is looked at.
+template <class F> void World::eachLive(uint8_t hook, const char* op, F&& f) {
     // Behaviours added during the pass have not started, so they wait for the next frame. While
     // a pass runs the list keeps its slots (gone ones read nullptr), so nothing is met twice.
     const size_t n = behaviours_.size();
     ++passDepth_;
     {
         HookScope in(*this);
-        for (size_t i = 0; i < n; ++i) {
+        size_t from = 0; // where a walk over every slot begins
+        if (hook) {
+            const Pass& p = passes_[passIndex(hook)];
+            if (p.structureVersion != structureVersion_ || p.behaviourVersion != behaviourVersion_)
+                refreshPass(hook);
+            const uint64_t structure = structureVersion_, behaviours = behaviourVersion_;
+            from = n;
+            for (size_t i = 0; i < p.live.size(); ++i) {
+                Behaviour* b = p.live[i];
+                if (!b->started_ || !b->enabled_) continue;
+                const SceneObject& o = *b->object_;
+                if (!o.activeInHierarchy_ || o.destroying_) continue;
+                guardInScope(b, op, [&] { f(*b); });
+                // A hook changed what is live: the rest of the pass looks at every later slot,
+                // as it stands when reached.
+                if (structureVersion_ != structure || behaviourVersion_ != behaviours) {
+                    from = b->slot_ + 1;
+                    break;
+                }
+            }
+        }
+        for (size_t i = from; i < n; ++i) {
             Behaviour* b = behaviours_[i];
             if (!b || !b->started_ || !b->enabled_) continue;
             const SceneObject& o = *b->object_;
             if (!o.activeInHierarchy_ || o.destroying_) continue;
+            if (hook && b->classInfo() && (b->classInfo()->hooksLeftOut & hook)) continue;
             guardInScope(b, op, [&] { f(*b); });
         }
     }
@@ -220,10 +269,10 @@ void World::frame(float realDelta) {
         const double step = Time::kFixedStep;
         while (fixedAccumulator_ + 1e-9 >= step) {
             fixedAccumulator_ -= step;
-            eachLive("onFixedStep", [](Behaviour& b) { b.onFixedStep(); });
+            eachLive(kHookFixedStep, "onFixedStep", [](Behaviour& b) { b.onFixedStep(); });
             for (auto& s : subsystems_) s->fixedStep(*this, Time::kFixedStep);
         }
-        eachLive("onFrame", [](Behaviour& b) { b.onFrame(); }); // 5
+        eachLive(kHookFrame, "onFrame", [](Behaviour& b) { b.onFrame(); }); // 5
     }
     MainThread::runPosted([this](const std::function<void()>& work) { // 6
         guard(nullptr, "posted work", work);
@@ -231,8 +280,8 @@ void World::frame(float realDelta) {
     if (!held_) scheduler_.run(time_, *this);
     for (auto& s : subsystems_)
         if (!held_ || s->runsWhileHeld()) s->update(*this);
-    if (!held_) eachLive("onLateFrame", [](Behaviour& b) { b.onLateFrame(); }); // 7
-    if (windowed_) {                                                            // 8
+    if (!held_) eachLive(kHookLateFrame, "onLateFrame", [](Behaviour& b) { b.onLateFrame(); }); // 7
+    if (windowed_) {                                                                            // 8
         for (auto& s : subsystems_) s->render(*this);
         overlayPass();
     }
@@ -241,11 +290,11 @@ void World::frame(float realDelta) {
 }
 
 void World::overlayPass() {
-    eachLive("onOverlay", [](Behaviour& b) { b.onOverlay(); });
+    eachLive(kHookOverlay, "onOverlay", [](Behaviour& b) { b.onOverlay(); });
 }
 
 void World::dispatchAppPause(bool paused) {
-    eachLive("onAppPause", [paused](Behaviour& b) { b.onAppPause(paused); });
+    eachLive(0, "onAppPause", [paused](Behaviour& b) { b.onAppPause(paused); });
 }
 
 void World::dispatchZoneEntered(SceneObject& self, SceneObject& other) {
@@ -401,6 +450,7 @@ void World::destroyNow(std::vector<SceneObject*> roots) {
     };
     for (auto* r : roots) collect(r);
     if (all.empty()) return;
+    ++structureVersion_;
     for (auto* o : all)
         for (size_t i = 0; i < o->components_.size(); ++i) {
             auto* b = dynamic_cast<Behaviour*>(o->components_[i].get());

@@ -6,6 +6,7 @@
 #include "platform/core/Subsystem.h"
 #include "platform/core/Time.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -48,17 +49,30 @@ class World {
                 if (T* t = o->find<T>()) return t;
         return nullptr;
     }
+    // Kept per type until the structure changes or a component is added, so a look-up made
+    // every frame walks the objects only when something changed.
     template <class T> std::vector<T*> findComponents(bool includeInactive = false) const {
-        std::vector<T*> out;
-        for (auto& o : objects_) {
-            if (o->template_ || o->destroying_ || (!includeInactive && !o->activeInHierarchy_))
-                continue;
-            for (auto& c : o->components_)
-                if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        Found& f = found_[{std::type_index(typeid(T)), includeInactive}];
+        if (f.version != structureVersion_ || f.components != componentCount_) {
+            f.list.clear();
+            for (auto& o : objects_) {
+                if (o->template_ || o->destroying_ || (!includeInactive && !o->activeInHierarchy_))
+                    continue;
+                for (auto& c : o->components_)
+                    if (T* t = dynamic_cast<T*>(c.get())) f.list.push_back(static_cast<void*>(t));
+            }
+            f.version = structureVersion_;
+            f.components = componentCount_;
         }
+        std::vector<T*> out;
+        out.reserve(f.list.size());
+        for (void* t : f.list) out.push_back(static_cast<T*>(t));
         return out;
     }
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+    // Goes up whenever an object is created, destroyed, re-parented or changes its active flag
+    // in hierarchy: a layer that keeps lists of live objects refreshes them when it moved.
+    uint64_t structureVersion() const { return structureVersion_; }
 
     // Scenes: every non-persistent object goes (onDestroyed; objects those hooks create go too),
     // then `build` creates the new scene's objects; they wake up together, in creation order,
@@ -169,14 +183,41 @@ class World {
     void runStarts();
     void flushDestroyed();
     void destroyNow(std::vector<SceneObject*> roots);
-    template <class F> void eachLive(const char* op, F&& f);
+    template <class F> void eachLive(uint8_t hook, const char* op, F&& f);
+    void refreshPass(uint8_t hook);
     void dispatchTouch(SceneObject& self, SceneObject& other, bool zone);
     void deliverHeldTouches();
     void compactBehaviours();
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
+    uint64_t structureVersion_ = 0;
+    uint64_t componentCount_ = 0; // components ever attached to adopted objects
+    struct Found {
+        std::vector<void*> list; // T*
+        uint64_t version = ~0ull, components = ~0ull;
+    };
+    struct FoundKey {
+        std::type_index type;
+        bool includeInactive;
+        bool operator==(const FoundKey&) const = default;
+    };
+    struct FoundHash {
+        size_t operator()(const FoundKey& k) const {
+            return k.type.hash_code() * 2 + k.includeInactive;
+        }
+    };
+    mutable std::unordered_map<FoundKey, Found, FoundHash> found_;
     std::vector<Behaviour*> behaviours_; // creation order; nullptr where one went
     int passDepth_ = 0;                  // behaviour passes running: behaviours_ keeps its slots
+    // Goes up when a behaviour is added, enabled, disabled or started.
+    uint64_t behaviourVersion_ = 0;
+    // Per frame hook: the behaviours that were live, and override it, when the versions were
+    // these; slot order.
+    struct Pass {
+        std::vector<Behaviour*> live;
+        uint64_t structureVersion = ~0ull, behaviourVersion = ~0ull;
+    };
+    Pass passes_[4];
     bool behavioursHaveGaps_ = false;
     int hookDepth_ = 0;
     // Zone and contact events for behaviours that had not started yet: they hear them right

@@ -79,10 +79,17 @@ btTransform PhysicsWorld::childTransform(const Collider& c, glm::vec3 com) {
                        bt::vec(c.builtPos_ + c.builtRot_ * c.shapeOffset_ - com));
 }
 
-PhysicsWorld::PhysicsWorld(World& world) {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
+    // A mission has some tens of touching pairs: Bullet's default pools (4096 manifolds and
+    // algorithms, about 4 MB) sit mostly unused, and a pool that runs out falls back to the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase->m_deferedcollide = true;
+    broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                           solver_.get(), config_.get());
@@ -129,6 +136,7 @@ void PhysicsWorld::setGravity(glm::vec3 g) {
 // object (and its parents) may be half gone already.
 
 void PhysicsWorld::add(Collider& c) {
+    liveStale_ = true;
     c.physics_ = this;
     c.id_ = nextId_++;
     colliders_.push_back(&c);
@@ -141,12 +149,14 @@ void PhysicsWorld::renewIds(Collider& c) {
 }
 
 void PhysicsWorld::remove(Collider& c) {
+    liveStale_ = true;
     unbuildCollider(c);
     std::erase(colliders_, &c);
     c.physics_ = nullptr;
 }
 
 void PhysicsWorld::add(RigidBody& b) {
+    liveStale_ = true;
     b.physics_ = this;
     b.id_ = nextId_++;
     b.body_->setUserPointer(&b);
@@ -156,6 +166,7 @@ void PhysicsWorld::add(RigidBody& b) {
 }
 
 void PhysicsWorld::remove(RigidBody& b) {
+    liveStale_ = true;
     if (b.inWorld_) removeBodyFromWorld(b);
     // Its colliders fall back to static (or to a body above) at the next sync.
     for (Collider* c : b.solids_)
@@ -182,12 +193,42 @@ void PhysicsWorld::remove(RigidBody& b) {
 // Sync: colliders first (they join, leave or change bodies), then bodies (rebuilt, re-added,
 // moved), then the triggers that ride on bodies.
 
+// Components on inactive objects are out of the simulation and stay out until the structure
+// changes, so a step visits the live ones only; after a change every one is visited once (those
+// that went inactive leave) and the live lists are made again.
 void PhysicsWorld::sync() {
-    for (Collider* c : colliders_) syncCollider(*c);
-    for (RigidBody* b : bodies_) syncBody(*b);
+    if (liveStale_ || liveVersion_ != world_->structureVersion()) {
+        liveColliders_.clear();
+        liveBodies_.clear();
+        for (Collider* c : colliders_) {
+            const SceneObject& o = c->object();
+            const bool live = o.activeInHierarchy() && !o.isTemplate();
+            RigidBody* owner = live ? bodyAbove(*c) : nullptr;
+            syncCollider(*c, owner);
+            if (live) liveColliders_.push_back({c, owner});
+        }
+        for (RigidBody* b : bodies_) {
+            syncBody(*b);
+            const SceneObject& o = b->object();
+            if (o.activeInHierarchy() && !o.isTemplate()) liveBodies_.push_back(b);
+        }
+        liveVersion_ = world_->structureVersion();
+        liveStale_ = false;
+        return;
+    }
+    for (const LiveCollider& c : liveColliders_) syncCollider(*c.collider, c.owner);
+    for (RigidBody* b : liveBodies_) syncBody(*b);
 }
 
-void PhysicsWorld::syncCollider(Collider& c) {
+// The nearest RigidBody of this world on the collider's object or a parent.
+RigidBody* PhysicsWorld::bodyAbove(const Collider& c) const {
+    if (!c.canJoinBody()) return nullptr;
+    for (const SceneObject* x = &c.object(); x; x = x->parent())
+        if (RigidBody* b = x->find<RigidBody>(); b && b->physics_ == this) return b;
+    return nullptr;
+}
+
+void PhysicsWorld::syncCollider(Collider& c, RigidBody* owner) {
     SceneObject& o = c.object();
     bool wanted = c.enabled_ && o.activeInHierarchy() && !o.isTemplate();
     if (!wanted) {
@@ -197,15 +238,23 @@ void PhysicsWorld::syncCollider(Collider& c) {
         }
         return;
     }
-    RigidBody* owner = nullptr;
-    if (c.canJoinBody())
-        for (const SceneObject* x = &o; x && !owner; x = x->parent())
-            if (RigidBody* b = x->find<RigidBody>(); b && b->physics_ == this) owner = b;
-    glm::vec3 scale = o.lossyScale();
+    // Nothing on the way up changed since the last sync: the pose and scale are the ones built.
+    uint64_t poseStamp = 0, scaleStamp = 0;
+    const SceneObject* top = owner ? &owner->object() : nullptr;
+    for (const SceneObject* x = &o; x; x = x->parent()) {
+        if (x == top) top = nullptr;
+        if (top || !owner) poseStamp = std::max(poseStamp, x->poseStamp());
+        scaleStamp = std::max(scaleStamp, x->scaleStamp());
+    }
+    const bool sameScale = c.built_ && scaleStamp == c.seenScale_;
+    const bool samePose = sameScale && poseStamp == c.seenPose_;
+    glm::vec3 scale = sameScale ? c.builtScale_ : o.lossyScale();
     Collider::ShapeKey key = c.shapeKey();
     bool same = c.built_ && c.owner_ == owner && c.builtTrigger_ == c.isTrigger &&
                 c.builtKey_ == key && sameBits(c.builtScale_, scale) &&
                 sameBits(c.builtCenter_, c.center);
+    c.seenScale_ = scaleStamp;
+    c.seenPose_ = poseStamp;
     if (!same) {
         if (c.built_) unbuildCollider(c);
         c.built_ = true;
@@ -214,9 +263,11 @@ void PhysicsWorld::syncCollider(Collider& c) {
         c.builtCenter_ = c.center;
         c.builtTrigger_ = c.isTrigger;
         buildCollider(c, owner);
+        c.seenScale_ = scaleStamp;
+        c.seenPose_ = poseStamp;
         return;
     }
-    if (!c.shape_) return; // the data made no shape; waits for a change
+    if (!c.shape_ || samePose) return; // no shape (the data made none; waits for a change)
     glm::vec3 pos;
     glm::quat rot;
     if (owner) {
@@ -307,6 +358,7 @@ void PhysicsWorld::buildCollider(Collider& c, RigidBody* owner) {
 }
 
 void PhysicsWorld::unbuildCollider(Collider& c) {
+    c.seenPose_ = c.seenScale_ = ~0ull;
     if (RigidBody* b = c.owner_) {
         if (!c.builtTrigger_) {
             // The body keeps simulating with the shape until its rebuild, but reports nothing

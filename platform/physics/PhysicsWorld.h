@@ -87,7 +87,8 @@ class PhysicsWorld : public Subsystem {
     void add(RigidBody& b);
     void remove(RigidBody& b);
 
-    void syncCollider(Collider& c);
+    void syncCollider(Collider& c, RigidBody* owner);
+    RigidBody* bodyAbove(const Collider& c) const;
     void buildCollider(Collider& c, RigidBody* owner);
     void unbuildCollider(Collider& c);
     void syncBody(RigidBody& b);
@@ -109,8 +110,19 @@ class PhysicsWorld : public Subsystem {
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
+    World* world_;
     std::vector<Collider*> colliders_; // attach order
     std::vector<RigidBody*> bodies_;   // attach order
+    // Those on active objects, in the same order, each collider with the body it joins; the rest
+    // can change only when the world's structure does, or when a component comes or goes.
+    struct LiveCollider {
+        Collider* collider;
+        RigidBody* owner;
+    };
+    std::vector<LiveCollider> liveColliders_;
+    std::vector<RigidBody*> liveBodies_;
+    uint64_t liveVersion_ = 0;
+    bool liveStale_ = true;
     uint32_t nextId_ = 1;
     uint64_t steps_ = 0;
 

@@ -131,6 +131,61 @@ std::optional<JsonTree> JsonTree::parse(std::string_view text, std::string& erro
     return tree;
 }
 
+namespace {
+
+// Follows the depth and stops at the first member `key` of the top-level object.
+class KeyPeek : public nlohmann::json_sax<nlohmann::json> {
+  public:
+    explicit KeyPeek(std::string_view key) : key_(key) {}
+    std::optional<std::string> found;
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t& v) override {
+        if (atKey_) found = std::move(v);
+        return value();
+    }
+    bool binary(binary_t&) override { return false; }
+    bool key(string_t& k) override {
+        atKey_ = depth_ == 1 && k == key_;
+        return true;
+    }
+    bool start_object(std::size_t) override { return open(); }
+    bool end_object() override { return --depth_ > 0; }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_array() override { return --depth_ > 0; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+  private:
+    bool value() { return !atKey_ && depth_ > 0; } // the key's value ends the walk
+    bool open() {
+        if (atKey_ || (depth_ == 0 && opened_)) return false;
+        opened_ = true;
+        ++depth_;
+        return true;
+    }
+    std::string_view key_;
+    int depth_ = 0;
+    bool opened_ = false, atKey_ = false;
+};
+
+} // namespace
+
+std::optional<std::string> JsonTree::peekString(std::string_view text, std::string_view key) {
+    KeyPeek peek(key);
+    try {
+        nlohmann::json::sax_parse(text.begin(), text.end(), &peek);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return std::move(peek.found);
+}
+
 JsonTree::Value JsonTree::root() const {
     return nodes_.empty() ? Value() : Value(this, root_);
 }

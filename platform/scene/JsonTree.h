@@ -18,6 +18,9 @@ class JsonTree {
     // nullopt, with `error` set to the parser's message ("parse error at line 1, column 5: ..."),
     // when `text` is not one JSON document.
     static std::optional<JsonTree> parse(std::string_view text, std::string& error);
+    // The string at `key` of the top-level object, read only as far as that key; nullopt when
+    // the text has none before its end or before a fault, or holds something else there.
+    static std::optional<std::string> peekString(std::string_view text, std::string_view key);
     Value root() const;
 
   private:

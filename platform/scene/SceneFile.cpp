@@ -51,12 +51,10 @@ std::optional<std::string> SceneFile::peekName(const std::filesystem::path& path
     std::ostringstream text;
     text << in.rdbuf();
     if (!in) return std::nullopt;
-    std::string why;
-    auto tree = JsonTree::parse(text.view(), why);
-    if (!tree) return std::nullopt;
-    const JsonTree::Value name = tree->root().find("scene");
-    if (!name.isString() || name.string().empty()) return std::nullopt;
-    return std::string(name.string());
+    // The name comes first in every scene file: the rest is read when the scene loads.
+    auto name = JsonTree::peekString(text.view(), "scene");
+    if (!name || name->empty()) return std::nullopt;
+    return name;
 }
 
 std::vector<std::filesystem::path> SceneFile::filesIn(const std::filesystem::path& assetsDir) {

@@ -50,9 +50,11 @@ void TrafficPath::sample(float distance, int direction, glm::vec3& point,
 
 float TrafficPath::nearest(glm::vec3 p, float* sideDistance) const {
     const auto& a = along();
+    // The loop stays in range: unchecked reads (this runs for every spawn try).
+    const glm::vec3* pts = points.data();
     float best = 1e30f, at = 0;
     for (size_t i = 1; i < points.size(); ++i) {
-        const glm::vec3 p0 = points.at(i - 1), ab = points.at(i) - p0;
+        const glm::vec3 p0 = pts[i - 1], ab = pts[i] - p0;
         const float ll = glm::dot(ab, ab);
         const float t = ll > 0 ? std::clamp(glm::dot(p - p0, ab) / ll, 0.0f, 1.0f) : 0;
         const float d = glm::length(p - (p0 + ab * t));

@@ -178,6 +178,23 @@ TEST_F(Binary, MissingAssetFolderExitsTwoNamingIt) {
     EXPECT_FALSE(fs::exists(dir / "data" / "prefs.db"));
 }
 
+// A run can end with the frame that loads a scene: the splash's start button leads to the
+// garage, well before the run's 60 s are up.
+TEST_F(Binary, UntilSceneEndsTheRunWhenThatSceneLoads) {
+    std::ofstream(dir / "start.txt") << "at 1 click Splash.StartGame\n";
+    auto r = run("--headless --data-dir " + q(dir / "data") + " --script " + q(dir / "start.txt") +
+                 " --seconds 60 --stats --until-scene 'Vehicle Selection'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("scene \"Vehicle Selection\" loaded"), std::string::npos) << r.out;
+    const auto at = r.out.find("stats: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_LT(std::stoi(r.out.substr(at + 7)), 10 * 60) << r.out; // frames run
+    auto typo = run("--headless --data-dir " + q(dir / "data") + " --until-scene Nowhere");
+    EXPECT_EQ(typo.status, 2) << typo.out;
+    EXPECT_NE(typo.out.find("--until-scene: there is no scene \"Nowhere\""), std::string::npos)
+        << typo.out;
+}
+
 // The level list's later pages are scrolled out of view: a script cannot press their buttons.
 TEST_F(Binary, LevelButtonsOnAPageOutOfViewAreRefusedOffScreen) {
     std::ofstream(dir / "levels.txt") << "at 0.5 click levelSelectionScript.LevelButtonClicked 9\n"

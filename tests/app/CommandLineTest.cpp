@@ -6,16 +6,18 @@ namespace fl {
 namespace {
 
 TEST(CommandLine, RunOptions) {
-    auto c =
-        CommandLine::parse({"--headless", "--data-dir", "D", "--assets", "A", "--scene",
-                            "Game Over", "--seconds", "2.5", "--script", "s.txt", "--seed", "7",
-                            "--log", "l.txt", "--remote-config", "off", "--network", "off"});
+    auto c = CommandLine::parse(
+        {"--headless", "--data-dir", "D",   "--assets",      "A",      "--scene",
+         "Game Over",  "--seconds",  "2.5", "--until-scene", "Splash", "--script",
+         "s.txt",      "--seed",     "7",   "--log",         "l.txt",  "--remote-config",
+         "off",        "--network",  "off"});
     EXPECT_EQ(c.command, CommandLine::Command::Run);
     EXPECT_TRUE(c.headless);
     EXPECT_EQ(c.dataDir, "D");
     EXPECT_EQ(c.assetsDir, "A");
     EXPECT_EQ(c.scene, "Game Over");
     EXPECT_DOUBLE_EQ(*c.seconds, 2.5);
+    EXPECT_EQ(c.untilScene, "Splash");
     EXPECT_EQ(c.script, "s.txt");
     EXPECT_EQ(c.seed, 7u);
     EXPECT_EQ(c.logFile, "l.txt");

@@ -21,6 +21,7 @@ struct MissionOutcome {
     int earning = 0, time = 0, stars = 0;
     int totalEarning = 0;   // after the results screen paid
     std::string firstError; // "" when the log has no error line
+    std::string saveData;   // the whole store as JSON at the end
 };
 
 inline MissionOutcome runMission(const TempDir& tmp, int level, int vehicle,
@@ -58,6 +59,7 @@ inline MissionOutcome runMission(const TempDir& tmp, int level, int vehicle,
     r.time = p.getInt("Time");
     r.stars = p.getInt("Stars");
     r.totalEarning = p.getInt("TotalEarning");
+    r.saveData = p.toJson();
     for (const std::string& l : Log::lines())
         if (l.rfind("error:", 0) == 0) {
             r.firstError = l;

@@ -1,4 +1,3 @@
-#include "tests/support/ErrorLines.h"
 #include "game/mission/GamePlayManager.h"
 #include "app/Game.h"
 #include "game/mission/LevelRoute.h"
@@ -8,6 +7,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/support/ErrorLines.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -79,6 +79,11 @@ TEST_F(MissionSetup, ChosenLevelAndVehicleArePlacedOnTheStartPoint) {
         EXPECT_EQ(on[0], gm.levels[static_cast<size_t>(c.levelIndex)].tryGet());
         EXPECT_EQ(gm.levelPrefab.tryGet(), on[0]);
         EXPECT_EQ(gm.levelNum, c.level);
+        // Only that level is built: the other roots have no road, land or colliders.
+        for (int i = 0; i < gm.levels.count(); ++i)
+            EXPECT_EQ(gm.levels[static_cast<size_t>(i)]->findChild("Road") != nullptr,
+                      i == c.levelIndex)
+                << "level root " << i;
         // One vehicle, made from the right template, on child 0 of that root.
         const auto players = w.findAllWithTag("Player");
         ASSERT_EQ(players.size(), 1u);

@@ -1,5 +1,6 @@
 #include "Probe.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace fl::test {
@@ -46,6 +47,52 @@ TEST_F(Lifecycle, SceneBuildWakesObjectsInOrderThenStartsBeforeFirstFrame) {
     EXPECT_EQ(take(), (V{"a.create", "a.enabled", "b.create"}));
     world.frame(1 / 60.f);
     EXPECT_EQ(take(), (V{"a.start", "a.frame", "a.late"}));
+}
+
+// Runs `fn` in its onFrame (never registered, so it has no class record).
+class FrameHook : public Behaviour {
+  public:
+    std::function<void()> fn;
+    void onFrame() override { fn(); }
+};
+// Its hooks come from a class between it and Behaviour.
+class ProbeHeir : public Probe {};
+
+// A pass keeps to the behaviours live when it begins until a hook changes that; from then on it
+// meets every later one as it stands when reached, as a walk over all of them would.
+TEST_F(Lifecycle, APassMeetsWhatAnEarlierHookSwitchedOnOrOffLaterInTheList) {
+    ClassRegistry::instance().add<ProbeHeir, Probe>("ProbeHeir");
+    FrameHook* hook = nullptr;
+    Probe *b = nullptr, *c = nullptr, *d = nullptr;
+    world.replaceScene("test", [&] {
+        hook = &world.createObject("switcher").add<FrameHook>();
+        b = &make("b");
+        c = &make("c");
+        d = &make("d");
+        SceneObject& e = world.createObject("e");
+        auto& heir = e.add<ProbeHeir>();
+        heir.id = "e";
+    });
+    hook->fn = [] {};
+    world.frame(1 / 60.f);
+    c->object().setActive(false);
+    d->setEnabled(false);
+    world.frame(1 / 60.f);
+    take();
+    world.frame(1 / 60.f);
+    EXPECT_EQ(take(), (V{"b.frame", "e.frame", "b.late", "e.late"}));
+
+    hook->fn = [&] {
+        c->object().setActive(true);
+        d->setEnabled(true);
+        b->setEnabled(false);
+    };
+    world.frame(1 / 60.f);
+    EXPECT_EQ(take(), (V{"c.enabled", "d.enabled", "b.disabled", "c.frame", "d.frame", "e.frame",
+                         "c.late", "d.late", "e.late"}));
+    hook->fn = [&] { c->object().setActive(false); };
+    world.frame(1 / 60.f);
+    EXPECT_EQ(take(), (V{"c.disabled", "d.frame", "e.frame", "d.late", "e.late"}));
 }
 
 TEST_F(Lifecycle, DisabledBehaviourStartsWhenFirstEnabled) {
@@ -173,6 +220,40 @@ TEST_F(Lifecycle, FindByTagSeesActiveObjectsOnly) {
     ASSERT_NE(world.findWithTag("Level"), nullptr);
     EXPECT_EQ(world.findWithTag("Level")->name(), "active");
     EXPECT_EQ(world.findAllWithTag("Level").size(), 1u);
+}
+
+// A repeated look-up by type answers for the world as it stands after each kind of change.
+TEST_F(Lifecycle, FindComponentsFollowsEveryChangeBetweenLookUps) {
+    SceneObject& a = world.createObject("a");
+    SceneObject& b = world.createObject("b");
+    SceneObject& tpl = world.createTemplate("template");
+    auto names = [&](bool includeInactive) {
+        std::string out;
+        for (Probe* p : world.findComponents<Probe>(includeInactive)) out += p->object().name();
+        return out;
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        const char* active;
+        const char* all; // inactive ones too
+    } cases[] = {
+        {"nothing yet", [] {}, "", ""},
+        {"a probe added to a", [&] { a.add<Probe>(); }, "a", "a"},
+        {"a second one on a", [&] { a.add<Probe>(); }, "aa", "aa"},
+        {"one on b", [&] { b.add<Probe>(); }, "aab", "aab"},
+        {"b switched off", [&] { b.setActive(false); }, "aa", "aab"},
+        {"a new object with one", [&] { world.createObject("c").add<Probe>(); }, "aac", "aabc"},
+        {"b on again", [&] { b.setActive(true); }, "aabc", "aabc"},
+        {"a moved under the template", [&] { a.setParent(&tpl); }, "bc", "bc"},
+        {"b destroyed", [&] { world.destroy(b), world.frame(1 / 60.f); }, "c", "c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        EXPECT_EQ(names(false), c.active);
+        EXPECT_EQ(names(true), c.all);
+    }
 }
 
 TEST_F(Lifecycle, FixedStepsFollowScaledTime) {

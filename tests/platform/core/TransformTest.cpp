@@ -1,5 +1,7 @@
 #include "platform/core/World.h"
 
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 namespace fl {
@@ -44,6 +46,92 @@ TEST(Transform, ParentingKeepsOrResetsWorldPose) {
     b.setParent(nullptr);
     EXPECT_EQ(parent.childCount(), 1);
     expectNear(b.position(), {15, 0, 0});
+}
+
+// The world pose made from the local transforms up the parents, as a reader of the hierarchy
+// would compute it: a kept pose must equal it to the bit after every kind of change.
+struct WorldPose {
+    glm::mat4 matrix;
+    glm::vec3 position, scale;
+    glm::quat rotation;
+};
+WorldPose fromLocals(const SceneObject& o) {
+    const glm::mat4 m = glm::translate(glm::mat4(1), o.localPosition()) *
+                        glm::mat4_cast(o.localRotation()) *
+                        glm::scale(glm::mat4(1), o.localScale());
+    if (!o.parent()) return {m, o.localPosition(), o.localScale(), o.localRotation()};
+    const WorldPose p = fromLocals(*o.parent());
+    return {p.matrix * m, glm::vec3(p.matrix * glm::vec4(o.localPosition(), 1)),
+            p.scale * o.localScale(), glm::normalize(p.rotation * o.localRotation())};
+}
+
+TEST(Transform, AKeptWorldPoseFollowsEveryChangeAboveIt) {
+    World w;
+    auto& top = w.createObject("top");
+    auto& mid = w.createObject("mid", &top);
+    auto& leaf = w.createObject("leaf", &mid);
+    auto& other = w.createObject("other");
+    top.setPosition({1, 2, 3});
+    mid.setLocalPosition({0, 0, 4});
+    mid.setLocalEulerAngles({0, 30, 0});
+    leaf.setLocalPosition({2, 0, 0});
+    other.setPosition({-5, 1, 0});
+    other.setLocalScale({2, 2, 2});
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    } cases[] = {
+        {"top moves",
+         [&] {
+             top.setPosition({7, 0, -2});
+         }},
+        {"top turns",
+         [&] {
+             top.setEulerAngles({10, 80, 0});
+         }},
+        {"top scales",
+         [&] {
+             top.setLocalScale({1, 3, 1});
+         }},
+        {"top's local rotation", [&] { top.setLocalRotation(glm::quat(0.9f, 0.1f, 0.3f, 0)); }},
+        {"mid turns about a local axis",
+         [&] {
+             mid.rotate({1, 0, 0}, 25);
+         }},
+        {"mid turns about a point",
+         [&] {
+             mid.rotateAround({0, 0, 0}, {0, 1, 0}, 40);
+         }},
+        {"mid looks at a point",
+         [&] {
+             mid.lookAt({3, 9, 1});
+         }},
+        {"mid moves to another parent", [&] { mid.setParent(&other, true); }},
+        {"mid keeps its local pose under top", [&] { mid.setParent(&top, false); }},
+        {"mid goes to the top level", [&] { mid.setParent(nullptr); }},
+        {"leaf moves in the world",
+         [&] {
+             leaf.setPose({4, 4, 4}, glm::quat(1, 0, 0, 0));
+         }},
+        {"mid back under scaled other", [&] { mid.setParent(&other, false); }},
+        {"other moves",
+         [&] {
+             other.translate({0, 5, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        // Read first, so the poses are kept, then change and read again.
+        for (const SceneObject* o : {&top, &mid, &leaf}) (void)o->localToWorld();
+        c.apply();
+        for (const SceneObject* o : {&top, &mid, &leaf, &other}) {
+            SCOPED_TRACE(std::string(c.change) + ", reading " + o->name());
+            const WorldPose want = fromLocals(*o);
+            EXPECT_EQ(o->localToWorld(), want.matrix);
+            EXPECT_EQ(o->position(), want.position);
+            EXPECT_EQ(o->rotation(), want.rotation);
+            EXPECT_EQ(o->lossyScale(), want.scale);
+        }
+    }
 }
 
 TEST(Transform, RotateAroundPointAndLookAt) {

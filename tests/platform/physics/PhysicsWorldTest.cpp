@@ -695,6 +695,98 @@ TEST(PhysicsActivation, ColliderDetachedFromItsBodyStaysBehind) {
     EXPECT_NEAR(onTruck->point.y, 1.0f, 1e-3f);
 }
 
+// Which body a collider is part of is found again whenever the hierarchy changes: a body added
+// above a static collider takes it in, and a collider moved away from a body leaves it.
+TEST(PhysicsActivation, ACollidersBodyFollowsBodiesAddedAndParentsChanged) {
+    Sim sim;
+    sim.ground();
+    SceneObject& cart = sim.object("cart", {0, 3, 0});
+    SceneObject& crate = sim.object("crate", {0, 0, 0}, &cart);
+    crate.add<BoxCollider>().size = {1, 1, 1};
+    sim.run(1);
+    EXPECT_EQ(cart.position(), glm::vec3(0, 3, 0)); // a static collider hangs in the air
+    EXPECT_EQ(crate.get<BoxCollider>().body(), nullptr);
+
+    auto& body = cart.add<RigidBody>();
+    sim.run(2);
+    EXPECT_EQ(crate.get<BoxCollider>().body(), &body);
+    EXPECT_NEAR(cart.position().y, 0.5f, 0.03f);
+
+    SceneObject& shelf = sim.object("shelf", {6, 4, 0});
+    crate.setParent(&shelf, false);
+    sim.run(0.5f);
+    EXPECT_EQ(crate.get<BoxCollider>().body(), nullptr);
+    auto hit = sim.physics.raycast({6, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &crate);
+    EXPECT_NEAR(hit->point.y, 4.5f, 1e-3f);
+
+    // Switched off while still for a long time, then on again: it is back where it stands.
+    shelf.setActive(false);
+    sim.run(1);
+    EXPECT_FALSE(crate.get<BoxCollider>().inSimulation());
+    shelf.setPosition({6, 2, 0});
+    shelf.setActive(true);
+    sim.run(0.1f);
+    hit = sim.physics.raycast({6, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &crate);
+    EXPECT_NEAR(hit->point.y, 2.5f, 1e-3f);
+}
+
+// A still collider is not looked at again until something up its parents changes; each kind of
+// change is picked up before the next step.
+TEST(PhysicsActivation, AStillColliderFollowsEveryChangeUpItsParents) {
+    Sim sim;
+    SceneObject& site = sim.object("site", {0, 0, 0});
+    SceneObject& stand = sim.object("stand", {0, 2, 0}, &site);
+    SceneObject& block = sim.object("block", {0, 0, 0}, &stand);
+    block.add<BoxCollider>().size = {1, 1, 1};
+    SceneObject& elsewhere = sim.object("elsewhere", {0, 1, 30});
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        glm::vec3 top; // where a ray from above meets the block
+    } cases[] = {
+        {"nothing", [] {}, {0, 2.5f, 0}},
+        {"the site moves",
+         [&] {
+             site.setPosition({10, 0, 0});
+         },
+         {10, 2.5f, 0}},
+        {"the stand rises",
+         [&] {
+             stand.setLocalPosition({0, 4, 0});
+         },
+         {10, 4.5f, 0}},
+        {"the stand doubles",
+         [&] {
+             stand.setLocalScale({2, 2, 2});
+         },
+         {10, 5, 0}},
+        {"the site turns",
+         [&] {
+             site.setEulerAngles({0, 90, 0});
+         },
+         {10, 5, 0}},
+        {"the block slides",
+         [&] {
+             block.setLocalPosition({0, 0, 2});
+         },
+         {14, 5, 0}},
+        {"the stand moves house", [&] { stand.setParent(&elsewhere, false); }, {0, 6, 34}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        sim.run(0.1f);
+        auto hit = sim.physics.raycast(c.top + glm::vec3(0, 10, 0), {0, -1, 0}, 20);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->object, &block);
+        EXPECT_NEAR(hit->point.y, c.top.y, 1e-3f);
+    }
+}
+
 TEST(PhysicsActivation, TemplatesStayOutAndInstancesSimulate) {
     registerPhysicsTypes();
     Sim sim;

@@ -55,5 +55,38 @@ TEST(JsonTreeTest, RefusesWhatIsNotOneDocument) {
     EXPECT_TRUE(JsonTree::parse(deep, error)) << error;
 }
 
+// A scene's name is read without the rest of its file; a fault after the name does not hide it
+// (loading the file reports that), one before it does.
+TEST(JsonTreeTest, PeeksAtOneTopLevelStringOnly) {
+    struct Case {
+        const char* text;
+        const char* found; // nullptr: none
+    } cases[] = {
+        {R"({"scene": "Garage", "objects": []})", "Garage"},
+        {R"({"note": "x", "scene": "Garage"})", "Garage"},
+        {R"({"objects": [{"scene": "inner"}], "deep": {"scene": "no"}, "scene": "Top"})", "Top"},
+        {R"({"scene": "First", "scene": "Second"})", "First"},
+        {R"({"scene": "Early", "objects": [1,, oops)", "Early"},
+        {R"({"note": [1,, "scene": "Late"})", nullptr},
+        {R"({"scene": 5})", nullptr},
+        {R"({"scene": {"name": "x"}})", nullptr},
+        {R"({"objects": []})", nullptr},
+        {R"({"objects": []} {"scene": "Next"})", nullptr},
+        {R"([{"scene": "InArray"}])", nullptr},
+        {R"("scene")", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto got = JsonTree::peekString(c.text, "scene");
+        if (c.found) {
+            ASSERT_TRUE(got);
+            EXPECT_EQ(*got, c.found);
+        } else {
+            EXPECT_FALSE(got) << *got;
+        }
+    }
+}
+
 } // namespace
 } // namespace fl

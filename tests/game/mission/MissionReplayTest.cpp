@@ -1,0 +1,109 @@
+// A replay is pinned: the same seed and play script give, bit for bit, the save data and the
+// player's last position recorded from an earlier build. Work on the engine's hot paths (physics
+// sync, behaviour passes, level building) must leave both exactly as they were; a change that
+// rightly alters the simulation (traffic, vehicle tuning) records them anew with
+// FL_REPLAY_PRINT=1, which prints the values in this file's form.
+#include "game/mission/UIManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+#include "tests/support/MissionRun.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace fl {
+namespace {
+
+struct Replay {
+    int level;
+    unsigned seed;
+    const char* midway;   // the player's vehicle 60 s into the mission, "%a %a %a"
+    const char* position; // and in the last frame of "Game Play"
+    const char* over;     // game time at the results screen, "%a"
+    const char* saveData; // `firelane prefs` after the results screen paid
+};
+
+std::string hexPosition(glm::vec3 p) {
+    char at[96];
+    std::snprintf(at, sizeof at, "%a %a %a", static_cast<double>(p.x), static_cast<double>(p.y),
+                  static_cast<double>(p.z));
+    return at;
+}
+
+// Vehicle 1 on the autopilot from 0.5 s, with the traffic, to the results screen.
+const Replay kReplays[] = {
+    {1, 1, "0x1.809a32p+7 -0x1.8a3p-10 0x1.10c4c6p+8", "0x1.11258ap+7 0x0p+0 0x1.41a026p+9",
+     "0x1.01e667481p+7",
+     R"({
+  "CurrentLevel": 1,
+  "Earning": 850,
+  "GameOver": "LevelCompleted",
+  "LevelStar0": 2,
+  "Music": -20.0,
+  "Props": 1,
+  "Sound": -20.0,
+  "Stars": 3,
+  "Time": 75,
+  "TotalEarning": 1225,
+  "UnLockLevel": 1,
+  "Vehicle": 1,
+  "repeatcom": 1
+})"},
+    {20, 1, "0x1.591a32p+7 -0x1.855cp-10 0x1.24d6c6p+8", "0x1.541a56p+7 0x0p+0 0x1.7713bep+9",
+     "0x1.3300010cap+7",
+     R"({
+  "CurrentLevel": 20,
+  "Earning": 1415,
+  "GameOver": "LevelCompleted",
+  "LevelStar19": 1,
+  "Music": -20.0,
+  "Props": 1,
+  "Sound": -20.0,
+  "Stars": 2,
+  "Time": 31,
+  "TotalEarning": 1570,
+  "Vehicle": 1
+})"},
+};
+
+class MissionReplay : public ::testing::TestWithParam<Replay> {
+  protected:
+    void SetUp() override { Log::setQuiet(true); }
+};
+
+TEST_P(MissionReplay, GivesTheRecordedSaveDataAndFinalPosition) {
+    const Replay& want = GetParam();
+    test::TempDir tmp("replay");
+    std::string midway, position;
+    const test::MissionOutcome r = test::runMission(
+        tmp, want.level, 1, "at 0.5 drive on\n", 400,
+        [&](Game& g) {
+            if (const SceneObject* p = g.world().findWithTag("Player")) {
+                position = hexPosition(p->position());
+                if (midway.empty() && g.world().time().time >= 60) midway = position;
+            }
+        },
+        want.seed);
+    ASSERT_TRUE(r.over) << "level " << want.level << " did not reach the results screen";
+    EXPECT_EQ(r.firstError, "");
+    char over[32];
+    std::snprintf(over, sizeof over, "%a", r.seconds);
+    const std::string& save = r.saveData; // what `firelane prefs` prints
+    if (std::getenv("FL_REPLAY_PRINT"))
+        std::printf("    {%d, %u, \"%s\",\n     \"%s\", \"%s\",\n     R\"(%s)\"},\n", want.level,
+                    want.seed, midway.c_str(), position.c_str(), over, save.c_str());
+    EXPECT_EQ(midway, want.midway);
+    EXPECT_EQ(position, want.position);
+    EXPECT_EQ(over, std::string(want.over));
+    EXPECT_EQ(save, want.saveData);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MissionReplay, ::testing::ValuesIn(kReplays),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
+
+} // namespace
+} // namespace fl
