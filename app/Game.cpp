@@ -11,6 +11,7 @@
 #include "game/presentation/VehicleHelperTypes.h"
 #include "game/screens/ScreenTypes.h"
 #include "game/settings/SettingsTypes.h"
+#include "game/settings/StoredGraphics.h"
 #include "game/state/SceneNames.h"
 #include "game/state/StateTypes.h"
 #include "platform/adnetworks/AdNetworkConfig.h"
@@ -72,6 +73,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     if (!options_.network) device.reachability = Reachability::None;
     device_ = std::make_unique<Device>(device);
     renderSettings_ = std::make_unique<RenderSettings>();
+    qualityStored_ = applyStoredGraphics(*prefs_, *renderSettings_);
     mobileInput_ = std::make_unique<MobileInputMode>();
     gamepad_ = std::make_unique<Gamepad>();
     traffic_ = std::make_unique<TrafficSettings>();

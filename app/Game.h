@@ -45,6 +45,8 @@ class Game {
     World& world() { return *world_; }
     PrefStore& prefs() { return *prefs_; }
     SoakDriver* soak() { return soak_; }
+    // Whether the save data held the player's quality level (else the window picks one).
+    bool qualityStored() const { return qualityStored_; }
 
   private:
     GameOptions options_;
@@ -56,6 +58,7 @@ class Game {
     std::unique_ptr<TrafficSettings> traffic_;
     std::unique_ptr<World> world_;
     SoakDriver* soak_ = nullptr;
+    bool qualityStored_ = false;
 };
 
 } // namespace fl

@@ -36,7 +36,7 @@ int HeadlessRunner::run(const CommandLine& c) {
     if (!gameOptions(c, o)) return 2;
     Game game(std::move(o));
     World& world = game.world();
-    if (c.quality) world.get<RenderSettings>().setQualityLevel(*c.quality);
+    if (c.quality) world.get<RenderSettings>().chooseQualityLevel(*c.quality);
     FrameStats stats;
     for (;;) {
         if (c.seconds && world.time().unscaledTime + 1e-9 >= *c.seconds) break;

@@ -9,6 +9,7 @@
 #include "platform/render/FrameStats.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/ImGuiLayer.h"
+#include "platform/render/QualityGovernor.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
@@ -72,7 +73,9 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
     const auto assetsDir = o.assetsDir;
     Game game(std::move(o));
     World& world = game.world();
-    if (c.quality) world.get<RenderSettings>().setQualityLevel(*c.quality);
+    if (c.quality) world.get<RenderSettings>().chooseQualityLevel(*c.quality);
+    // Without a level of the player's, the first frames pick one that holds 30 fps here.
+    QualityGovernor governor(world.get<RenderSettings>(), !game.qualityStored());
     world.add(std::make_unique<RenderStep>(window, renderer, imgui));
     // The interface: font and sprites into ImGui's atlas (uploaded at the first render), the
     // painter, the SDL input bridge and the inspector.
@@ -86,6 +89,7 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
     std::map<std::string, FrameStats> byScene;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    double firstFrame = -1; // seconds from the process's start to the first frame shown
     bool paused = false, quit = false, f12 = false;
     std::vector<float> recent; // the last frames, for the inspector
     size_t recentAt = 0;
@@ -155,9 +159,11 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
                 Log::error("screenshot: " + error);
         }
         window.swap();
+        if (firstFrame < 0) firstFrame = FrameStats::secondsSinceProcessStart();
         const auto& counts = renderer.counts();
         const double took = std::chrono::duration<double>(Clock::now() - now).count();
         stats.add(took, counts.drawCalls, counts.triangles);
+        governor.frame(took);
         if (c.stats) byScene[world.sceneName()].add(took, counts.drawCalls, counts.triangles);
         if (recent.size() < 120)
             recent.push_back(float(took * 1000));
@@ -175,8 +181,8 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
         std::cout << stats.summary() << "\n";
         for (const auto& [scene, s] : byScene)
             std::cout << "  in \"" << scene << "\": " << s.summary().substr(7) << "\n";
-        std::printf("stats: peak memory %.1f MB; %s\n", FrameStats::peakMemoryMb(),
-                    window.description().c_str());
+        std::printf("stats: peak memory %.1f MB; first frame %.3f s after the start; %s\n",
+                    FrameStats::peakMemoryMb(), firstFrame, window.description().c_str());
     }
     if (gl::errorCount() > 0)
         Log::error("render: " + std::to_string(gl::errorCount()) + " GL errors in this run");

@@ -31,16 +31,23 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
   set(FL_GAME_BINARY "${PROJECT_BINARY_DIR}/firelane-emulated")
 endif()
 
-# fl_test(NAME SOURCES... DEPS ...): a GoogleTest binary registered with CTest.
+# Compile options for the test sources only (the CI presets: "-O1;-g1", which compiles them in
+# about half the time; the code under test keeps the build type's flags).
+set(FL_TEST_FLAGS "" CACHE STRING "extra compile options of the test sources")
+
+# fl_test(NAME SOURCES... DEPS ...): a GoogleTest binary registered with CTest. Its tests are
+# listed when CTest runs (PRE_TEST), so building does not run every test binary once.
 function(fl_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${FL_TEST_FLAGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} fl_test_support GTest::gtest GTest::gmock
+                                        GTest::gtest_main)
   # Tests find the shipped assets and the game binary through these.
   target_compile_definitions(${name} PRIVATE
     FL_TEST_ASSETS="${PROJECT_SOURCE_DIR}/assets" FL_TEST_BINARY="${FL_GAME_BINARY}")
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES LABELS "${A_LABELS}" DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${A_LABELS}")
 endfunction()
 
 # The window's side: glTF models, images (stb), Dear ImGui with its SDL2 backend, and the

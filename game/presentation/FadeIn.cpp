@@ -5,12 +5,7 @@
 namespace fl {
 
 void FadeIn::describe(Schema<FadeIn>& s) {
-    s.field("splashImage", &FadeIn::splashImage).field("time", &FadeIn::time);
-    s.sequence("Fade", &FadeIn::Fade);
-}
-
-void FadeIn::onStart() {
-    startSequence("Fade", Fade());
+    describeFade(s);
 }
 
 Sequence FadeIn::Fade() {

@@ -1,20 +1,13 @@
 #pragma once
-#include "platform/core/World.h"
+#include "game/presentation/ImageFade.h"
 
 namespace fl {
 
-class Image;
-
 // Shows an image: from invisible it fades in over `time`, stays 1.5 s, then fades out again
 // (the object stays active).
-class FadeIn : public Behaviour {
+class FadeIn : public ImageFade {
   public:
-    Ref<Image> splashImage;
-    float time = 0;
-
-    void onStart() override;
-    Sequence Fade();
-
+    Sequence Fade() override;
     static void describe(Schema<FadeIn>& s);
 };
 

@@ -5,12 +5,7 @@
 namespace fl {
 
 void FadeOut::describe(Schema<FadeOut>& s) {
-    s.field("splashImage", &FadeOut::splashImage).field("time", &FadeOut::time);
-    s.sequence("Fade", &FadeOut::Fade);
-}
-
-void FadeOut::onStart() {
-    startSequence("Fade", Fade());
+    describeFade(s);
 }
 
 Sequence FadeOut::Fade() {

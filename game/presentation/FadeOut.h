@@ -1,19 +1,12 @@
 #pragma once
-#include "platform/core/World.h"
+#include "game/presentation/ImageFade.h"
 
 namespace fl {
 
-class Image;
-
 // Fades an image out over `time`, then switches its object off.
-class FadeOut : public Behaviour {
+class FadeOut : public ImageFade {
   public:
-    Ref<Image> splashImage;
-    float time = 0;
-
-    void onStart() override;
-    Sequence Fade();
-
+    Sequence Fade() override;
     static void describe(Schema<FadeOut>& s);
 };
 

@@ -1,21 +1,13 @@
 #pragma once
-#include "platform/core/World.h"
+#include "game/presentation/TextureScroll.h"
 
 namespace fl {
 
-struct Material;
-
-// Scrolls the texture of its object's own material along the texture's first axis,
-// `scrollSpeed` units per second of game time.
-class doomoffset : public Behaviour {
+// Scrolls its material's texture along the texture's first axis, 0.5 units a second unless set.
+class doomoffset : public TextureScroll {
   public:
-    Material* waterMaterial = nullptr; // the object's renderer's own material, taken at start
-    float scrollSpeed = 0.5;
-
-    void onStart() override;
-    void onFrame() override;
-
-    static void describe(Schema<doomoffset>& s);
+    doomoffset() : TextureScroll({1, 0}, 0.5f) {}
+    static void describe(Schema<doomoffset>& s) { describeScroll(s); }
 };
 
 } // namespace fl

@@ -1,19 +1,13 @@
 #pragma once
-#include "platform/core/World.h"
+#include "game/presentation/Blinker.h"
 
 namespace fl {
 
-// A blinker: shown 0.3 s, hidden 0.3 s, in turn, from its start on. The repeating call goes on
-// while the object is off; it is what switches it back on. With `awi` false (the default) it is
-// hidden from the first call.
-class trucklightsonoff : public Behaviour {
+// A blinker that is hidden from the first call (`awi` false).
+class trucklightsonoff : public Blinker {
   public:
-    bool awi = false;
-
-    void onStart() override;
-    void OnOff();
-
-    static void describe(Schema<trucklightsonoff>& s);
+    trucklightsonoff() : Blinker(false) {}
+    static void describe(Schema<trucklightsonoff>& s) { describeBlinker(s); }
 };
 
 } // namespace fl

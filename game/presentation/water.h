@@ -1,21 +1,13 @@
 #pragma once
-#include "platform/core/World.h"
+#include "game/presentation/TextureScroll.h"
 
 namespace fl {
 
-struct Material;
-
-// Scrolls the texture of its object's own material along the texture's second axis,
-// `scrollSpeed` units per second of game time.
-class water : public Behaviour {
+// Scrolls its material's texture along the texture's second axis, 1 unit a second unless set.
+class water : public TextureScroll {
   public:
-    Material* waterMaterial = nullptr; // the object's renderer's own material, taken at start
-    float scrollSpeed = 1;
-
-    void onStart() override;
-    void onFrame() override;
-
-    static void describe(Schema<water>& s);
+    water() : TextureScroll({0, 1}, 1) {}
+    static void describe(Schema<water>& s) { describeScroll(s); }
 };
 
 } // namespace fl

@@ -18,6 +18,7 @@ namespace {
 constexpr float kMissionMusicDrop = 15; // dB the music loses in a mission
 constexpr float kFirstVolume = -20;
 constexpr float kSilence = -80;
+const char* const kQualityTexts[] = {"LOW", "MEDIUM", "HIGH"};
 } // namespace
 
 void settingScript::describe(Schema<settingScript>& s) {
@@ -83,6 +84,13 @@ void settingScript::onStart() {
         prefs.setFloat("Music", kFirstVolume);
     }
     applyStored(controlsCount);
+    // The panel shows the graphics in use: the stored choice (applied at start) or the level
+    // picked for this machine, so a save keeps them rather than the panel's first values.
+    const RenderSettings& render = world().get<RenderSettings>();
+    qualityCount = render.qualityLevel();
+    qualityText->setText(kQualityTexts[qualityCount]);
+    shadowCount = render.shadows() == ShadowQuality::Off ? 0 : 1;
+    shadowText->setText(shadowCount ? "ON" : "OFF");
 }
 
 int settingScript::storedMode() const {
@@ -235,10 +243,9 @@ void settingScript::QualityLeftRightBtn(std::string Btnname) {
 }
 
 void settingScript::applyQuality(int step) {
-    static const char* const texts[] = {"LOW", "MEDIUM", "HIGH"};
     if (step < 0 || step > 2) return; // only the three steps exist
-    world().get<RenderSettings>().setQualityLevel(step);
-    qualityText->setText(texts[step]);
+    world().get<RenderSettings>().chooseQualityLevel(step);
+    qualityText->setText(kQualityTexts[step]);
 }
 
 void settingScript::graphicsSettingLow() {

@@ -8,7 +8,8 @@
 namespace fl {
 
 namespace {
-struct Slot {
+// Where an original object or component sits in the blueprint.
+struct BlueprintSlot {
     int object;
     int component;
 };
@@ -16,7 +17,7 @@ struct Slot {
 
 Blueprint Blueprint::of(const SceneObject& original) {
     Blueprint bp;
-    std::unordered_map<const Object*, Slot> where;
+    std::unordered_map<const Object*, BlueprintSlot> where;
     std::vector<const SceneObject*> order;
     std::vector<std::pair<const SceneObject*, int>> stack{{&original, -1}};
     while (!stack.empty()) {

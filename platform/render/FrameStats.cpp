@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
 
 namespace fl {
 
@@ -33,6 +37,25 @@ double FrameStats::peakMemoryMb() {
     while (std::getline(in, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return 0;
+}
+
+double FrameStats::secondsSinceProcessStart() {
+    // Field 22 of /proc/self/stat: the start in clock ticks after boot; the command (field 2)
+    // may hold spaces, so count from its closing parenthesis.
+    std::ifstream in("/proc/self/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = all.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 22 && rest >> field; ++i) {
+    }
+    unsigned long long ticks = 0;
+    if (!(rest >> ticks)) return -1;
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+    const double hz = double(sysconf(_SC_CLK_TCK));
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(ticks) / hz;
 }
 
 double FrameStats::meanFps() const {

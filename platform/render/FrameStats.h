@@ -22,6 +22,9 @@ class FrameStats {
     std::string summary() const;
     // The process's peak resident memory in MB (VmHWM), 0 where the system does not tell.
     static double peakMemoryMb();
+    // Seconds since this process started (the system's start time, to 10 ms), dynamic loading
+    // included; -1 where the system does not tell.
+    static double secondsSinceProcessStart();
 
   private:
     std::vector<float> frames_;

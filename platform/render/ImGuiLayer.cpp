@@ -11,7 +11,7 @@ namespace fl {
 
 namespace {
 
-const char* kVertex = R"(
+const char* kInterfaceVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -25,7 +25,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(
+const char* kInterfaceFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -62,7 +62,7 @@ bool ImGuiLayer::init(std::string& error) {
     }
     backend_ = true;
 
-    program_ = gl::buildProgram(gles_, kVertex, kFragment, "interface", error);
+    program_ = gl::buildProgram(gles_, kInterfaceVertex, kInterfaceFragment, "interface", error);
     if (!program_) return false;
     locProj_ = gl::GetUniformLocation(program_, "uProj");
     locTex_ = gl::GetUniformLocation(program_, "uTex");
@@ -85,8 +85,10 @@ void ImGuiLayer::uploadFonts() {
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(font_)));
-    // The GL copy is what draws from now on; the atlas's own pixels would only take memory.
+    // The GL copy is what draws from now on; the atlas's own pixels, and the font files it was
+    // rasterised from (it is never built again), would only take memory.
     io.Fonts->ClearTexData();
+    io.Fonts->ClearInputData();
     Log::info("interface: atlas " + std::to_string(w) + "x" + std::to_string(h) + " uploaded");
 }
 

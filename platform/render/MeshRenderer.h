@@ -14,7 +14,8 @@ template <class T> class Schema;
 //
 // `mesh` is a primitive ("box", "cylinder", "sphere", "capsule", "plane", "cone"; unit sized,
 // centred on the origin, the plane facing +Y), a model ("model:NAME.gltf", a file under
-// assets/models), or empty when the mesh is built at run time and handed over in `generated`.
+// assets/models), or empty when the mesh is built at run time and handed over in `generated`
+// (the window takes it once it is on the GPU, leaving the pointer empty; headless it stays).
 // `size` and `offset` scale and move the mesh inside the object without touching its children.
 // A model keeps the measures it was made in (metres): `size` scales it (1 draws it as built) and
 // `offset` moves it, as for a primitive. `color` tints the model's own colours.

@@ -23,7 +23,7 @@ const char* RenderSettings::qualityName(int level) {
     return level >= 0 && level < kQualityLevels ? names[level] : "?";
 }
 
-bool RenderSettings::setQualityLevel(int level) {
+bool RenderSettings::setQualityLevel(int level, const std::string& why) {
     if (level < 0 || level >= kQualityLevels) {
         Log::error("render: no quality level " + std::to_string(level) + " (levels are 0 to " +
                    std::to_string(kQualityLevels - 1) + "); staying at " +
@@ -33,7 +33,14 @@ bool RenderSettings::setQualityLevel(int level) {
     if (level == quality_) return true;
     quality_ = level;
     ++revision_;
-    Log::info("render: quality level " + std::to_string(level) + " (" + qualityName(level) + ")");
+    Log::info("render: quality level " + std::to_string(level) + " (" + qualityName(level) + ")" +
+              (why.empty() ? "" : ": " + why));
+    return true;
+}
+
+bool RenderSettings::chooseQualityLevel(int level) {
+    if (!setQualityLevel(level)) return false;
+    chosen_ = true;
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <string>
 
 namespace fl {
 
@@ -12,8 +13,8 @@ const char* shadowQualityName(ShadowQuality q); // "off", "hard", "hard and soft
 // The engine's graphics settings: a quality level (0 low, 1 medium, 2 high) and the global shadow
 // setting. The renderer reads them whenever it draws, so a change shows from the next frame on;
 // headless runs keep them all the same, so the settings screens work alike everywhere. Nothing
-// here is saved: the game starts at the defaults every time. Provided to the world like the
-// device (world.get<RenderSettings>()). Main thread only.
+// here is saved: the settings screens store the player's choice and the game applies it at
+// start. Provided to the world like the device (world.get<RenderSettings>()). Main thread only.
 class RenderSettings {
   public:
     static constexpr int kQualityLevels = 3;
@@ -23,8 +24,13 @@ class RenderSettings {
     static const char* qualityName(int level);
 
     int qualityLevel() const { return quality_; }
-    // A level outside 0..2 is logged as an error and changes nothing (false).
-    bool setQualityLevel(int level);
+    // A level outside 0..2 is logged as an error and changes nothing (false). A change is one
+    // log line, with `why` after the level when given.
+    bool setQualityLevel(int level, const std::string& why = "");
+    // The player's choice (or the command line's): set like setQualityLevel, and from then on the
+    // level is theirs, so nothing picks one for the machine (QualityGovernor).
+    bool chooseQualityLevel(int level);
+    bool qualityChosen() const { return chosen_; }
 
     ShadowQuality shadows() const { return shadows_; }
     void setShadows(ShadowQuality shadows);
@@ -46,6 +52,7 @@ class RenderSettings {
 
   private:
     int quality_ = kDefaultQualityLevel;
+    bool chosen_ = false;
     ShadowQuality shadows_ = ShadowQuality::HardAndSoft;
     uint64_t revision_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/GlShader.h"
+#include "platform/render/MeshChunks.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleRenderer.h"
 #include "platform/render/Primitives.h"
@@ -15,10 +16,16 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 
 namespace fl {
 
 namespace {
+
+// A generated mesh of more triangles than this (a level's land) is drawn in square cells of the
+// ground, so only the cells on screen or in the shadow map cost anything.
+constexpr size_t kCellTriangles = 2000;
+constexpr float kCell = 128; // metres
 
 const QualityProfile kProfiles[3] = {
     {0.7f, 512, 0, 40},  // low
@@ -75,23 +82,34 @@ uniform vec3 uAmbGround;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform int uShadowMode;
 uniform float uShadowTexel;
 layout(location = 0) out vec4 fragColor;
+// SHADOW (0 none, 1 hard, 2 soft) and TEXTURED are set per program: a branch a software
+// renderer would pay for on every pixel is not there at all.
 float shadowAt(vec3 p) {
-    if (uShadowMode == 0 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0)
-        return 1.0;
+#if SHADOW == 0
+    return 1.0;
+#else
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float z = p.z - 0.0015;
-    if (uShadowMode == 1) return texture(uShadow, vec3(p.xy, z));
+#if SHADOW == 1
+    return texture(uShadow, vec3(p.xy, z));
+#else
     float t = uShadowTexel;
     float s = texture(uShadow, vec3(p.xy + vec2(-t, -t), z)) +
               texture(uShadow, vec3(p.xy + vec2(t, -t), z)) +
               texture(uShadow, vec3(p.xy + vec2(-t, t), z)) +
               texture(uShadow, vec3(p.xy + vec2(t, t), z));
     return s * 0.25;
+#endif
+#endif
 }
 void main() {
+#if TEXTURED
     vec4 albedo = texture(uTex, vUv) * vColor;
+#else
+    vec4 albedo = vColor;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 l = -uSunDir;
@@ -127,18 +145,20 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
+// The view ray is linear across the screen, so it is worked out at the three corners and
+// interpolated rather than per pixel.
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vRay;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
+    vRay = uInvViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -147,8 +167,7 @@ uniform float uRotation;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uNoise;
 void main() {
-    vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(p.xyz / p.w);
+    vec3 dir = normalize(vRay.xyz / vRay.w);
     float up = dir.y;
     vec3 c;
     if (up >= 0.0) {
@@ -204,14 +223,17 @@ const QualityProfile& qualityProfile(int level) {
 Renderer::Renderer(std::filesystem::path assetsDir, bool gles)
     : assets_(std::move(assetsDir)), gles_(gles) {}
 
+void Renderer::drop(GpuMesh& m) {
+    gl::DeleteVertexArrays(1, &m.vao);
+    gl::DeleteBuffers(1, &m.vbo);
+    gl::DeleteBuffers(1, &m.ibo);
+    m.vao = m.vbo = m.ibo = 0;
+}
+
 Renderer::~Renderer() {
-    auto drop = [](GpuMesh& m) {
-        gl::DeleteVertexArrays(1, &m.vao);
-        gl::DeleteBuffers(1, &m.vbo);
-        gl::DeleteBuffers(1, &m.ibo);
-    };
     for (auto& [k, m] : primitives_) drop(*m);
-    for (auto& [k, m] : meshes_) drop(*m);
+    for (auto& [k, g] : generated_)
+        for (auto& m : g.pieces) drop(*m);
     for (auto& [k, m] : parts_) drop(*m);
     for (auto& [k, t] : textures_) gl::DeleteTextures(1, &t);
     particles_.reset();
@@ -230,21 +252,35 @@ Renderer::~Renderer() {
     gl::DeleteTextures(1, &noise_);
     gl::DeleteBuffers(1, &instanceVbo_);
     gl::DeleteVertexArrays(1, &emptyVao_);
-    gl::DeleteProgram(meshProgram_);
+    for (auto& row : meshPrograms_)
+        for (GLuint p : row) gl::DeleteProgram(p);
     gl::DeleteProgram(shadowProgram_);
     gl::DeleteProgram(skyProgram_);
 }
 
 bool Renderer::init(std::string& error) {
-    meshProgram_ = gl::buildProgram(gles_, kMeshVertex, kMeshFragment, "mesh", error);
-    if (!meshProgram_) return false;
+    for (int shadow = 0; shadow < 3; ++shadow)
+        for (int textured = 0; textured < 2; ++textured) {
+            const std::string fragment = "#define SHADOW " + std::to_string(shadow) +
+                                         "\n#define TEXTURED " + std::to_string(textured) + "\n" +
+                                         kMeshFragment;
+            GLuint& p = meshPrograms_[shadow][textured];
+            p = gl::buildProgram(gles_, kMeshVertex, fragment.c_str(), "mesh", error);
+            if (!p) return false;
+            gl::UseProgram(p);
+            gl::Uniform1i(gl::GetUniformLocation(p, "uTex"), 0);
+            gl::Uniform1i(gl::GetUniformLocation(p, "uShadow"), 1);
+        }
     shadowProgram_ = gl::buildProgram(gles_, kShadowVertex, kShadowFragment, "shadow", error);
     if (!shadowProgram_) return false;
     skyProgram_ = gl::buildProgram(gles_, kSkyVertex, kSkyFragment, "sky", error);
     if (!skyProgram_) return false;
-    gl::UseProgram(meshProgram_);
-    gl::Uniform1i(gl::GetUniformLocation(meshProgram_, "uTex"), 0);
-    gl::Uniform1i(gl::GetUniformLocation(meshProgram_, "uShadow"), 1);
+    const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    software_ = renderer.find("llvmpipe") != std::string::npos ||
+                renderer.find("softpipe") != std::string::npos ||
+                renderer.find("SwiftShader") != std::string::npos;
+    if (software_) Log::info("render: " + renderer + " draws in software; no multisampling");
     gl::GenBuffers(1, &instanceVbo_);
     gl::GenVertexArrays(1, &emptyVao_);
     gl::GenTextures(1, &white_);
@@ -406,13 +442,16 @@ GLuint Renderer::texture(const std::string& name) {
 }
 
 void Renderer::add(const GpuMesh* mesh, GLuint tex, bool shadows, const glm::mat4& m,
-                   glm::vec4 color, glm::vec4 uv, float emissive, const glm::vec4 planes[6]) {
+                   glm::vec4 color, glm::vec4 uv, float emissive, const Cull& cull) {
     const glm::vec3 c = glm::vec3(m * glm::vec4(mesh->centre, 1));
     const float s = std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
                                         glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
                                         glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
-    const bool visible = sphereVisible(planes, c, mesh->radius * s);
-    // Off-screen casters still throw shadows onto what is on screen.
+    const float radius = mesh->radius * s;
+    const bool visible = sphereVisible(cull.view, c, radius);
+    // Off-screen casters still throw shadows onto what is on screen, but only those inside the
+    // shadow map's box reach it.
+    shadows = shadows && cull.shadows && sphereVisible(cull.shadow, c, radius);
     if (!visible && !shadows) {
         ++counts_.culled;
         return;
@@ -425,18 +464,20 @@ void Renderer::add(const GpuMesh* mesh, GLuint tex, bool shadows, const glm::mat
     }
     Batch& b = batches_[it->second];
     b.castShadows = b.castShadows || shadows;
-    b.instances.push_back({m, color, uv, {emissive, visible ? 1.f : 0.f, 0, 0}});
+    b.instances.push_back(
+        {m,
+         color,
+         uv,
+         {emissive, visible ? 1.f : 0.f, shadows ? 1.f : 0.f, glm::length(c - cull.eye)}});
     if (visible)
         ++counts_.objects;
     else
         ++counts_.culled;
 }
 
-void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
+void Renderer::gather(World& world, const Cull& planes, float dt) {
     ++frame_;
     for (auto& b : batches_) b.instances.clear();
-    glm::vec4 planes[6];
-    frustumPlanes(viewProj, planes);
     GpuMesh* placeholder = primitive("box");
     for (MeshRenderer* r : world.findComponents<MeshRenderer>()) {
         const SceneObject& o = r->object();
@@ -446,16 +487,20 @@ void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
         const float glow = std::max(r->emission, r->getFloat("_Emission", 0));
         const GLuint tex = texture(r->texture);
         if (r->mesh.empty()) {
-            if (!r->generated) continue;
-            auto it = meshes_.find(r->generated.get());
-            if (it == meshes_.end()) {
-                keepAlive_.push_back(r->generated);
-                it = meshes_
-                         .emplace(r->generated.get(),
-                                  std::unique_ptr<GpuMesh>(meshFor(*r->generated, false)))
-                         .first;
+            // A generated mesh goes up once; then its CPU copy goes, as nothing else reads it.
+            const uint64_t key = (uint64_t(r->handleIndex()) << 32) | r->handleGeneration();
+            auto it = generated_.find(key);
+            if (r->generated) {
+                if (it == generated_.end()) it = generated_.emplace(key, Generated{r, {}}).first;
+                for (auto& m : it->second.pieces) drop(*m);
+                it->second.pieces.clear();
+                for (const MeshData& piece : splitIntoCells(*r->generated, kCell, kCellTriangles))
+                    it->second.pieces.emplace_back(meshFor(piece, false));
+                r->generated.reset();
             }
-            add(it->second.get(), tex, r->castShadows, base, r->color, uv, glow, planes);
+            if (it == generated_.end()) continue;
+            for (auto& m : it->second.pieces)
+                add(m.get(), tex, r->castShadows, base, r->color, uv, glow, planes);
         } else if (r->mesh.rfind("model:", 0) == 0) {
             const Model* m = model(r->mesh.substr(6));
             if (!m) {
@@ -506,18 +551,81 @@ void Renderer::gather(World& world, const glm::mat4& viewProj, float dt) {
     }
 }
 
+void Renderer::sortFrontToBack() {
+    order_.clear();
+    for (size_t i = 0; i < batches_.size(); ++i) {
+        auto& list = batches_[i].instances;
+        if (list.empty()) continue;
+        std::sort(list.begin(), list.end(),
+                  [](const Instance& a, const Instance& b) { return a.extra.w < b.extra.w; });
+        order_.push_back(i);
+    }
+    // A batch goes in at its nearest instance on screen.
+    auto nearest = [this](size_t i) {
+        for (const Instance& in : batches_[i].instances)
+            if (in.extra.y > 0.5f) return in.extra.w;
+        return std::numeric_limits<float>::max();
+    };
+    std::sort(order_.begin(), order_.end(),
+              [&](size_t a, size_t b) { return nearest(a) < nearest(b); });
+}
+
+uint64_t Renderer::shadowKey(const glm::mat4& lightViewProj, int mode) const {
+    // What the map would hold: the light's box and every caster in it, to a centimetre and a
+    // fraction of a degree. The sum keeps it independent of the drawing order.
+    auto mix = [](uint64_t h) {
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        return h ^ (h >> 33);
+    };
+    auto hashMatrix = [&](const glm::mat4& m, float scale) {
+        uint64_t h = 0x9e3779b97f4a7c15ull;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                h = mix(h ^ uint64_t(int64_t(std::lround(m[c][r] * (c == 3 ? 100.f : scale)))));
+        return h;
+    };
+    uint64_t key =
+        mix(hashMatrix(lightViewProj, 1e5f) ^ uint64_t(mode) ^ (uint64_t(shadowSize_) << 8));
+    for (const Batch& b : batches_) {
+        const uint64_t mesh = mix(reinterpret_cast<uintptr_t>(b.mesh));
+        for (const Instance& i : b.instances)
+            if (i.extra.z > 0.5f) key += mix(hashMatrix(i.model, 200.f) ^ mesh);
+    }
+    return key ? key : 1;
+}
+
+void Renderer::releaseGone() {
+    bool dropped = false;
+    for (auto it = generated_.begin(); it != generated_.end();) {
+        if (it->second.owner.alive()) {
+            ++it;
+            continue;
+        }
+        for (auto& m : it->second.pieces) drop(*m);
+        it = generated_.erase(it);
+        dropped = true;
+    }
+    if (!dropped) return;
+    // Batches of meshes that went would point at nothing; the next frame makes them again.
+    batches_.clear();
+    batchIndex_.clear();
+    shadowKey_ = 0;
+}
+
 void Renderer::drawBatches(bool shadowPass) {
     static std::vector<Instance> scratch;
-    for (const Batch& b : batches_) {
+    GLuint current = 0;
+    for (size_t index : order_) {
+        const Batch& b = batches_[index];
         if (b.instances.empty() || (shadowPass && !b.castShadows)) continue;
-        const std::vector<Instance>* list = &b.instances;
-        if (!shadowPass) {
-            scratch.clear();
-            for (const auto& i : b.instances)
-                if (i.extra.y > 0.5f) scratch.push_back(i);
-            if (scratch.empty()) continue;
-            list = &scratch;
-        }
+        scratch.clear();
+        for (const auto& i : b.instances)
+            if ((shadowPass ? i.extra.z : i.extra.y) > 0.5f) scratch.push_back(i);
+        if (scratch.empty()) continue;
+        const std::vector<Instance>* list = &scratch;
         const size_t bytes = list->size() * sizeof(Instance);
         gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         if (bytes > instanceCapacity_) {
@@ -526,6 +634,8 @@ void Renderer::drawBatches(bool shadowPass) {
         }
         gl::BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list->data());
         if (!shadowPass) {
+            const GLuint program = meshPrograms_[drawShadowMode_][b.texture != white_ ? 1 : 0];
+            if (program != current) gl::UseProgram(current = program);
             gl::BindTexture(GL_TEXTURE_2D, b.texture);
             if (b.mesh->cull)
                 gl::Enable(GL_CULL_FACE);
@@ -637,7 +747,8 @@ void Renderer::render(World& world, int width, int height, float dt) {
         glm::perspective(glm::radians(std::clamp(fov, 1.f, 179.f)), float(width) / float(height),
                          std::max(nearClip, 0.01f), std::max(farClip, nearClip + 0.1f));
     const glm::mat4 viewProj = proj * view;
-    gather(world, viewProj, dt);
+    // Renderers that went with their scene take their meshes with them (checked once a second).
+    if (frame_ % 60 == 0) releaseGone();
 
     // Shadows: an orthographic view from the sun over the stretch in front of the camera,
     // snapped to whole texels so the edges do not crawl as the camera moves.
@@ -646,14 +757,11 @@ void Renderer::render(World& world, int width, int height, float dt) {
                            : rs.shadows() == ShadowQuality::HardOnly ? 1
                                                                      : 2;
     glm::mat4 lightViewProj(1);
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DepthFunc(GL_LEQUAL);
-    gl::DepthMask(GL_TRUE);
-    gl::Disable(GL_BLEND);
-    gl::Disable(GL_SCISSOR_TEST);
-    gl::FrontFace(GL_CW);
     if (shadowMode) {
-        ensureShadowMap(q.shadowMapSize);
+        // On a software renderer the map is process memory and every texel a pixel to clear and
+        // fill: 1024² at most there (the high level's 2048² alone is 16 MB).
+        const int mapSize = software_ ? std::min(q.shadowMapSize, 1024) : q.shadowMapSize;
+        ensureShadowMap(mapSize);
         const float r = q.shadowRange * 0.5f;
         glm::vec3 fwd = camRot * glm::vec3(0, 0, 1);
         fwd.y = 0;
@@ -662,12 +770,31 @@ void Renderer::render(World& world, int width, int height, float dt) {
         const glm::vec3 up = std::abs(sunDir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
         glm::mat4 lv = glm::lookAt(glm::vec3(0), sunDir, up);
         glm::vec3 lc = glm::vec3(lv * glm::vec4(centre, 1));
-        const float texel = 2 * r / float(q.shadowMapSize);
+        const float texel = 2 * r / float(mapSize);
         lc.x = std::floor(lc.x / texel) * texel;
         lc.y = std::floor(lc.y / texel) * texel;
         const glm::mat4 lproj =
             glm::ortho(lc.x - r, lc.x + r, lc.y - r, lc.y + r, -lc.z - 150.f, -lc.z + 150.f);
         lightViewProj = lproj * lv;
+    }
+    Cull cull;
+    frustumPlanes(viewProj, cull.view);
+    frustumPlanes(lightViewProj, cull.shadow);
+    cull.shadows = shadowMode != 0;
+    cull.eye = camPos;
+    gather(world, cull, dt);
+    sortFrontToBack();
+
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::FrontFace(GL_CW);
+    const uint64_t key = shadowMode ? shadowKey(lightViewProj, shadowMode) : 0;
+    if (shadowMode && key != shadowKey_) {
+        shadowKey_ = key;
+        counts_.shadowDrawn = true;
         gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         gl::Viewport(0, 0, shadowSize_, shadowSize_);
         gl::Clear(GL_DEPTH_BUFFER_BIT);
@@ -684,9 +811,10 @@ void Renderer::render(World& world, int width, int height, float dt) {
     }
 
     // The scene, into an offscreen picture when it is scaled or multisampled.
-    const bool offscreen = q.samples > 0 || w != width || h != height;
+    const int samples = software_ ? 0 : q.samples;
+    const bool offscreen = samples > 0 || w != width || h != height;
     if (offscreen) {
-        ensureTarget(w, h, q.samples);
+        ensureTarget(w, h, samples);
         gl::BindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
     } else {
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -698,19 +826,23 @@ void Renderer::render(World& world, int width, int height, float dt) {
     gl::ClearColor(horizon.r, horizon.g, horizon.b, 1);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    gl::UseProgram(meshProgram_);
-    auto u = [&](const char* n) { return gl::GetUniformLocation(meshProgram_, n); };
-    gl::UniformMatrix4fv(u("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl::UniformMatrix4fv(u("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    gl::Uniform3f(u("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-    gl::Uniform3f(u("uSunColor"), rs.sunColor.r, rs.sunColor.g, rs.sunColor.b);
-    gl::Uniform3f(u("uAmbSky"), rs.ambientSky.r, rs.ambientSky.g, rs.ambientSky.b);
-    gl::Uniform3f(u("uAmbGround"), rs.ambientGround.r, rs.ambientGround.g, rs.ambientGround.b);
-    gl::Uniform3f(u("uCamPos"), camPos.x, camPos.y, camPos.z);
-    gl::Uniform3f(u("uFogColor"), horizon.r, horizon.g, horizon.b);
-    gl::Uniform1f(u("uFogDensity"), rs.fogDensity);
-    gl::Uniform1i(u("uShadowMode"), shadowMode);
-    gl::Uniform1f(u("uShadowTexel"), 1.0f / float(std::max(shadowSize_, 1)));
+    // A software renderer pays for every shadow tap on every pixel (a quarter of the frame for
+    // four): there the soft shadow is the one filtered tap, which already blends 2x2 texels.
+    drawShadowMode_ = software_ && shadowMode == 2 ? 1 : shadowMode;
+    for (GLuint program : meshPrograms_[drawShadowMode_]) {
+        gl::UseProgram(program);
+        auto u = [&](const char* n) { return gl::GetUniformLocation(program, n); };
+        gl::UniformMatrix4fv(u("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        gl::UniformMatrix4fv(u("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        gl::Uniform3f(u("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+        gl::Uniform3f(u("uSunColor"), rs.sunColor.r, rs.sunColor.g, rs.sunColor.b);
+        gl::Uniform3f(u("uAmbSky"), rs.ambientSky.r, rs.ambientSky.g, rs.ambientSky.b);
+        gl::Uniform3f(u("uAmbGround"), rs.ambientGround.r, rs.ambientGround.g, rs.ambientGround.b);
+        gl::Uniform3f(u("uCamPos"), camPos.x, camPos.y, camPos.z);
+        gl::Uniform3f(u("uFogColor"), horizon.r, horizon.g, horizon.b);
+        gl::Uniform1f(u("uFogDensity"), rs.fogDensity);
+        gl::Uniform1f(u("uShadowTexel"), 1.0f / float(std::max(shadowSize_, 1)));
+    }
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
     gl::ActiveTexture(GL_TEXTURE0);
@@ -748,7 +880,7 @@ void Renderer::render(World& world, int width, int height, float dt) {
 
     if (offscreen) {
         GLuint src = target_.fbo;
-        if (q.samples > 0) {
+        if (samples > 0) {
             gl::BindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
             gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.resolveFbo);
             gl::BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/Ref.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/Model.h"
 
@@ -15,6 +16,7 @@ namespace fl {
 
 class World;
 class ParticleRenderer;
+class MeshRenderer;
 struct MeshData;
 
 // What one quality level of the settings screens means for the picture.
@@ -29,7 +31,11 @@ const QualityProfile& qualityProfile(int level);
 // Draws the scene of a world into the current GL context: every active MeshRenderer through the
 // main camera, lit by the sun and ambient light of RenderSettings, with fog, the sky, a shadow
 // map while shadows are on, and the particle systems. Step 8 of the frame; it reads the scene
-// and never changes it. Repeated meshes go out as one instanced draw per mesh and texture.
+// and changes nothing the game reads (it takes a MeshRenderer's generated mesh once it is on
+// the GPU). Repeated meshes go out as one instanced draw per mesh and texture, nearest first so
+// hidden pixels are not shaded; the sky fills only what is left. The shadow map holds the casters
+// near the camera and is drawn again only when one of them or the camera moved.
+// A software renderer (llvmpipe) gets no multisampling: every sample is a pixel it shades.
 class Renderer {
   public:
     struct FrameCounts {
@@ -37,6 +43,7 @@ class Renderer {
         long triangles = 0;
         int objects = 0; // renderers drawn after culling
         int culled = 0;
+        bool shadowDrawn = false; // false: the last frame's shadow map still held
     };
 
     Renderer(std::filesystem::path assetsDir, bool gles);
@@ -47,6 +54,10 @@ class Renderer {
     // particles and the wheels on.
     void render(World& world, int width, int height, float dt);
     const FrameCounts& counts() const { return counts_; }
+    // Whether GL_RENDERER names a software rasteriser (known after init).
+    bool software() const { return software_; }
+    // Meshes on the GPU that the level builder made (they go with their renderers).
+    size_t generatedMeshes() const { return generated_.size(); }
 
   private:
     struct GpuMesh {
@@ -59,8 +70,10 @@ class Renderer {
     struct Instance {
         glm::mat4 model;
         glm::vec4 color;
-        glm::vec4 uv;    // texture offset xy, texture scale zw
-        glm::vec4 extra; // emissive strength, shown on screen (1) or a shadow caster only (0)
+        glm::vec4 uv; // texture offset xy, texture scale zw
+        // Emissive strength, on screen (1 or 0), in the shadow map (1 or 0), distance from the
+        // camera (the drawing order; unused on the GPU).
+        glm::vec4 extra;
     };
     struct Batch {
         const GpuMesh* mesh = nullptr;
@@ -73,13 +86,23 @@ class Renderer {
         int width = 0, height = 0, samples = 0;
     };
 
+    static void drop(GpuMesh& mesh); // its GL objects
     GpuMesh* meshFor(const MeshData& data, bool cull);
     GpuMesh* primitive(const std::string& name);
     const Model* model(const std::string& file);
     GLuint texture(const std::string& name);
-    void gather(World& world, const glm::mat4& viewProj, float dt);
+    struct Cull {
+        glm::vec4 view[6];
+        glm::vec4 shadow[6];
+        bool shadows = false; // a shadow map this frame
+        glm::vec3 eye{0};
+    };
+    void gather(World& world, const Cull& cull, float dt);
     void add(const GpuMesh* mesh, GLuint tex, bool shadows, const glm::mat4& m, glm::vec4 color,
-             glm::vec4 uv, float emissive, const glm::vec4 planes[6]);
+             glm::vec4 uv, float emissive, const Cull& cull);
+    void sortFrontToBack();
+    uint64_t shadowKey(const glm::mat4& lightViewProj, int mode) const;
+    void releaseGone();
     void drawBatches(bool shadowPass);
     void ensureTarget(int w, int h, int samples);
     void ensureShadowMap(int size);
@@ -87,14 +110,19 @@ class Renderer {
 
     std::filesystem::path assets_;
     bool gles_;
-    GLuint meshProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
+    GLuint meshPrograms_[3][2] = {}; // by shadow mode, untextured or textured
+    int drawShadowMode_ = 0;         // of this frame's main pass
+    GLuint shadowProgram_ = 0, skyProgram_ = 0;
     GLuint instanceVbo_ = 0, emptyVao_ = 0, white_ = 0, noise_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     Target target_;
     std::map<std::string, std::unique_ptr<GpuMesh>> primitives_;
-    std::unordered_map<const MeshData*, std::unique_ptr<GpuMesh>> meshes_;
-    std::vector<std::shared_ptr<const MeshData>> keepAlive_;
+    struct Generated {
+        Ref<MeshRenderer> owner;
+        std::vector<std::unique_ptr<GpuMesh>> pieces; // a large mesh in cells of the ground
+    };
+    std::unordered_map<uint64_t, Generated> generated_;          // by the renderer's handle
     std::map<std::string, std::shared_ptr<const Model>> models_; // nullptr: failed once
     std::map<std::string, GLuint> textures_;
     std::map<const Model::Part*, std::unique_ptr<GpuMesh>> parts_;
@@ -106,7 +134,10 @@ class Renderer {
     long frame_ = 0;
     std::set<std::string> reported_; // unknown primitives already logged
     std::vector<Batch> batches_;
+    std::vector<size_t> order_; // of batches_, nearest first
     std::map<std::pair<const GpuMesh*, GLuint>, size_t> batchIndex_;
+    bool software_ = false;
+    uint64_t shadowKey_ = 0; // what the shadow map holds; 0: nothing yet
     std::unique_ptr<ParticleRenderer> particles_;
     FrameCounts counts_;
     size_t instanceCapacity_ = 0;

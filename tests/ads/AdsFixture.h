@@ -3,8 +3,7 @@
 #include "ads/GoogleAdMobController.h"
 #include "ads/ISAds.h"
 #include "ads/RemoteValues.h"
-#include "game/screens/OnRewardedComplete.h"
-#include "game/screens/ScreenTypes.h"
+#include "ads/RewardDispatch.h"
 #include "platform/adnetworks/AdScreen.h"
 #include "platform/adnetworks/BannerView.h"
 #include "platform/adnetworks/LocalClock.h"
@@ -16,7 +15,8 @@
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/remoteconfig/RemoteConfigClient.h"
-#include "tests/support/RecordedEvents.h"
+#include "tests/support/FrameTime.h"
+#include "tests/support/Json.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -31,8 +31,7 @@ namespace fl::adstest {
 
 using nlohmann::json;
 
-// Frames of 1/8 s: exact in binary, so times add up without drift.
-constexpr float kDt = 0.125f;
+using test::kExactDt;
 
 // Every main unit of the tests, named as in the scene data below.
 inline std::string mainId(const std::string& kind, int n) {
@@ -78,7 +77,15 @@ struct Options {
     std::optional<std::string> cache;                          // remote-config-cache.json
     double remoteLatency = 0.25;
     std::optional<std::string> appKey = "abcd1234";
-    bool dispatcher = true; // an OnRewardedComplete on the persistent object
+    bool dispatcher = true; // a reward receiver on the persistent object (addReceiver)
+};
+
+// Stands in for the game's reward dispatcher: counts the rewards the networks hand over.
+class RewardCounter : public RewardReceiver {
+  public:
+    int given = 0;
+    void onCreate() override { current = this; }
+    void GiveReward() override { ++given; }
 };
 
 // The persistent ad object of the game on a world with both sandboxes, the remote
@@ -86,7 +93,6 @@ struct Options {
 class AdsFixture : public ::testing::Test {
   public:
     AdsFixture() {
-        registerScreenTypes();
         registerAdsTypes();
         Log::setQuiet(true);
         Log::clear();
@@ -100,6 +106,7 @@ class AdsFixture : public ::testing::Test {
 
     void start(Options o = {}) {
         world.reset();
+        rewards = nullptr;
         MainThread::runPosted();
         std::filesystem::create_directories(tmp / "assets" / "config");
         std::filesystem::create_directories(tmp / "data");
@@ -128,7 +135,7 @@ class AdsFixture : public ::testing::Test {
         facade = &ads.add<RemoteValues>();
         controller = &ads.add<GoogleAdMobController>();
         adapter = &ads.add<ISAds>();
-        if (o.dispatcher) ads.add<OnRewardedComplete>();
+        if (o.dispatcher) addReceiver(ads);
         facade->AdmobManager = controller;
         facade->ISManager = adapter;
         GoogleAdMobController& c = *controller;
@@ -158,18 +165,24 @@ class AdsFixture : public ::testing::Test {
 
     // Starts and lets the remote answer arrive, the networks start and the first loads finish,
     // along their whole chains.
+    // The ad code pays through whatever registered as the receiver; the game's own one is
+    // tested with the screens.
+    virtual void addReceiver(SceneObject& ads) { rewards = &ads.add<RewardCounter>(); }
+    // How many rewards the receiver was handed (0 without one).
+    int rewardsGiven() const { return rewards ? rewards->given : 0; }
+
     void startNetworks(Options o = {}) {
         start(std::move(o));
         run(3);
     }
 
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world->frame(kDt);
+        for (int i = 0; i < frames; ++i) world->frame(kExactDt);
     }
-    void run(double seconds) { step(static_cast<int>(seconds / kDt + 0.5)); }
+    void run(double seconds) { step(static_cast<int>(seconds / kExactDt + 0.5)); }
     // Steps until `done` holds (at most `limit` seconds); false when it never did.
     template <class F> bool runUntil(F done, double limit = 20) {
-        for (int i = 0; i < static_cast<int>(limit / kDt) && !done(); ++i) step();
+        for (int i = 0; i < static_cast<int>(limit / kExactDt) && !done(); ++i) step();
         return done();
     }
     double now() const { return world->time().unscaledTime; }
@@ -227,6 +240,7 @@ class AdsFixture : public ::testing::Test {
 
     test::TempDir tmp{"ads"};
     std::unique_ptr<PrefStore> prefs = PrefStore::inMemory();
+    RewardCounter* rewards = nullptr;
     std::unique_ptr<World> world;
     std::shared_ptr<AdScreen> screen;
     SecondAdNetwork* second = nullptr;

@@ -12,11 +12,11 @@ class Vocabulary : public AdsFixture {
   public:
     // The one event `send` records, without the recorder's own fields.
     json only(const std::function<void(RemoteValues&)>& send) {
-        const size_t before = test::parsed(analytics->recentEvents()).size();
+        const size_t before = analytics->recentEvents().size();
         send(*facade);
-        auto events = test::parsed(analytics->recentEvents());
+        const auto events = analytics->recentEvents();
         EXPECT_EQ(events.size(), before + 1);
-        json e = events.empty() ? json::object() : events.back();
+        json e = events.empty() ? json::object() : json::parse(events.back());
         e.erase("time");
         e.erase("initialized");
         return e;

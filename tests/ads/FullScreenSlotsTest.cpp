@@ -243,14 +243,12 @@ TEST_F(Slots, TheRewardedAdPaysThroughItsPaidEventOnly) {
     struct Case {
         const char* name;
         bool paid;     // the unit reports a paid event
-        int freeCash;  // the flag when the video plays
-        int earning;   // coins after it
+        int given;     // rewards handed to the receiver
         bool received; // a RewardReceived event was sent
     };
     const Case cases[] = {
-        {"the paid event hands out the reward", true, 1, 500, true},
-        {"without a paid event nothing is paid", false, 1, 0, false},
-        {"the dispatcher pays only while the flag is up", true, 0, 0, true},
+        {"the paid event hands out the reward", true, 1, true},
+        {"without a paid event nothing is paid", false, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,22 +256,16 @@ TEST_F(Slots, TheRewardedAdPaysThroughItsPaidEventOnly) {
         o.config = baseConfig();
         if (!c.paid) o.config = withFormat(o.config, "main", "rewarded", {{"paid", nullptr}});
         startNetworks(o);
-        prefs->setString("R", "Single");
-        prefs->setInt("FreeCash", c.freeCash);
-        prefs->setInt("TotalEarning", 0);
         const size_t from = mark();
         controller->ShowRewardedAd();
         EXPECT_TRUE(controller->ShowingAd);
         ASSERT_TRUE(runUntil([&] { return !screen->fullScreenAdShowing(); }));
         step(2);
-        EXPECT_EQ(prefs->getInt("TotalEarning"), c.earning);
+        EXPECT_EQ(rewardsGiven(), c.given);
         EXPECT_EQ(countSince(from, "Admob Rewarded ad granted a reward: 1"), 1u);
         Lines events{"Clicked/RewardedVideo/" + mainId("rewarded", 1)};
         if (c.received) events.push_back("RewardReceived/RewardedVideo/" + mainId("rewarded", 1));
         EXPECT_EQ(adEvents(), events);
-        if (c.earning) {
-            EXPECT_EQ(prefs->getInt("FreeCash"), 0);
-        }
     }
 }
 

@@ -54,8 +54,7 @@ TEST_F(Adapter, ARewardedVideoPaysOnceAndTheNextOneLoads) {
     const size_t from = mark();
     ASSERT_TRUE(runUntil([&] { return !screen->fullScreenAdShowing(); }));
     step(2);
-    EXPECT_EQ(prefs->getInt("TotalEarning"), 500);
-    EXPECT_EQ(prefs->getInt("FreeCash"), 0);
+    EXPECT_EQ(rewardsGiven(), 1);
     EXPECT_EQ(linesStarting(from, {"ISAds RewardedVideoAdRewardedEvent",
                                    "ad: second-network rewarded-video requested"}),
               (Lines{"ISAds RewardedVideoAdRewardedEvent | placement: DefaultRewardedVideo, "
@@ -74,8 +73,7 @@ TEST_F(Adapter, ARewardWithoutDispatcherPaysNothingButLoadsTheNextVideo) {
     const size_t from = mark();
     ASSERT_TRUE(runUntil([&] { return !screen->fullScreenAdShowing(); }));
     step(2);
-    EXPECT_EQ(prefs->getInt("TotalEarning"), 0);
-    EXPECT_EQ(prefs->getInt("FreeCash"), 1);
+    EXPECT_EQ(prefs->getInt("FreeCash"), 1); // still raised: nobody paid
     EXPECT_TRUE(loggedSince(from, "ad: second-network rewarded-video requested"));
     EXPECT_FALSE(errorsSince(from));
 }
@@ -108,7 +106,7 @@ TEST_F(Adapter, WithoutAVideoTheMainNetworksRewardedAdStandsIn) {
         }
         ASSERT_TRUE(runUntil([&] { return !screen->fullScreenAdShowing(); }));
         step(2);
-        EXPECT_EQ(prefs->getInt("TotalEarning"), 500); // paid by the main network's paid event
+        EXPECT_EQ(rewardsGiven(), 1); // through the main network's paid event
     }
 }
 

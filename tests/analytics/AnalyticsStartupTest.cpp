@@ -5,16 +5,18 @@
 #include "platform/analyticssvc/AppAnalyticsService.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "tests/support/RecordedEvents.h"
+#include "tests/support/FrameTime.h"
+#include "tests/support/Json.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace fl {
 namespace {
 using nlohmann::json;
 
-constexpr float kDt = 1.0f / 60;
+using test::kDt;
 
 class AnalyticsStartup : public ::testing::Test {
   protected:
@@ -31,7 +33,12 @@ class AnalyticsStartup : public ::testing::Test {
     void frames(int n) {
         for (int i = 0; i < n; ++i) world->frame(kDt);
     }
-    std::vector<json> appEvents() const { return test::parsed(app->recentEvents()); }
+    // Whole records compared with expected ones, so this file keeps the JSON library.
+    std::vector<json> appEvents() const {
+        std::vector<json> out;
+        for (const auto& r : app->recentEvents()) out.push_back(json::parse(r));
+        return out;
+    }
     std::vector<std::string> kinds() const {
         std::vector<std::string> out;
         for (auto& e : appEvents()) out.push_back(e["kind"]);

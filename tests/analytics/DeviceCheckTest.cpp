@@ -4,13 +4,14 @@
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/device/PingService.h"
+#include "tests/support/FrameTime.h"
 
 #include <gtest/gtest.h>
 
 namespace fl {
 namespace {
 
-constexpr float kDt = 1.0f / 60;
+using test::kDt;
 
 // Pings answered by the test: each start hands out a new ping the test finishes by hand.
 class FakePings : public PingService {

@@ -1,12 +1,12 @@
 // Runs the game binary as a user would: exit statuses, the prefs command, check-scenes.
 #include "tests/support/GameBinary.h"
+#include "tests/support/Json.h"
 #include "tests/support/PendingLayout.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -33,7 +33,7 @@ TEST_F(Binary, HeadlessRunWritesFirstStartAndPrefsPrintsJson) {
     ASSERT_EQ(r.status, 0) << r.out;
     auto p = run("prefs --data-dir " + q(data));
     ASSERT_EQ(p.status, 0) << p.out;
-    auto json = nlohmann::json::parse(
+    auto json = fl::test::Json::parse(
         p.out.substr(p.out.find('{'), p.out.rfind('}') + 1 - p.out.find('{')));
     EXPECT_EQ(json["FirstStart"], 1);
 }

@@ -12,10 +12,9 @@ struct BinaryRun {
     std::string out;
 };
 
-// `env`: variable settings for this run only ("SDL_VIDEODRIVER=dummy").
-inline BinaryRun runGame(const std::string& args, const std::string& env = "") {
-    std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(FL_TEST_BINARY) + " " +
-                      args + " 2>&1";
+// A shell command line; its stdout and stderr together.
+inline BinaryRun runCommand(const std::string& command) {
+    const std::string cmd = command + " 2>&1";
     BinaryRun r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -25,6 +24,12 @@ inline BinaryRun runGame(const std::string& args, const std::string& env = "") {
     int st = ::pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// `env`: variable settings for this run only ("SDL_VIDEODRIVER=dummy").
+inline BinaryRun runGame(const std::string& args, const std::string& env = "") {
+    return runCommand((env.empty() ? "" : "env " + env + " ") + std::string(FL_TEST_BINARY) + " " +
+                      args);
 }
 
 } // namespace fl::test

@@ -4,6 +4,7 @@
 // right to write where root may write anyway, and running code on a disk that is full.
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
+#include "tests/support/KillHarness.h"
 
 #include <cerrno>
 #include <csignal>
@@ -31,27 +32,22 @@ inline std::string fileBytes(const std::filesystem::path& p) {
 // A session that saves what `frames` writes and is then killed: its log stays beside the file.
 inline void crashAfter(const std::filesystem::path& db,
                        const std::function<void(PrefStore&)>& frames) {
-    const pid_t child = fork();
-    if (child == 0) {
+    killWhere([&](const std::function<void()>& killHere) {
         Log::setQuiet(true);
         auto s = PrefStore::open(db);
         frames(*s);
         s->flush();
-        kill(getpid(), SIGKILL);
-        _exit(3);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+        killHere();
+    });
 }
 
 // A session of a store in rollback-journal mode killed in the middle of a save that changed its
 // session row and "TotalEarning": the save is big enough to spill pages into the file, so its
 // journal is hot (SQLite rolls it back at the next open).
 inline void killedInJournalSave(const std::filesystem::path& db, int earning) {
-    const pid_t child = fork();
-    if (child == 0) {
+    killWhere([&](const std::function<void()>& killHere) {
         sqlite3* raw = nullptr;
-        if (sqlite3_open(db.c_str(), &raw) != SQLITE_OK) _exit(3);
+        if (sqlite3_open(db.c_str(), &raw) != SQLITE_OK) return;
         sqlite3_exec(raw, "PRAGMA journal_mode=DELETE; PRAGMA cache_size=2", 0, 0, 0);
         // The progress first, so that its page is in the journal: rolled back onto another
         // file, it would bring this store's progress with it.
@@ -61,12 +57,9 @@ inline void killedInJournalSave(const std::filesystem::path& db, int earning) {
             "UPDATE session SET base = token, token = token + 7777;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
             " INSERT INTO prefs SELECT 'pad' || i, 3, hex(randomblob(100)) FROM n;";
-        if (sqlite3_exec(raw, save.c_str(), 0, 0, 0) != SQLITE_OK) _exit(4);
-        kill(getpid(), SIGKILL);
-        _exit(3);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+        if (sqlite3_exec(raw, save.c_str(), 0, 0, 0) != SQLITE_OK) return;
+        killHere();
+    });
 }
 
 // A session that saves `saves` frames, each writing "n" = its number, and is then killed: its log

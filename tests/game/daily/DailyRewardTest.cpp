@@ -9,13 +9,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "tests/game/screens/MenuGame.h"
+#include "tests/support/Json.h"
+#include "tests/support/KillHarness.h"
 
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,29 +229,14 @@ TEST(CalendarKill, AClaimIsPaidWholeOrNotAtAll) {
             s->setInt("dailyRewardDay", 2); // day 3 next: coins and Vehicle5
             s->setInt("dailyRewardLast", kToday - 1);
         }
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
+        ASSERT_TRUE(test::killWhere([&](const std::function<void()>& killHere) {
             Log::setQuiet(true);
             auto s = PrefStore::open(db);
             Calendar cal(*s);
-            if (!cal.claim(kToday)) _exit(3);
+            if (!cal.claim(kToday)) return;
             if (frameEnded) s->flush();
-            const char ready = 'r';
-            if (write(fds[1], &ready, 1) != 1) _exit(2);
-            for (;;) pause();
-        }
-        close(fds[1]);
-        char got = 0;
-        const auto n = read(fds[0], &got, 1);
-        close(fds[0]);
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_EQ(n, 1) << "the child did not claim";
+            killHere();
+        })) << "the child did not claim";
         auto s = PrefStore::open(db);
         if (frameEnded) {
             EXPECT_EQ(s->getInt("TotalEarning"), 1200);
@@ -284,10 +270,10 @@ class DailyPanel : public test::MenuGame {
     }
     DailyReward& daily() { return one<DailyReward>(); }
     bool panelOpen() { return daily().panel->activeInHierarchy(); }
-    std::vector<nlohmann::json> lines(const std::string& file) {
-        std::vector<nlohmann::json> out;
+    std::vector<test::Json> lines(const std::string& file) {
+        std::vector<test::Json> out;
         std::ifstream in(tmp / dataName / "analytics" / file);
-        for (std::string l; std::getline(in, l);) out.push_back(nlohmann::json::parse(l));
+        for (std::string l; std::getline(in, l);) out.push_back(test::Json::parse(l));
         return out;
     }
 };

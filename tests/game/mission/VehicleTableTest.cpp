@@ -1,29 +1,31 @@
+#include "tests/support/Json.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 
 namespace fl {
 namespace {
 
-nlohmann::json readScene(const char* file) {
-    std::ifstream in(std::filesystem::path(FL_TEST_ASSETS) / "scenes" / file);
-    return nlohmann::json::parse(in);
+using test::Json;
+
+Json readScene(const char* file) {
+    return Json::parseFile(std::filesystem::path(FL_TEST_ASSETS) / "scenes" / file);
 }
 
-std::map<std::string, nlohmann::json> byId(const nlohmann::json& scene) {
-    std::map<std::string, nlohmann::json> out;
-    for (const auto& o : scene.at("objects")) out[o.at("id").get<std::string>()] = o;
+std::map<std::string, Json> byId(const Json& scene) {
+    std::map<std::string, Json> out;
+    for (const auto& o : scene.at("objects").elements()) out[o.at("id").get<std::string>()] = o;
     return out;
 }
 
-const nlohmann::json* component(const nlohmann::json& o, const std::string& type) {
-    if (!o.contains("components")) return nullptr;
-    for (const auto& c : o.at("components"))
-        if (c.at("type") == type) return &c;
-    return nullptr;
+// The component of that class, or null.
+Json component(const Json& o, const std::string& type) {
+    for (const auto& c : o["components"].elements())
+        if (c.at("type") == type) return c;
+    return {};
 }
 
 // The garage shows the vehicle the player then drives: the same name and top speed.
@@ -35,19 +37,18 @@ TEST(VehicleTable, GarageAndMissionShowTheSameVehicles) {
         const std::string id = "vehicle" + std::to_string(n);
         ASSERT_TRUE(garage.count(id));
         ASSERT_TRUE(mission.count(id));
-        const std::string name = garage[id].at("name");
+        const std::string name = garage[id].at("name").get<std::string>();
         EXPECT_EQ(mission[id].at("name"), "Vehicle " + std::to_string(n) + " " + name);
-        const nlohmann::json* speed =
-            component(garage["details" + std::to_string(n) + "speed"], "Label");
-        ASSERT_NE(speed, nullptr);
-        const nlohmann::json* drive = component(mission[id], "VehicleController");
-        ASSERT_NE(drive, nullptr);
-        const int vmax = drive->at("fields").at("maxSpeed");
-        EXPECT_EQ(speed->at("fields").at("text"), "Top speed  " + std::to_string(vmax) + " km/h");
+        const Json speed = component(garage["details" + std::to_string(n) + "speed"], "Label");
+        ASSERT_FALSE(speed.is_null());
+        const Json drive = component(mission[id], "VehicleController");
+        ASSERT_FALSE(drive.is_null());
+        const int vmax = drive.at("fields").at("maxSpeed").get<int>();
+        EXPECT_EQ(speed.at("fields").at("text"), "Top speed  " + std::to_string(vmax) + " km/h");
         // Every template carries the helpers of the mission.
         for (const char* helper : {"vehicleanglecheck", "vehiclehitcheck", "HandleTyreGrip",
                                    "vehiclesoundmanager", "MeshRenderer"})
-            EXPECT_NE(component(mission[id], helper), nullptr) << helper;
+            EXPECT_FALSE(component(mission[id], helper).is_null()) << helper;
     }
 }
 

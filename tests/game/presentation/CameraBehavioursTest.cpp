@@ -1,4 +1,3 @@
-#include "tests/support/ErrorLines.h"
 #include "game/presentation/CamRotate.h"
 #include "game/presentation/CameraShake.h"
 #include "game/presentation/CameraTypes.h"
@@ -12,6 +11,8 @@
 #include "platform/input/Input.h"
 #include "platform/vehicle/Camera.h"
 #include "platform/vehicle/VehicleTypes.h"
+#include "tests/support/ErrorLines.h"
+#include "tests/support/FrameTime.h"
 
 #include <bit>
 #include <cmath>
@@ -20,7 +21,7 @@
 namespace fl {
 namespace {
 
-constexpr float kDt = 1.0f / 60;
+using test::kDt;
 
 // A world with input, a main camera and a subject to orbit at the origin.
 class Cameras : public ::testing::Test {

@@ -1,4 +1,3 @@
-#include "tests/support/ErrorLines.h"
 #include "game/presentation/ArrowFollowTarget.h"
 #include "game/presentation/AxisRotator.h"
 #include "game/presentation/CameraTypes.h"
@@ -30,6 +29,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/support/ErrorLines.h"
+#include "tests/support/FrameTime.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -38,7 +39,7 @@
 namespace fl {
 namespace {
 
-constexpr float kDt = 1.0f / 60;
+using test::kDt;
 
 // A world with the interface, tweens, a preference store and the render settings, stepped at
 // 60 frames a second.

@@ -7,6 +7,8 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneManager.h"
+#include "tests/support/Json.h"
+#include "tests/support/KillHarness.h"
 #include "tests/support/TempDir.h"
 
 #include <csignal>
@@ -14,7 +16,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <random>
 #include <sqlite3.h>
@@ -36,15 +37,14 @@ constexpr const char* kEarned = "KillTestEarned";
 
 // The garage's prices, from the shipped scene.
 std::vector<int> prices() {
-    std::ifstream in(fs::path(FL_TEST_ASSETS) / "scenes" / "garage.json");
-    const auto scene = nlohmann::json::parse(in);
-    std::function<std::vector<int>(const nlohmann::json&)> find =
-        [&](const nlohmann::json& objects) -> std::vector<int> {
-        for (const auto& o : objects) {
-            for (const auto& c : o.value("components", nlohmann::json::array()))
-                if (c.value("type", "") == "RobotSelection")
+    const auto scene = test::Json::parseFile(fs::path(FL_TEST_ASSETS) / "scenes" / "garage.json");
+    std::function<std::vector<int>(const test::Json&)> find =
+        [&](const test::Json& objects) -> std::vector<int> {
+        for (const auto& o : objects.elements()) {
+            for (const auto& c : o["components"].elements())
+                if (c["type"] == "RobotSelection")
                     return c["fields"]["playerPrice"].get<std::vector<int>>();
-            if (auto p = find(o.value("children", nlohmann::json::array())); !p.empty()) return p;
+            if (auto p = find(o["children"]); !p.empty()) return p;
         }
         return {};
     };
@@ -103,21 +103,19 @@ struct Seen {
 
 class KillTest : public ::testing::Test {
   protected:
-    // Starts a session on `data`; with frames >= 0 it quits by itself after them. `readyFd`
-    // hears a byte once the garage is up.
-    pid_t startSession(long frames, int readyFd = -1) {
-        const pid_t child = fork();
-        if (child == 0) {
+    // Starts a session on `data`; with frames >= 0 it quits by itself after them. It says when
+    // the garage is up (Child::waitReady).
+    std::unique_ptr<Child> startSession(long frames) {
+        return std::make_unique<Child>([&](int readyFd) {
             setenv(kSessionEnv, data.c_str(), 1);
-            if (readyFd >= 0) setenv(kReadyEnv, std::to_string(readyFd).c_str(), 1);
+            setenv(kReadyEnv, std::to_string(readyFd).c_str(), 1);
             if (frames >= 0) setenv(kFramesEnv, std::to_string(frames).c_str(), 1);
             const int devnull = ::open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
             execl("/proc/self/exe", "kill-session", "--gtest_filter=KillSession.Run", nullptr);
             _exit(127);
-        }
-        return child;
+        });
     }
 
     // What the store holds now, checked: it opens as it is, SQLite finds it whole, and the
@@ -173,19 +171,12 @@ TEST_F(KillTest, KilledSessionsLeaveAWholeStoreWhoseCoinsAndPurchasesAgree) {
     int killedMidway = 0;
     for (int k = 0; k < kKills; ++k) {
         SCOPED_TRACE("kill " + std::to_string(k));
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = startSession(-1, ready[1]);
-        close(ready[1]);
+        const auto child = startSession(-1);
         if (k % 3 != 0) {
-            pollfd p{ready[0], POLLIN, 0};
-            ASSERT_EQ(poll(&p, 1, 30000), 1) << "the session did not reach the garage";
+            ASSERT_TRUE(child->waitReady(30000)) << "the session did not reach the garage";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
-        kill(child, SIGKILL);
-        close(ready[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int status = child->kill();
         ASSERT_TRUE(WIFSIGNALED(status)) << "the session ended by itself: " << status;
         if (!fs::exists(db)) continue; // killed before the store was made
         if (fs::exists(db.string() + "-wal")) ++killedMidway;
@@ -201,9 +192,7 @@ TEST_F(KillTest, KilledSessionsLeaveAWholeStoreWhoseCoinsAndPurchasesAgree) {
     EXPECT_GT(last.earned, 0);
 
     // The session goes on and ends cleanly: the whole save is in prefs.db.
-    const pid_t child = startSession(2000);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const int status = startSession(2000)->wait();
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_FALSE(fs::exists(db.string() + "-wal"));
     const Seen end = check(price);

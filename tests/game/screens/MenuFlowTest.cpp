@@ -2,9 +2,13 @@
 #include "MenuGame.h"
 #include "game/screens/RobotSelection.h"
 #include "tests/support/GameBinary.h"
+#include "tests/support/Json.h"
 
+#include <array>
+#include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
 
 namespace fl::test {
 namespace {
@@ -67,10 +71,10 @@ class ResultsBinary : public ::testing::Test {
     void set(const std::string& key, const std::string& kind, const std::string& value) {
         ASSERT_EQ(binary("prefs set " + key + " " + kind + " '" + value + "' " + data()).status, 0);
     }
-    nlohmann::json prefs() {
+    test::Json prefs() {
         BinaryRun r = binary("prefs " + data());
         EXPECT_EQ(r.status, 0) << r.out;
-        return nlohmann::json::parse(r.out.substr(r.out.find('{')));
+        return test::Json::parse(r.out.substr(r.out.find('{')));
     }
     // Plays the results screen with `script`; returns what the game logged. A way out asks for
     // the timer interstitial, whose five seconds the loader waits under.
@@ -105,54 +109,86 @@ class ResultsBinary : public ::testing::Test {
     TempDir tmp{"results-bin"};
 };
 
-TEST_F(ResultsBinary, FifthFirstCompletionPaysUnlocksAndGrantsTheNextVehicle) {
-    outcome(3, 3, 4);
-    // The granted-vehicle panel opens 2 s in; refusing it leads home a second later.
-    std::string log = playResults("at 3 click GameOver.OnClickNoThanksAmbulance\n");
-    EXPECT_TRUE(logged(log, "scene \"Vehicle Selection\" loaded")) << log;
-    EXPECT_FALSE(logged(log, "error:")) << log;
-    auto p = prefs();
-    EXPECT_EQ(p["TotalEarning"], 585);
-    EXPECT_EQ(p["UnLockLevel"], 4);
-    EXPECT_EQ(p["CurrentLevel"], 3);
-    EXPECT_EQ(p["repeatcom"], 0);
-    EXPECT_EQ(p["Vehicle4"], 1);
-    EXPECT_EQ(p["activecheck"], 3);
-    EXPECT_EQ(p["ShowStartCutScene"], 0); // the garage has played the cutscene
-}
-
-TEST_F(ResultsBinary, NextLeadsThroughTheLoaderToTheNextMission) {
-    outcome(3, 3, 1);
-    std::string log = playResults("at 4 click GameOver.NextBtnFun\n");
-    EXPECT_TRUE(logged(log, "scene \"Game Play\" loaded")) << log;
-    EXPECT_FALSE(logged(log, "error:")) << log;
-    auto p = prefs();
-    EXPECT_EQ(p["TotalEarning"], 585);
-    EXPECT_EQ(p["UnLockLevel"], 4);
-    EXPECT_EQ(p["CurrentLevel"], 4);
-    EXPECT_EQ(p["repeatcom"], 2);
-    EXPECT_FALSE(p.contains("Vehicle4"));
-}
-
-TEST_F(ResultsBinary, NextAfterAPaidSkipOfTheLastLevelLeadsToTheGarage) {
-    outcome(20, 20, 1);
-    set("GameOver", "string", "Crash");
-    set("HitOver", "string", "NotOver");
-    set("Earning", "int", "600");
-    set("Time", "int", "5");
-    // Completing level 20 offers no Next; a failure's paid skip does, and it leads home.
-    std::string log = playResults("at 3 click GameOver.SkipMissionFunction\n"
-                                  "at 16 click GameOver.NextBtnFun\n",
-                                  30);
-    EXPECT_FALSE(logged(log, "error:")) << log;
-    EXPECT_TRUE(logged(log, "scene \"Vehicle Selection\" loaded")) << log;
-    EXPECT_FALSE(logged(log, "scene \"Game Play\" loaded")) << log;
-    auto p = prefs();
-    EXPECT_EQ(p["TotalEarning"], 625);
-    EXPECT_EQ(p["UnLockLevel"], 20);
-    EXPECT_EQ(p["CurrentLevel"], 20);
-    EXPECT_EQ(p["FreeCash"], 0);
-    EXPECT_EQ(p["R"], "Single");
+// The results screen of the game binary, from a stored outcome to the next scene and the save.
+TEST_F(ResultsBinary, EachWayOnPaysAndLeadsWhereItShould) {
+    using Prefs =
+        std::vector<std::pair<std::string, std::string>>; // key, JSON text ("null": absent)
+    struct Case {
+        const char* name;
+        int level, unlocked, repeat;
+        std::vector<std::array<std::string, 3>> also; // further prefs: key, kind, value
+        std::string script;
+        int quitAt;
+        std::string leadsTo;     // the scene loaded next
+        std::string neverLoaded; // "" for no such check
+        Prefs after;
+    };
+    const Case cases[] = {
+        // The granted-vehicle panel opens 2 s in; refusing it leads home a second later.
+        {"the fifth first completion pays, unlocks and grants the next vehicle",
+         3,
+         3,
+         4,
+         {},
+         "at 3 click GameOver.OnClickNoThanksAmbulance\n",
+         16,
+         "Vehicle Selection",
+         "",
+         {{"TotalEarning", "585"},
+          {"UnLockLevel", "4"},
+          {"CurrentLevel", "3"},
+          {"repeatcom", "0"},
+          {"Vehicle4", "1"},
+          {"activecheck", "3"},
+          {"ShowStartCutScene", "0"}}}, // the garage has played the cutscene
+        {"Next leads through the loader to the next mission",
+         3,
+         3,
+         1,
+         {},
+         "at 4 click GameOver.NextBtnFun\n",
+         16,
+         "Game Play",
+         "",
+         {{"TotalEarning", "585"},
+          {"UnLockLevel", "4"},
+          {"CurrentLevel", "4"},
+          {"repeatcom", "2"},
+          {"Vehicle4", "null"}}},
+        // Completing level 20 offers no Next; a failure's paid skip does, and it leads home.
+        {"Next after a paid skip of the last level leads to the garage",
+         20,
+         20,
+         1,
+         {{"GameOver", "string", "Crash"},
+          {"HitOver", "string", "NotOver"},
+          {"Earning", "int", "600"},
+          {"Time", "int", "5"}},
+         "at 3 click GameOver.SkipMissionFunction\nat 16 click GameOver.NextBtnFun\n",
+         30,
+         "Vehicle Selection",
+         "Game Play",
+         {{"TotalEarning", "625"},
+          {"UnLockLevel", "20"},
+          {"CurrentLevel", "20"},
+          {"FreeCash", "0"},
+          {"R", "\"Single\""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(tmp / "data");
+        std::filesystem::remove(tmp / "log.txt"); // the game appends to its log
+        outcome(c.level, c.unlocked, c.repeat);
+        for (const auto& [key, kind, value] : c.also) set(key, kind, value);
+        const std::string log = playResults(c.script, c.quitAt);
+        EXPECT_FALSE(logged(log, "error:")) << log;
+        EXPECT_TRUE(logged(log, "scene \"" + c.leadsTo + "\" loaded")) << log;
+        if (!c.neverLoaded.empty()) {
+            EXPECT_FALSE(logged(log, "scene \"" + c.neverLoaded + "\" loaded")) << log;
+        }
+        const test::Json p = prefs();
+        for (const auto& [key, value] : c.after) EXPECT_EQ(p[key].dump(), value) << key;
+    }
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #pragma once
-#include "tests/support/ErrorLines.h"
 #include "app/Game.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -7,6 +6,8 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/UiSystem.h"
+#include "tests/support/ErrorLines.h"
+#include "tests/support/FrameTime.h"
 #include "tests/support/TempDir.h"
 
 #include <functional>
@@ -20,8 +21,8 @@ namespace fl::test {
 // tested as the player meets them, scene data included.
 class MenuGame : public ::testing::Test {
   protected:
-    static constexpr float kDt = 1.0f / 60;
-
+    // The one frame step, seen from tests outside this namespace too.
+    static constexpr float kDt = fl::test::kDt;
     MenuGame() {
         Log::setQuiet(true);
         Log::clear();

@@ -68,6 +68,59 @@ TEST(GameWiring, AHeadlessRunIntoAMenuLoopsTheMenuMusicAndRunsTheSettingsPanel) 
     for (auto& line : Log::lines()) EXPECT_EQ(line.rfind("error:", 0), std::string::npos) << line;
 }
 
+TEST(GameWiring, TheGraphicsThePlayerSavedAreInUseAtTheNextStart) {
+    Log::setQuiet(true);
+    Log::clear();
+    TempDir tmp("settings-restart");
+    fs::copy(FL_TEST_ASSETS, tmp / "assets", fs::copy_options::recursive);
+    std::ofstream(tmp / "assets" / "scenes" / "settings_check.json")
+        << R"({"scene": "Settings Check", "objects": [],
+               "includes": ["parts/settings_menu.json", "parts/menu_sound.json"]})";
+    auto start = [&] {
+        GameOptions o;
+        o.dataDir = tmp / "data";
+        o.assetsDir = tmp / "assets";
+        o.firstScene = "Settings Check";
+        return std::make_unique<Game>(std::move(o));
+    };
+    auto openGraphics = [](Game& game) {
+        UiSystem& ui = game.world().get<UiSystem>();
+        for (const char* op : {"Show", "settingButton_Clicked"}) {
+            ASSERT_EQ(ui.click(op[0] == 'S' ? "PanelSwitch" : "settingGamePlay", op), "");
+            game.frame(1 / 60.f);
+            game.frame(1 / 60.f);
+        }
+    };
+    {
+        auto game = start();
+        EXPECT_FALSE(game->qualityStored());
+        for (int i = 0; i < 60; ++i) game->frame(1 / 60.f);
+        openGraphics(*game);
+        UiSystem& ui = game->world().get<UiSystem>();
+        for (const char* op : {"QualityLeftRightBtn", "QualityLeftRightBtn", "ShadowLeftRightBtn",
+                               "saveButtonClicked"}) {
+            if (op[0] == 'Q')
+                ASSERT_EQ(ui.click("settingScript", op, std::string("Left")), "") << op;
+            else
+                ASSERT_EQ(ui.click("settingScript", op), "") << op;
+            game->frame(1 / 60.f);
+            game->frame(1 / 60.f);
+        }
+        EXPECT_EQ(game->world().get<RenderSettings>().qualityLevel(), 0);
+    }
+    auto game = start();
+    EXPECT_TRUE(game->qualityStored());
+    const RenderSettings& render = game->world().get<RenderSettings>();
+    EXPECT_EQ(render.qualityLevel(), 0);
+    EXPECT_TRUE(render.qualityChosen());
+    EXPECT_EQ(render.shadows(), ShadowQuality::Off);
+    for (int i = 0; i < 60; ++i) game->frame(1 / 60.f);
+    openGraphics(*game);
+    EXPECT_EQ(settingScript::instance->qualityText->text, "LOW");
+    EXPECT_EQ(settingScript::instance->shadowText->text, "OFF");
+    for (auto& line : Log::lines()) EXPECT_EQ(line.rfind("error:", 0), std::string::npos) << line;
+}
+
 TEST(GameWiring, TheRealGarageLoopsTheMenuMusicThroughTheMusicGroup) {
     Log::setQuiet(true);
     Log::clear();

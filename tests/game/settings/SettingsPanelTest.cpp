@@ -1,6 +1,7 @@
 // The settings panel in a menu and in the mission's pause menu, with the shipped panel data:
 // first start, stored settings, every control, saving, and the pause menu's tabs.
 #include "SettingsWorld.h"
+#include "game/settings/StoredGraphics.h"
 
 #include <climits>
 
@@ -218,6 +219,53 @@ TEST_F(SettingsPanelTest, ShadowToggleSwitchesBetweenOffAndHardAndSoft) {
     EXPECT_EQ(w.render.shadows(), ShadowQuality::HardOnly);
     w.panel().saveButtonClicked();
     EXPECT_EQ(w.prefs->getInt("Shadow", -1), 5);
+}
+
+TEST_F(SettingsPanelTest, StoredQualityAndShadowAreReadBackAtStartAndTheSaveKeepsThem) {
+    // -1: not stored; 99: a string where the number belongs.
+    struct Case {
+        int quality, shadow;
+        int level;     // in use after the start
+        bool chosen;   // the player's (else the window picks one for the machine)
+        bool shadowOn; // in use after the start
+        const char* error;
+    } cases[] = {
+        {-1, -1, 2, false, true, nullptr},
+        {0, 0, 0, true, false, nullptr},
+        {1, 1, 1, true, true, nullptr},
+        {2, 0, 2, true, false, nullptr},
+        {7, 1, 2, true, true, "prefs: \"Quality\" holds 7, outside 0 to 2; read as 2"},
+        {-3, 5, 0, true, true, "prefs: \"Shadow\" holds 5, outside 0 to 1; read as 1"},
+        {99, -4, 2, false, false, "prefs: \"Quality\" holds the string \"fast\""},
+    };
+    for (const Place& p : kPlaces)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(p.name) + ", quality " + std::to_string(c.quality) +
+                         ", shadow " + std::to_string(c.shadow));
+            SettingsWorld& w = fresh();
+            if (c.quality == 99)
+                w.prefs->setString("Quality", "fast");
+            else if (c.quality != -1)
+                w.prefs->setInt("Quality", c.quality);
+            if (c.shadow != -1) w.prefs->setInt("Shadow", c.shadow);
+            EXPECT_EQ(applyStoredGraphics(*w.prefs, w.render), c.chosen);
+            EXPECT_EQ(w.render.qualityLevel(), c.level);
+            EXPECT_EQ(w.render.qualityChosen(), c.chosen);
+            EXPECT_EQ(w.render.shadows(),
+                      c.shadowOn ? ShadowQuality::HardAndSoft : ShadowQuality::Off);
+            if (c.error) {
+                EXPECT_TRUE(Log::contains(c.error));
+            }
+            // The panel shows what is in use, and a save stores it as a valid value.
+            enterPlace(w, p);
+            openVolumes(w, p);
+            static const char* const texts[] = {"LOW", "MEDIUM", "HIGH"};
+            EXPECT_EQ(w.panel().qualityText->text, texts[c.level]);
+            EXPECT_EQ(w.panel().shadowText->text, c.shadowOn ? "ON" : "OFF");
+            w.panel().saveButtonClicked();
+            EXPECT_EQ(w.prefs->getInt("Quality", -1), c.level);
+            EXPECT_EQ(w.prefs->getInt("Shadow", -1), c.shadowOn ? 1 : 0);
+        }
 }
 
 TEST_F(SettingsPanelTest, SoundToggleOffSilencesBothAndALaterSaveStoresMinusEighty) {

@@ -20,6 +20,7 @@
 #include "platform/vehicle/MobileControls.h"
 #include "platform/vehicle/MobileInputMode.h"
 #include "platform/vehicle/VehicleTypes.h"
+#include "tests/support/FrameTime.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -38,8 +39,8 @@ namespace fl::test {
 // is tested. A table of cases makes one per case (SettingsTest::fresh).
 class SettingsWorld {
   public:
-    static constexpr float kDt = 1.0f / 60;
-
+    // The one frame step, seen from tests outside this namespace too.
+    static constexpr float kDt = fl::test::kDt;
     SettingsWorld() {
         registerUiTypes();
         registerAudioTypes();

@@ -9,6 +9,7 @@
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
+#include "tests/support/FrameTime.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -22,8 +23,8 @@ namespace fl::test {
 // folder for scene files written by the test.
 class StateFixture : public ::testing::Test {
   protected:
-    static constexpr float kDt = 1.0f / 60;
-
+    // The one frame step, seen from tests outside this namespace too.
+    static constexpr float kDt = fl::test::kDt;
     StateFixture() {
         registerUiTypes();
         registerStateTypes();

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/World.h"
+#include "tests/support/FrameTime.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,9 +14,7 @@
 
 namespace fl::adtest {
 
-// Frames of 1/8 s: exact in binary, so frame k runs at exactly k/8 s and "the frame an event
-// falls due in" is plain arithmetic.
-constexpr float kDt = 0.125f;
+using test::kExactDt;
 
 // What a callback saw: what happened, in which frame, and whether it ran on the main thread.
 struct Seen {
@@ -29,9 +28,9 @@ inline std::ostream& operator<<(std::ostream& os, const Seen& s) {
     return os << "{" << s.what << ", frame " << s.frame << (s.onMain ? ", main" : ", sdk") << "}";
 }
 
-// A world with the sandboxes on one screen, stepped at kDt. Callbacks append to `seen` without a
-// lock: the main loop waits for the network's thread each frame, and that handshake is what
-// makes it safe (ThreadSanitizer checks it).
+// A world with the sandboxes on one screen, stepped at kExactDt. Callbacks append to `seen` without
+// a lock: the main loop waits for the network's thread each frame, and that handshake is what makes
+// it safe (ThreadSanitizer checks it).
 class AdWorld {
   public:
     explicit AdWorld(const nlohmann::json& config, uint64_t seed = 1, bool withMain = true,
@@ -61,7 +60,7 @@ class AdWorld {
     }
 
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world->frame(kDt);
+        for (int i = 0; i < frames; ++i) world->frame(kExactDt);
     }
     uint64_t frame() const { return world->time().frameCount; }
 

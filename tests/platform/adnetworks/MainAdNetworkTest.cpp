@@ -8,9 +8,9 @@
 namespace fl {
 namespace {
 using adtest::AdWorld;
-using adtest::kDt;
 using adtest::Seen;
 using nlohmann::json;
+using test::kExactDt;
 using Names = std::vector<std::string>;
 
 json mainUnits(json units, json more = json::object()) {

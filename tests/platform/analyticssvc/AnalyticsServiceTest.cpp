@@ -1,12 +1,13 @@
 #include "platform/analyticssvc/AnalyticsService.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "tests/support/RecordedEvents.h"
+#include "tests/support/Json.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 namespace fl {
@@ -98,7 +99,7 @@ TEST_F(AnalyticsServiceTest, EachEventIsOneJsonLineWithExactlyItsFields) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         json line = json::parse(lines[i + 1]); // throws on a line that is not JSON
-        EXPECT_EQ(line, recent[i + 1]);
+        EXPECT_EQ(line.dump(), recent[i + 1].dump());
         EXPECT_EQ(line["initialized"], true);
         EXPECT_TRUE(line["time"].is_number());
         line.erase("time");

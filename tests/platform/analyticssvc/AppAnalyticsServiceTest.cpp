@@ -1,7 +1,8 @@
 #include "platform/analyticssvc/AppAnalyticsService.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "tests/support/RecordedEvents.h"
+#include "tests/support/FrameTime.h"
+#include "tests/support/Json.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -14,9 +15,9 @@
 namespace fl {
 namespace {
 namespace fs = std::filesystem;
-using nlohmann::json;
+using test::Json;
 
-constexpr float kDt = 0.125f;
+using test::kExactDt;
 
 class AppAnalyticsTest : public ::testing::Test {
   protected:
@@ -43,7 +44,7 @@ TEST_F(AppAnalyticsTest, TheDependencyCheckContinuesOnTheMainLoopAfterItsLatency
             ran.emplace_back(world->time().frameCount, MainThread::isMain());
             got = t.result();
         });
-        for (int i = 0; i < 4; ++i) world->frame(kDt);
+        for (int i = 0; i < 4; ++i) world->frame(kExactDt);
         EXPECT_EQ(ran, (std::vector<std::pair<uint64_t, bool>>{{3, true}}));
         EXPECT_EQ(got, status);
         const auto r = test::parsed(a.recentEvents());
@@ -76,10 +77,10 @@ TEST_F(AppAnalyticsTest, TheInstanceIdTaskHandsItsOutcomeOnThroughTheContinuatio
                 seen = t.isCanceled() ? "canceled" : t.isFaulted() ? "error " + t.error() : "id";
                 return t;
             });
-        world->frame(kDt);
-        world->frame(kDt);
+        world->frame(kExactDt);
+        world->frame(kExactDt);
         EXPECT_FALSE(out.isDone()) << "the continuation has not run yet";
-        world->frame(kDt);
+        world->frame(kExactDt);
         EXPECT_EQ(seen, c.line);
         EXPECT_EQ(out.status(), c.status);
         if (c.status == TaskStatus::Completed) {
@@ -98,7 +99,7 @@ TEST_F(AppAnalyticsTest, TheInstanceIdFollowsTheSeedAndChangesOnReset) {
         auto& a = make(s);
         if (reset) a.resetAnalyticsData();
         auto t = a.getAnalyticsInstanceIdAsync();
-        for (int i = 0; i < 3; ++i) world->frame(kDt);
+        for (int i = 0; i < 3; ++i) world->frame(kExactDt);
         return t.result();
     };
     EXPECT_EQ(idOf(1, false), idOf(1, false));
@@ -118,11 +119,11 @@ TEST_F(AppAnalyticsTest, EventsKeepTheirParametersInOrderWithTheirKinds) {
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(
         r[0]["parameters"],
-        json::parse(R"([{"name": "level", "value": 5}, {"name": "character", "value": "mrspoon"},
+        Json::parse(R"([{"name": "level", "value": 5}, {"name": "character", "value": "mrspoon"},
                               {"name": "hit_accuracy", "value": 3.140000104904175}])"));
     EXPECT_TRUE(r[0]["parameters"][0]["value"].is_number_integer());
     EXPECT_EQ(r[1]["parameters"][0]["value"].get<double>(), static_cast<double>(0.4f));
-    EXPECT_EQ(r[2]["parameters"], json::array());
+    EXPECT_EQ(r[2]["parameters"], Json::array());
     std::ifstream in(a.file());
     std::string first;
     std::getline(in, first);
@@ -137,8 +138,8 @@ TEST_F(AppAnalyticsTest, ConfigurationCallsAreRecordedAsLines) {
     a.setSessionTimeoutDuration(std::chrono::minutes(30));
     a.resetAnalyticsData();
     std::ifstream in(a.file());
-    std::vector<json> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l));
+    std::vector<Json> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(Json::parse(l));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0]["enabled"], true);
     EXPECT_EQ(lines[1]["name"], "sign_up_method");
@@ -158,14 +159,14 @@ TEST(Task, AContinuationRunsOnTheMainLoopWhateverThreadFinishedTheTask) {
     });
     std::thread([task] { task.complete(21); }).join();
     EXPECT_TRUE(ran.empty()) << "nothing runs until the main loop takes it";
-    world.frame(kDt);
+    world.frame(kExactDt);
     EXPECT_EQ(ran, (std::vector<std::pair<int, bool>>{{21, true}}));
     EXPECT_EQ(doubled.result(), 42);
     // Attached after the outcome: it still goes through the main loop.
     bool late = false;
     task.thenOnMainThread([&](Task<int>) { late = true; });
     EXPECT_FALSE(late);
-    world.frame(kDt);
+    world.frame(kExactDt);
     EXPECT_TRUE(late);
 }
 
@@ -178,7 +179,7 @@ TEST(Task, AnErrorInTheContinuationFaultsTheTaskItReturns) {
     });
     task.fault("disk full");
     EXPECT_THROW(task.result(), EngineError);
-    world.frame(kDt);
+    world.frame(kExactDt);
     EXPECT_TRUE(out.isFaulted());
     EXPECT_EQ(out.error(), "the task did not complete");
     task.complete(5); // the first outcome stays

@@ -1,4 +1,3 @@
-#include "tests/support/ErrorLines.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/core/Log.h"
@@ -6,6 +5,8 @@
 #include "platform/scene/ComponentCatalog.h"
 #include "platform/scene/SceneBuilder.h"
 #include "platform/scene/SceneFile.h"
+#include "tests/support/ErrorLines.h"
+#include "tests/support/FrameTime.h"
 
 #include <glm/gtc/epsilon.hpp>
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 namespace fl {
 namespace {
 
-constexpr float kDt = 1 / 60.f;
+using test::kDt;
 
 bool near(glm::vec3 a, glm::vec3 b, float eps = 1e-3f) {
     return glm::all(glm::epsilonEqual(a, b, eps));

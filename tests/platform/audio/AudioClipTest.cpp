@@ -1,5 +1,6 @@
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/core/Log.h"
+#include "tests/support/Assets.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -273,10 +274,7 @@ TEST_F(ClipLibraryTest, BadOrMissingFileLogsOneLineAndStaysAbsent) {
     EXPECT_EQ(errorLines(), 0u) << "no clip set is not an error";
 }
 
-fs::path assets() {
-    const char* env = std::getenv("FL_ASSETS");
-    return env ? fs::path(env) : fs::path("assets");
-}
+using test::assets;
 
 // The game's own clips: 16-bit mono at 22050 Hz, short enough to keep the assets small.
 TEST(GameClips, AllLoad) {

@@ -3,6 +3,8 @@
 #include "platform/audio/AudioTypes.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/core/World.h"
+#include "tests/support/Assets.h"
+#include "tests/support/FrameTime.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,12 +14,8 @@
 namespace fl {
 namespace {
 namespace fs = std::filesystem;
-constexpr float kFrame = 1.0f / 60;
-
-fs::path assets() {
-    const char* env = std::getenv("FL_ASSETS");
-    return env ? fs::path(env) : fs::path("assets");
-}
+using test::assets;
+using test::kDt;
 
 // A clip of `seconds` of a steady tone level, made in code.
 std::shared_ptr<const AudioClip> clipOf(const std::string& name, double seconds) {
@@ -50,7 +48,7 @@ class AudioWorld : public ::testing::Test {
         return s;
     }
     void step(double seconds) {
-        for (long i = std::lround(seconds * 60); i > 0; --i) world.frame(kFrame);
+        for (long i = std::lround(seconds * 60); i > 0; --i) world.frame(kDt);
     }
     std::vector<AudioEvent> events(AudioEvent::Kind kind, const std::string& clip = "") const {
         std::vector<AudioEvent> out;
@@ -72,12 +70,12 @@ class AudioWorld : public ::testing::Test {
 
 TEST_F(AudioWorld, ClipThatDoesNotLoopEndsWithItsClip) {
     AudioSource& s = source();
-    world.frame(kFrame);
+    world.frame(kDt);
     s.play();
     EXPECT_TRUE(s.isPlaying());
     step(0.45);
     EXPECT_TRUE(s.isPlaying());
-    EXPECT_NEAR(s.playbackTime(), 0.45 - kFrame, 1e-4);
+    EXPECT_NEAR(s.playbackTime(), 0.45 - kDt, 1e-4);
     step(0.1);
     EXPECT_FALSE(s.isPlaying());
     auto starts = events(AudioEvent::Kind::Start), stops = events(AudioEvent::Kind::Stop);
@@ -98,7 +96,7 @@ TEST_F(AudioWorld, LoopingClipWrapsAndKeepsGoing) {
     EXPECT_TRUE(events(AudioEvent::Kind::Stop).empty());
     EXPECT_GE(s.playbackTime(), 0);
     EXPECT_LT(s.playbackTime(), 0.5);
-    EXPECT_NEAR(s.playbackTime(), std::fmod(5.3 - kFrame, 0.5), 1e-3);
+    EXPECT_NEAR(s.playbackTime(), std::fmod(5.3 - kDt, 0.5), 1e-3);
     // Loop switched off while it plays: it ends at the end of the current pass.
     s.loop = false;
     step(0.5);
@@ -119,11 +117,11 @@ TEST_F(AudioWorld, OneShotsOverlapEachOtherAndTheMainVoice) {
     AudioSource& s = source("sounds", "long");
     s.loop = true;
     s.play();
-    world.frame(kFrame);
+    world.frame(kDt);
     s.playOneShot("half");
     step(0.2);
     s.playOneShot("half", 0.5f);
-    world.frame(kFrame);
+    world.frame(kDt);
     auto voices = null->activeVoices();
     ASSERT_EQ(voices.size(), 3u);
     EXPECT_FALSE(voices[0].oneShot);
@@ -161,7 +159,7 @@ TEST_F(AudioWorld, StopEndsEveryVoiceOfTheSourceAndPlayRestarts) {
     EXPECT_GT(before, 0.2);
     s.play(); // restarts from the beginning, as a new voice
     EXPECT_EQ(s.playbackTime(), 0);
-    world.frame(kFrame);
+    world.frame(kDt);
     auto restarted = events(AudioEvent::Kind::Stop);
     ASSERT_EQ(restarted.size(), 1u);
     EXPECT_EQ(restarted[0].reason, StopReason::Restarted);
@@ -169,7 +167,7 @@ TEST_F(AudioWorld, StopEndsEveryVoiceOfTheSourceAndPlayRestarts) {
 
     s.stop();
     EXPECT_FALSE(s.isPlaying());
-    world.frame(kFrame);
+    world.frame(kDt);
     auto voices = null->activeVoices();
     ASSERT_EQ(voices.size(), 1u);
     EXPECT_EQ(voices[0].object, other.object().name());
@@ -213,7 +211,7 @@ TEST_F(AudioWorld, GroupParametersScaleOnlyTheirOwnVoices) {
         audio->mixer().setFloat("MusicVol", c.musicVol);
         audio->mixer().setFloat("MasterVol", c.masterVol);
         audio->listener().volume = c.listener;
-        world.frame(kFrame);
+        world.frame(kDt);
         auto v = null->activeVoices();
         ASSERT_EQ(v.size(), 2u);
         EXPECT_EQ(v[0].group, "sounds");
@@ -229,7 +227,7 @@ TEST_F(AudioWorld, GroupParametersScaleOnlyTheirOwnVoices) {
 // music group, starts the music, and only then sets loop and volume.
 TEST_F(AudioWorld, MenuMusicLoopsAtItsVolumeThroughTheMusicGroup) {
     SceneObject& manager = world.createObject("SoundManager");
-    world.frame(kFrame);
+    world.frame(kDt);
     audio->mixer().setFloat("SoundVol", -20);
     audio->mixer().setFloat("MusicVol", -20);
     AudioSource& music = manager.add<AudioSource>();
@@ -251,7 +249,7 @@ TEST_F(AudioWorld, MenuMusicLoopsAtItsVolumeThroughTheMusicGroup) {
     ASSERT_TRUE(active("menu_music"));
     EXPECT_TRUE(music.isPlaying());
     sounds.playOneShot("coin");
-    world.frame(kFrame);
+    world.frame(kDt);
     auto coin = active("coin");
     ASSERT_TRUE(coin);
     EXPECT_EQ(coin->group, "sounds");
@@ -286,10 +284,10 @@ TEST_F(AudioWorld, ListenerPauseHoldsEverythingAndVolumeScales) {
 
     audio->listener().volume = 0.25f;
     s.play();
-    world.frame(kFrame);
+    world.frame(kDt);
     EXPECT_FLOAT_EQ(null->activeVoices().at(0).gain, 0.25f);
     audio->listener().volume = 7; // out of range: full volume
-    world.frame(kFrame);
+    world.frame(kDt);
     EXPECT_FLOAT_EQ(null->activeVoices().at(0).gain, 1.0f);
 }
 
@@ -323,13 +321,13 @@ TEST_F(AudioWorld, VoicesStopWhenTheObjectGoesInactiveOrIsDestroyed) {
         s->play();
         s->playOneShot("long");
     }
-    world.frame(kFrame);
+    world.frame(kDt);
     ASSERT_EQ(null->activeVoices().size(), 6u);
 
     root.setActive(false); // a parent going inactive reaches the child
     own.setEnabled(false);
     world.destroy(gone.object());
-    world.frame(kFrame);
+    world.frame(kDt);
     EXPECT_TRUE(null->activeVoices().empty());
     int deactivated = 0, destroyed = 0;
     for (auto& e : events(AudioEvent::Kind::Stop)) {
@@ -342,7 +340,7 @@ TEST_F(AudioWorld, VoicesStopWhenTheObjectGoesInactiveOrIsDestroyed) {
     // Inactive sources cannot start anything.
     child.play();
     child.playOneShot("tick");
-    world.frame(kFrame);
+    world.frame(kDt);
     EXPECT_TRUE(null->activeVoices().empty());
     EXPECT_FALSE(child.isPlaying());
 }
@@ -351,11 +349,11 @@ TEST_F(AudioWorld, OffAndOnAgainInOneFrameStillStops) {
     AudioSource& s = source("music", "long");
     s.loop = true;
     s.play();
-    world.frame(kFrame);
+    world.frame(kDt);
     s.object().setActive(false);
     s.object().setActive(true);
     EXPECT_FALSE(s.isPlaying());
-    world.frame(kFrame);
+    world.frame(kDt);
     EXPECT_TRUE(null->activeVoices().empty());
     ASSERT_EQ(events(AudioEvent::Kind::Stop).size(), 1u);
     EXPECT_EQ(events(AudioEvent::Kind::Stop)[0].reason, StopReason::Deactivated);
@@ -367,14 +365,14 @@ TEST_F(AudioWorld, PlayOnEnabledPlaysEachTimeTheObjectBecomesActive) {
     AudioSource& s = o.add<AudioSource>();
     s.clip = "tick";
     s.playOnEnabled = true;
-    world.frame(kFrame);
+    world.frame(kDt);
     EXPECT_TRUE(null->record().empty());
     o.setActive(true);
     EXPECT_TRUE(s.isPlaying());
     step(0.5);
     o.setActive(false);
     o.setActive(true);
-    world.frame(kFrame);
+    world.frame(kDt);
     EXPECT_EQ(events(AudioEvent::Kind::Start, "tick").size(), 2u);
 }
 
@@ -403,7 +401,7 @@ TEST_F(AudioWorld, SceneFieldsReachTheSource) {
         fi->set(*s, f.value);
     }
     o.setActive(true);
-    world.frame(kFrame);
+    world.frame(kDt);
     auto v = active("half");
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->loop);
@@ -412,7 +410,7 @@ TEST_F(AudioWorld, SceneFieldsReachTheSource) {
     EXPECT_TRUE(world.callOp(*s, "stop"));
     EXPECT_FALSE(s->isPlaying());
     EXPECT_TRUE(world.callOp(*s, "playOneShot", std::string("tick")));
-    world.frame(kFrame);
+    world.frame(kDt);
     EXPECT_TRUE(active("tick"));
 }
 
@@ -422,7 +420,7 @@ TEST_F(AudioWorld, MissingClipOrGroupIsLoggedAndNeverCrashes) {
     s.play();
     s.playOneShot("no_such_clip");
     s.playOneShot(std::shared_ptr<const AudioClip>{});
-    world.frame(kFrame);
+    world.frame(kDt);
     EXPECT_FALSE(s.isPlaying());
     EXPECT_TRUE(null->record().empty());
     int lines = 0;
@@ -431,7 +429,7 @@ TEST_F(AudioWorld, MissingClipOrGroupIsLoggedAndNeverCrashes) {
 
     AudioSource& lost = source("effects", "tick");
     lost.play();
-    world.frame(kFrame);
+    world.frame(kDt);
     EXPECT_TRUE(Log::contains("no mixer group \"effects\""));
     auto v = active("tick");
     ASSERT_TRUE(v);
@@ -442,7 +440,7 @@ TEST_F(AudioWorld, TooManyVoicesStopTheOldestOneShot) {
     AudioSource& s = source("sounds", "long");
     s.play();
     for (size_t i = 0; i < AudioSystem::kMaxVoices; ++i) s.playOneShot("long");
-    world.frame(kFrame);
+    world.frame(kDt);
     EXPECT_EQ(null->activeVoices().size(), AudioSystem::kMaxVoices);
     EXPECT_TRUE(s.isPlaying()) << "the main voice outlives a crowd of one-shots";
     auto stops = events(AudioEvent::Kind::Stop);
@@ -457,7 +455,7 @@ TEST(AudioWithoutSystem, SourcesDoNothing) {
     s.clip = "click";
     s.play();
     s.playOneShot("click");
-    world.frame(kFrame);
+    world.frame(kDt);
     EXPECT_FALSE(s.isPlaying());
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/EngineError.h"
 #include "platform/core/World.h"
+#include "tests/support/FrameTime.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 namespace fl {
 namespace {
 
-constexpr float kDt = 1 / 60.f;
+using test::kDt;
 
 class InputTest : public ::testing::Test {
   protected:

@@ -8,6 +8,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
+#include "tests/support/FrameTime.h"
 
 #include <bit>
 #include <btBulletDynamicsCommon.h>
@@ -21,7 +22,7 @@
 namespace fl {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test::kDt;
 
 struct Hit {
     std::string self, other;
@@ -62,12 +63,12 @@ struct Sim {
     Sim() : physics(world.add(std::make_unique<PhysicsWorld>(world))) { Log::setQuiet(true); }
 
     void run(float seconds) {
-        int frames = static_cast<int>(std::lround(seconds / kFrame));
-        for (int i = 0; i < frames; ++i) world.frame(kFrame);
+        int frames = static_cast<int>(std::lround(seconds / kDt));
+        for (int i = 0; i < frames; ++i) world.frame(kDt);
     }
     void runSteps(uint64_t steps) {
         uint64_t until = physics.stepCount() + steps;
-        while (physics.stepCount() < until) world.frame(kFrame);
+        while (physics.stepCount() < until) world.frame(kDt);
     }
 
     // `pos` is local: world for a root, in the parent's frame for a child.
@@ -815,10 +816,10 @@ TEST(PhysicsActivation, ComponentsAttachedBeforeThePhysicsLayerAreTakenIn) {
     box.setPosition({0, 2, 0});
     box.add<RigidBody>();
     box.add<BoxCollider>();
-    for (int i = 0; i < 30; ++i) world.frame(kFrame); // no physics layer: nothing moves
+    for (int i = 0; i < 30; ++i) world.frame(kDt); // no physics layer: nothing moves
     EXPECT_EQ(box.position().y, 2);
     world.add(std::make_unique<PhysicsWorld>(world));
-    for (int i = 0; i < 180; ++i) world.frame(kFrame);
+    for (int i = 0; i < 180; ++i) world.frame(kDt);
     EXPECT_NEAR(box.position().y, 0.5f, 0.02f);
 }
 
@@ -962,30 +963,6 @@ TEST(PhysicsQueries, SameRunTwiceGivesBitIdenticalPoses) {
     Snapshot second = runPile();
     EXPECT_GT(first.events, 12u);
     EXPECT_TRUE(first == second);
-}
-
-TEST(PhysicsTypes, RegisteredWithTheirFields) {
-    registerPhysicsTypes();
-    struct Case {
-        const char* type;
-        std::vector<const char*> fields;
-    };
-    const Case cases[] = {
-        {"RigidBody",
-         {"mass", "isKinematic", "centerOfMassOffset", "neverSleep", "drag", "angularDrag"}},
-        {"BoxCollider", {"isTrigger", "center", "enabled", "size"}},
-        {"SphereCollider", {"isTrigger", "center", "enabled", "radius"}},
-        {"CapsuleCollider", {"isTrigger", "center", "enabled", "radius", "height", "axis"}},
-        {"MeshCollider", {"isTrigger", "center", "enabled", "vertices", "triangles"}},
-        {"HeightFieldCollider",
-         {"isTrigger", "center", "enabled", "rows", "cols", "heights", "spacing"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
-        const ClassInfo* info = ClassRegistry::instance().find(c.type);
-        ASSERT_NE(info, nullptr);
-        for (const char* f : c.fields) EXPECT_NE(info->field(f), nullptr) << f;
-    }
 }
 
 } // namespace

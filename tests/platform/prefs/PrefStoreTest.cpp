@@ -1,5 +1,6 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/core/Log.h"
+#include "tests/support/Json.h"
 #include "tests/support/StoreDamage.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include <iterator>
 #include <limits>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -314,12 +314,7 @@ TEST_F(PrefStoreTest, FlushWritesTheWholeFrameInOneTransactionAndNothingBefore) 
 }
 
 TEST_F(PrefStoreTest, ACompletedFrameSurvivesTheProcessBeingKilledInTheNextFrame) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipeFds[0]);
+    ASSERT_TRUE(test::killWhere([&](const std::function<void()>& killHere) {
         auto s = PrefStore::open(db);
         s->setInt("TotalEarning", 1500);
         s->setFloat("Music", -20.f);
@@ -328,19 +323,8 @@ TEST_F(PrefStoreTest, ACompletedFrameSurvivesTheProcessBeingKilledInTheNextFrame
         s->setInt("TotalEarning", 99999);
         s->setString("GameOver", "Crash");
         s->setInt("Unflushed", 1);
-        const char ready = 'r';
-        if (write(pipeFds[1], &ready, 1) != 1) _exit(2);
-        for (;;) pause(); // killed here, in the middle of the next frame
-    }
-    close(pipeFds[1]);
-    char got = 0;
-    const auto n = read(pipeFds[0], &got, 1);
-    close(pipeFds[0]);
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_EQ(n, 1) << "the child did not reach the second frame";
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        killHere(); // in the middle of the next frame
+    })) << "the child did not reach the second frame";
 
     auto s = PrefStore::open(db);
     expectSameEntries(
@@ -612,7 +596,7 @@ TEST_F(PrefStoreTest, JsonListsEveryKeySortedWithFloatsMarkedAndStringsEscaped) 
   "tiny": 1e-07,
   "zero": -0.0
 })");
-    const auto parsed = nlohmann::json::parse(s->toJson());
+    const auto parsed = test::Json::parse(s->toJson());
     EXPECT_EQ(parsed["playerName"], "say \"hi\"\\ \n\t\x01 é 🚒");
     EXPECT_TRUE(parsed["Music"].is_number_float());
     EXPECT_TRUE(parsed["TotalEarning"].is_number_integer());
@@ -638,7 +622,7 @@ TEST_F(PrefStoreTest, JsonFloatsReadBackAsTheSameFloat) {
         EXPECT_EQ(std::bit_cast<uint32_t>(std::strtof(text.c_str(), nullptr)),
                   std::bit_cast<uint32_t>(f))
             << text;
-        EXPECT_TRUE(nlohmann::json::accept(json)) << json;
+        EXPECT_TRUE(test::Json::accept(json)) << json;
     }
 }
 

@@ -2,20 +2,21 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/World.h"
+#include "tests/support/FrameTime.h"
+#include "tests/support/Json.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 namespace fl {
 namespace {
 namespace fs = std::filesystem;
-using nlohmann::json;
+using test::Json;
 
-constexpr float kDt = 0.125f;
+using test::kExactDt;
 
 class RemoteConfigTest : public ::testing::Test {
   protected:
@@ -46,7 +47,7 @@ class RemoteConfigTest : public ::testing::Test {
         std::vector<ConfigResponse> heard;
         c.subscribeFetchCompleted([&](const ConfigResponse& r) { heard.push_back(r); });
         c.fetch({}, {});
-        for (int i = 0; i < 4; ++i) world->frame(kDt);
+        for (int i = 0; i < 4; ++i) world->frame(kExactDt);
         return heard;
     }
 
@@ -82,7 +83,7 @@ TEST_F(RemoteConfigTest, TheOriginDependsOnReachabilityAndTheCache) {
                                                                     : ConfigRequestStatus::Failed);
         EXPECT_EQ(client.getFloat("adsTimer", 35), c.adsTimer);
         if (c.cacheAfter) {
-            EXPECT_EQ(json::parse(read(cache()))["adsTimer"].dump(), c.cacheAfter);
+            EXPECT_EQ(Json::parse(read(cache()))["adsTimer"].dump(), c.cacheAfter);
         } else {
             EXPECT_FALSE(fs::exists(cache()));
         }
@@ -96,9 +97,9 @@ TEST_F(RemoteConfigTest, TheAnswerComesOnTheMainLoopAfterTheLatencyOfUnscaledTim
     client.subscribeFetchCompleted([&](const ConfigResponse&) {
         heard.emplace_back(world->time().frameCount, MainThread::isMain());
     });
-    world->frame(kDt);
+    world->frame(kExactDt);
     client.fetch({}, {}); // at 0.125 s: due at 0.375 s, frame 3
-    for (int i = 0; i < 5; ++i) world->frame(kDt);
+    for (int i = 0; i < 5; ++i) world->frame(kExactDt);
     EXPECT_EQ(heard, (std::vector<std::pair<uint64_t, bool>>{{3, true}}));
 }
 
@@ -204,7 +205,7 @@ TEST_F(RemoteConfigTest, EverySubscriberHearsEveryAnswerInOrder) {
     });
     client.fetch({}, {});
     client.fetch({}, {});
-    for (int i = 0; i < 4; ++i) world->frame(kDt);
+    for (int i = 0; i < 4; ++i) world->frame(kExactDt);
     EXPECT_EQ(heard,
               (std::vector<std::string>{"a Default", "b Default", "a Default", "b Default"}));
 }
@@ -212,9 +213,8 @@ TEST_F(RemoteConfigTest, EverySubscriberHearsEveryAnswerInOrder) {
 TEST(RemoteConfigShippedFile, HoldsTheAdsTimer) {
     const char* env = std::getenv("FL_ASSETS");
     const fs::path assets = env ? fs::path(env) : fs::path(FL_ASSETS_DIR);
-    std::ifstream in(assets / "config" / "remote-config.json");
-    ASSERT_TRUE(in) << fs::absolute(assets);
-    const json j = json::parse(in);
+    ASSERT_TRUE(fs::exists(assets / "config" / "remote-config.json")) << fs::absolute(assets);
+    const Json j = Json::parseFile(assets / "config" / "remote-config.json");
     EXPECT_EQ(j.at("adsTimer"), 35);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/render/FrameStats.h"
+#include "platform/render/MeshChunks.h"
 #include "platform/render/Model.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderDataCheck.h"
@@ -69,6 +70,69 @@ TEST(Primitives, FlatNormalsFollowTheWinding) {
     computeFlatNormals(m);
     ASSERT_EQ(m.normals.size(), 3u);
     EXPECT_EQ(m.normals[0], glm::vec3(0, 1, 0));
+}
+
+TEST(MeshChunks, ALargeMeshIsCutByGroundCellsKeepingEveryTriangleOnce) {
+    // A strip of quads along x, 10 m each, from x = 0 to 100: two per quad, with normals and uvs.
+    MeshData strip;
+    for (int i = 0; i <= 10; ++i)
+        for (float z : {0.f, 10.f}) {
+            strip.positions.push_back({i * 10.f, float(i), z});
+            strip.normals.push_back({0, 1, 0});
+            strip.uvs.push_back({float(i), z});
+        }
+    for (uint32_t i = 0; i < 10; ++i)
+        strip.indices.insert(strip.indices.end(),
+                             {2 * i, 2 * i + 1, 2 * i + 2, 2 * i + 1, 2 * i + 3, 2 * i + 2});
+    MeshData broken = strip;
+    broken.indices.insert(broken.indices.end(), {0, 1, 99}); // out of range: left out
+    struct Case {
+        const char* name;
+        const MeshData& mesh;
+        float cell;
+        size_t minTriangles;
+        size_t pieces;
+    } cases[] = {
+        {"small stays whole", strip, 30, 100, 1},
+        {"cells of 30 m", strip, 30, 4, 4}, // x 0-30, 30-60, 60-90, 90-100
+        {"one cell holds all", strip, 500, 4, 1},
+        {"bad triangle", broken, 50, 4, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pieces = splitIntoCells(c.mesh, c.cell, c.minTriangles);
+        ASSERT_EQ(pieces.size(), c.pieces);
+        // The triangles of all pieces, as corner positions, are the good ones of the mesh.
+        std::multiset<std::vector<float>> want, got;
+        auto corners = [](const MeshData& m, size_t t) {
+            std::vector<float> out;
+            for (int k = 0; k < 3; ++k) {
+                const glm::vec3 p = m.positions[m.indices[t + k]];
+                const glm::vec2 uv = m.uvs[m.indices[t + k]];
+                out.insert(out.end(), {p.x, p.y, p.z, uv.x, uv.y});
+            }
+            return out;
+        };
+        for (size_t t = 0; t + 2 < strip.indices.size(); t += 3) want.insert(corners(strip, t));
+        for (const MeshData& p : pieces) {
+            ASSERT_EQ(p.normals.size(), p.positions.size());
+            ASSERT_EQ(p.uvs.size(), p.positions.size());
+            float lo = 1e9f, hi = -1e9f;
+            for (size_t t = 0; t + 2 < p.indices.size(); t += 3) {
+                for (int k = 0; k < 3; ++k) ASSERT_LT(p.indices[t + k], p.positions.size());
+                got.insert(corners(p, t));
+                const float x = (p.positions[p.indices[t]].x + p.positions[p.indices[t + 1]].x +
+                                 p.positions[p.indices[t + 2]].x) /
+                                3;
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+            if (c.pieces > 1) {
+                EXPECT_EQ(std::floor(lo / c.cell), std::floor(hi / c.cell)) << "one cell a piece";
+            }
+        }
+        EXPECT_EQ(got, want);
+    }
 }
 
 TEST(Models, TheTenVehiclesLoadWithFourWheelsAndLookDistinct) {

@@ -3,15 +3,14 @@
 #include "HeadlessImGui.h"
 #include "platform/adnetworks/AdScreen.h"
 #include "platform/adnetworks/SecondAdNetwork.h"
-#include "platform/core/JsonFile.h"
 #include "platform/render/AdLayout.h"
 #include "tests/platform/ui/UiFixture.h"
+#include "tests/support/Json.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <set>
 
 namespace fl::uitest {
@@ -179,8 +178,12 @@ TEST_F(Painter, LabelsAreDrawnInsideTheirRectWithClampedColour) {
     // Too long for the rect: it shrinks to fit rather than spilling over.
     l.text = "A MUCH LONGER TITLE THAN THE RECT CAN HOLD AT THIS SIZE";
     const DrawnBox shrunk = boxOf(paint());
-    EXPECT_GE(shrunk.min.x, r.x - 0.5f);
+    // ImGui snaps the pen down to a whole pixel, and the fitted text starts at the rect's edge
+    // give or take float rounding: the box may start up to a pixel to the left, plus the first
+    // glyph's bearing (a tenth of one here).
+    EXPECT_GE(shrunk.min.x, r.x - 1.5f);
     EXPECT_LE(shrunk.max.x, r.z + 0.5f);
+    EXPECT_GT(shrunk.max.x - shrunk.min.x, (r.z - r.x) * 0.9f) << "fitted to the rect's width";
 }
 
 TEST_F(Painter, ControlsShowTheirState) {
@@ -226,25 +229,22 @@ TEST_F(Painter, AMissingSpriteIsAMagentaPlaceholderReportedOnce) {
 
 TEST_F(Painter, EverySpriteTheShippedScenesNameIsInTheAtlas) {
     std::set<std::string> names;
-    std::function<void(const nlohmann::json&, const std::string&)> walk =
-        [&](const nlohmann::json& j, const std::string& key) {
-            if (j.is_object()) {
-                for (auto& [k, v] : j.items()) walk(v, k);
-            } else if (j.is_array()) {
-                for (auto& v : j) walk(v, key);
-            } else if (j.is_string() && !j.get<std::string>().empty()) {
-                std::string lower = key;
-                for (char& ch : lower) ch = static_cast<char>(std::tolower(ch));
-                if (lower == "sprite" || lower.find("sprites") != std::string::npos)
-                    names.insert(j.get<std::string>());
-            }
-        };
+    std::function<void(const test::Json&, const std::string&)> walk = [&](const test::Json& j,
+                                                                          const std::string& key) {
+        if (j.is_object()) {
+            for (auto& [k, v] : j.items()) walk(v, k);
+        } else if (j.is_array()) {
+            for (auto& v : j.elements()) walk(v, key);
+        } else if (j.is_string() && !j.get<std::string>().empty()) {
+            std::string lower = key;
+            for (char& ch : lower) ch = static_cast<char>(std::tolower(ch));
+            if (lower == "sprite" || lower.find("sprites") != std::string::npos)
+                names.insert(j.get<std::string>());
+        }
+    };
     for (auto& f : fs::recursive_directory_iterator(fs::path(FL_TEST_ASSETS) / "scenes")) {
         if (f.path().extension() != ".json") continue;
-        nlohmann::json doc;
-        std::string error;
-        ASSERT_TRUE(readJsonFile(f.path(), doc, error)) << f.path() << ": " << error;
-        walk(doc, "");
+        walk(test::Json::parseFile(f.path()), "");
     }
     ASSERT_GT(names.size(), 30u);
     for (const std::string& n : names) EXPECT_NE(imgui.assets.sprite(n), nullptr) << n;

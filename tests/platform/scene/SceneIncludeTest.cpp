@@ -7,13 +7,14 @@
 #include "platform/scene/SceneBuilder.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "tests/support/FrameTime.h"
 
 #include <gtest/gtest.h>
 
 namespace fl::scenetest {
 namespace {
 
-constexpr float kDt = 1.0f / 60;
+using test::kDt;
 
 // A scene "Menu" that includes the given parts, with the given objects of its own.
 std::string menu(const std::string& includes, const std::string& objects = R"({"id": "canvas"})") {

@@ -2,6 +2,7 @@
 #include "SceneTestTypes.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "tests/support/FrameTime.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 namespace fl::scenetest {
 namespace {
 
-constexpr float kDt = 1.0f / 60;
+using test::kDt;
 
 // Scenes "One" (a persistent keeper with a child, and a plain object), "Two", "Three", and a
 // refused "Broken". File names differ from scene names on purpose.

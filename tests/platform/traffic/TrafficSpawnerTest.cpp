@@ -8,6 +8,7 @@
 #include "platform/traffic/TrafficPath.h"
 #include "platform/traffic/TrafficSettings.h"
 #include "platform/traffic/TrafficTypes.h"
+#include "tests/support/FrameTime.h"
 
 #include <algorithm>
 #include <bit>
@@ -17,7 +18,7 @@
 namespace fl {
 namespace {
 
-constexpr float kDt = 1.0f / 60;
+using test::kDt;
 
 // A world with physics, one long straight road along +Z and a spawner on it.
 struct Town {

@@ -7,6 +7,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiTypes.h"
+#include "tests/support/FrameTime.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 namespace fl {
 namespace {
 
-constexpr float kDt = 1 / 60.f;
+using test::kDt;
 
 class ValueProbe : public Behaviour {
   public:

@@ -11,6 +11,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/UiTypes.h"
+#include "tests/support/FrameTime.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,7 +20,7 @@
 
 namespace fl::uitest {
 
-constexpr float kDt = 1 / 60.f;
+using test::kDt;
 
 // The far end of every binding: records each call it gets.
 class UiProbe : public Behaviour {

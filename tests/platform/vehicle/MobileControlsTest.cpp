@@ -6,13 +6,14 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/vehicle/MobileInputMode.h"
 #include "platform/vehicle/VehicleTypes.h"
+#include "tests/support/FrameTime.h"
 
 #include <gtest/gtest.h>
 
 namespace fl {
 namespace {
 
-constexpr float kDt = 1.0f / 60;
+using test::kDt;
 
 // A canvas with the kit's controls and two sets of `children` controls each ("R0".., "L0"..),
 // each control at x = 100 × its place.

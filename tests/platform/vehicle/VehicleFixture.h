@@ -10,6 +10,7 @@
 #include "platform/vehicle/Gamepad.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleTypes.h"
+#include "tests/support/FrameTime.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@ namespace fl::test {
 // on it.
 class VehicleFixture : public ::testing::Test {
   protected:
-    static constexpr float kDt = 1.0f / 60;
-
+    // The one frame step, seen from tests outside this namespace too.
+    static constexpr float kDt = fl::test::kDt;
     VehicleFixture() {
         registerPhysicsTypes();
         registerVehicleTypes();
