@@ -3,6 +3,7 @@
 // and the traffic around it.
 #include "app/Game.h"
 #include "game/mission/GamePlayManager.h"
+#include "game/mission/MiniMap.h"
 #include "game/mission/UIManager.h"
 #include "game/mission/VehicleRecovery.h"
 #include "platform/core/Log.h"
@@ -101,6 +102,27 @@ void BM_DriveLevel(benchmark::State& state) {
     state.counters["x_realtime"] = game / wall;
 }
 BENCHMARK(BM_DriveLevel)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the map adds to a mission frame: its late hook on level 20 (the longest route) while the
+// vehicle drives, the route's segments searched, the line left redrawn, marker and readouts.
+void BM_MiniMapFrame(benchmark::State& state) {
+    const auto data = dataDir("map");
+    auto g = mission(20, data);
+    while (!GamePlayManager::instance || !GamePlayManager::instance->rccCanvas->activeSelf() ||
+           g->world().time().time < 30)
+        g->frame(kFrame);
+    MiniMap* map = nullptr;
+    for (MiniMap* m : g->world().findComponents<MiniMap>())
+        if (m->object().activeInHierarchy()) map = m;
+    if (!map) {
+        state.SkipWithError("no map on screen");
+        return;
+    }
+    for (auto _ : state) map->onLateFrame();
+    g.reset();
+    std::filesystem::remove_all(data);
+}
+BENCHMARK(BM_MiniMapFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace fl

@@ -12,6 +12,7 @@ Usage: scripts/make-mission.py [ASSETS_DIR]
 """
 import json
 import math
+import textwrap
 import os
 import sys
 
@@ -128,6 +129,11 @@ TWO_STAR = [750 + 35 * i for i in range(20)]
 ONE_STAR = [650 + 25 * i for i in range(20)]
 
 DEVELOPER_ADDRESS = "https://firelane.example/games"
+
+# The guidance arrow's height above a vehicle's origin: over the tallest body (Heavy Rescue,
+# 3.4 m on its wheels) and its roof gear.
+ARROW_LIFT = 5.6
+ARROW_TILT = -40  # degrees about its right axis; negative lifts the tip
 
 # Durations of the three cutscene states, seconds.
 OPENING, STATION, FINAL = 4.0, 5.0, 12.0
@@ -270,8 +276,9 @@ for i, v in enumerate(VEHICLES):
     obj(f"{vid}Ladder", "Roof Ladder", parent=f"{vid}Props", components=[comp("propsscript"), mesh("box", (0.6, 0.15, l * 0.5), (0.8, 0.8, 0.8, 1))])
     obj(f"{vid}Hose", "Hose Reel", parent=f"{vid}Props", position=[round(w * 0.3, 3), 0.2, 0], components=[comp("propsscript"), mesh("cylinder", (0.5, 0.3, 0.5), (0.9, 0.8, 0.2, 1))])
 
-# The kit's camera rig: root -> pivot -> camera (the traffic spawner follows the camera).
-obj("rccCamera", "RCC Camera", components=[{"type": "VehicleCamera", "fields": {"distance": 9, "height": 3.5}}])
+# The kit's camera rig: root -> pivot -> camera (the traffic spawner follows the camera). High and
+# far enough back to see over a car ahead and the road beyond the tallest vehicle.
+obj("rccCamera", "RCC Camera", components=[{"type": "VehicleCamera", "fields": {"distance": 11.5, "height": 5, "lookHeight": 2}}])
 obj("rccPivot", "Pivot", parent="rccCamera")
 obj("mainCamera", "Main Camera", parent="rccPivot", tag="MainCamera", components=[{"type": "Camera", "fields": {"fieldOfView": 60}}])
 
@@ -286,18 +293,28 @@ layout = {  # child index: (name, rect in the right-handed set)
     6: ("Steer Left", [100, 820, 200, 200]), 7: ("Gear Space", None), 8: ("Lights Space", None),
     9: ("Horn Space", None), 10: ("Camera Space", None), 11: ("Steering Wheel", [80, 620, 400, 400]),
 }
+def mirrored(k):
+    """The left-handed place of control k: the whole layout mirrored, except that the steer
+    buttons keep their order (left one on the left), or their arrows would point outwards."""
+    swap = {5: 6, 6: 5}
+    rect = layout[swap.get(k, k)][1]
+    return [1920 - rect[0] - rect[2]] + rect[1:]
+
 for hand, setid in (("Right", "rightHandControls"), ("Left", "leftHandControls")):
     obj(setid, f"{hand} Hand Controls", parent="mobileControls", active=(hand == "Right"))
     for k in range(12):
         name, rect = layout[k]
         o = {"id": f"{setid}{k}", "name": name, "parent": setid}
         if rect:
-            if hand == "Left": rect = [1920 - rect[0] - rect[2]] + rect[1:]
-            comps = [{"type": "Image", "fields": {"rect": rect, "sprite": name.lower().replace(' ', '_')}}]
+            if hand == "Left": rect = mirrored(k)
+            # The bottom banner and the loading ad come only with the pause menu, whose veil covers
+            # the controls; while driving (top banner only) the mission's guidance test keeps
+            # them clear of it.
+            comps = [{"type": "Image", "fields": {"rect": rect, "sprite": name.lower().replace(' ', '_'), "decoration": True}}]
             if k == 11:
                 comps.append({"type": "SteeringWheel"})
             else:
-                comps.append({"type": "Button", "fields": {"rect": rect}})
+                comps.append({"type": "Button", "fields": {"rect": rect, "decoration": True}})
             o["components"] = comps
         objs.append(o)
 
@@ -329,30 +346,42 @@ obj("gamePlayManager", "Game Play Manager", components=[{"type": "GamePlayManage
 # The sky turns slowly.
 obj("sky", "Sky", components=[comp("skyboxrotate")])
 
-# --- The HUD canvas.
+# --- The HUD canvas. The top banner (320 x 50 dp: x 540..1380, y 0..131 on the canvas) and the
+# pause menu's bottom banner (the full width, y 949..1080) cover the middle top and the bottom,
+# so what the player reads while driving sits in the top corners: level, time, hits and the map
+# on the left; coins, distance and speed on the right, clear of both hands' controls.
 U = "uiManager"
 obj("hud", "HUD")
-obj("hudTop", "Top Panel", parent="hud", components=[image((760, 16, 400, 96), "time_panel", blocks=False)])
-obj("timeLabel", "Time", parent="hudTop", components=[label((760, 16, 400, 96), "00:00", 64)])
-obj("levelLabel", "Level", parent="hud", components=[image((30, 16, 320, 80), "level_panel", blocks=False), label((30, 16, 320, 80), "LEVEL 1", 44)])
+obj("hudTop", "Top Panel", parent="hud", components=[image((30, 96, 320, 110), "time_panel", blocks=False)])
+obj("timeLabel", "Time", parent="hudTop", components=[label((110, 96, 240, 110), "00:00", 72)])
+obj("timeCaption", "Time Caption", parent="hudTop", components=[label((40, 96, 90, 110), "TIME", 26)])
+obj("levelLabel", "Level", parent="hud", components=[image((30, 16, 320, 70), "level_panel", blocks=False), label((30, 16, 320, 70), "LEVEL 1", 44)])
 obj("coinPanel", "Coin Panel", parent="hud", components=[image((1440, 16, 300, 80), "coin_panel", blocks=False)])
 obj("coinIcon", "Coin Icon", parent="coinPanel", components=[image((1452, 26, 60, 60), "coin", blocks=False)])
 obj("coinLabel", "Coin Total", parent="coinPanel", components=[label((1520, 16, 210, 80), "0", 44), comp("CurrencyManager", CurrencyText="coinLabel")])
-obj("hitsPanel", "Hits Panel", parent="hud", components=[image((30, 110, 320, 70), "hits_panel", blocks=False)])
-obj("hitsLabel", "Hits Left", parent="hitsPanel", components=[label((110, 110, 240, 70), "15000", 40)])
+obj("hitsPanel", "Hits Panel", parent="hud", components=[image((30, 216, 320, 70), "hits_panel", blocks=False)])
+obj("hitsLeftCaption", "Hits Caption", parent="hitsPanel", components=[label((40, 216, 130, 70), "HITS LEFT", 26)])
+obj("hitsLabel", "Hits Left", parent="hitsPanel", components=[label((170, 216, 170, 70), "15000", 40)])
+obj("drivePanel", "Drive Panel", parent="hud", components=[image((1440, 106, 300, 150), "level_panel", blocks=False)])
+obj("distanceLabel", "Distance Left", parent="drivePanel", components=[label((1450, 110, 280, 70), "", 48)])
+obj("speedLabel", "Speed", parent="drivePanel", components=[label((1450, 180, 280, 70), "", 40)])
+obj("keyHint", "Key Hint", parent="hud", components=[
+    image((800, 560, 600, 120), "info_panel", blocks=False),
+    label((810, 565, 580, 110), "ARROWS / WASD drive    SPACE handbrake\nR reset    ESC pause", 30),
+    comp("HandOverPanel", untilControl=False, showSeconds=10, onceKey="KeyHintShown")])
 button("pauseButton", "Pause Button", (1770, 16, 120, 120), "", [bind(U, "UIManager", "PauseBtnFun")], parent="hud", sprite="pause")
 button("lightsOnButton", "Lights On Button", (1770, 160, 120, 100), "", [bind(U, "UIManager", "LightsOnBtnFun")], parent="hud", sprite="lights_on", size=32)
 button("lightsOffButton", "Lights Off Button", (1770, 270, 120, 100), "", [bind(U, "UIManager", "LightsOffBtnFun")], parent="hud", sprite="lights_off", size=32)
 # Back on the route when stuck or tipped over (also the R key).
 obj("vehicleRecovery", "Vehicle Recovery", components=[comp("VehicleRecovery")])
 # Under the damage counter: clear of the map and of both hands' driving controls.
-button("resetButton", "Reset Button", (30, 200, 220, 80), "RESET (R)", [bind("vehicleRecovery", "VehicleRecovery", "Reset")], parent="hud", size=32)
+button("resetButton", "Reset Button", (30, 296, 220, 80), "RESET (R)", [bind("vehicleRecovery", "VehicleRecovery", "Reset")], parent="hud", size=32)
 obj("lightsOnMark", "Lights On Mark", parent="hud", active=False, components=[image((1740, 190, 24, 24), "lamp", blocks=False)])
 captions = [("timeUpCaption", "TIME UP!"), ("wreckCaption", "WRECKED!"), ("hitsCaption", "TOO MANY HITS!")]
 for cid, text in captions:
-    obj(cid, text.title(), parent="hud", active=False, components=[image((460, 380, 1000, 200), "caption", blocks=False), label((460, 380, 1000, 200), text, 96)])
-obj("extraCanvas", "Emergency Call Overlay", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.35), blocks=False), label((460, 880, 1000, 120), "EMERGENCY CALL!", 72)])
-obj("fade2", "Go Overlay", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.2), blocks=False), label((460, 880, 1000, 120), "GO! GO! GO!", 80)])
+    obj(cid, text.title(), parent="hud", active=False, components=[image((800, 300, 620, 200), "caption", blocks=False), label((800, 300, 620, 200), text, 80)])
+obj("extraCanvas", "Emergency Call Overlay", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.35), blocks=False, decoration=True), label((800, 420, 800, 120), "EMERGENCY CALL!", 72)])
+obj("fade2", "Go Overlay", active=False, components=[image((0, 0, 1920, 1080), "overlay", color=(0, 0, 0, 0.2), blocks=False, decoration=True), label((800, 420, 800, 120), "GO! GO! GO!", 80)])
 
 # The pause menu: its settings tabs come from parts/settings_mission.json; the general page gets
 # the menu's own buttons.
@@ -381,6 +410,10 @@ obj("rateUsText", "Rate Us Text", parent="rateUsPanel", components=[label((940, 
 button("rateLaterButton", "Later", (1190, 520, 320, 110), "LATER", [bind("rateUsSwitch", "PanelSwitch", "Hide")], parent="rateUsPanel")
 obj("loadingfadeIn", "Restart Loading", active=False, components=[image((0, 0, 1920, 1080), "loading", color=(0, 0, 0, 1), decoration=True)])
 obj("homeloadingfadeIn", "Home Loading", active=False, components=[image((0, 0, 1920, 1080), "loading", color=(0, 0, 0, 1), decoration=True)])
+
+# Escape (a phone's back key) closes a dialog, else resumes from the pause menu (or goes back to
+# its general page from the settings), else pauses.
+obj("backKey", "Back Key", components=[comp("BackKey", buttons=["noButton", "rateLaterButton", "resumeButton", "pauseSettingsTabGeneral", "pauseButton"])])
 
 obj(U, "UI Manager", components=[comp("UIManager",
     pauseMenu="pauseMenu", loadingfadeIn="loadingfadeIn", homeloadingfadeIn="homeloadingfadeIn",
@@ -527,10 +560,28 @@ for i, lv in enumerate(levels):
             mesh("plane", (120, 1, d[1] - d[0] + 60), (0.15, 0.35, 0.6, 0.9)), comp("water", scrollSpeed=0.2)])
 
     # The map and the barriers of the drive.
-    obj(f"{lv}Map", "Map", parent=lv, active=False, components=[image((1560, 400, 330, 330), f"map_level_{n}", blocks=False)])
-    obj(f"{lv}Arrow", "Guidance Arrow", parent=f"{lv}Map", components=[
-        comp("ArrowFollowTarget", Target="finishPoint")])
-    obj(f"{lv}ArrowTip", "Tip", parent=f"{lv}Arrow", rotation=[90, 0, 0], components=[mesh("cone", (0.8, 1.6, 0.8), (0.1, 1, 0.2, 1))])
+    # Right, under the distance and speed: clear of both hands' controls and of the loading ad
+    # the pause shows at the bottom left.
+    m = f"{lv}Map"
+    obj(m, "Map", parent=lv, active=False, components=[image((1440, 266, 300, 300), "level_panel", blocks=False),
+        comp("MiniMap", routeLine=f"{m}Route", leftLine=f"{m}Left", playerMarker=f"{m}Player", finishMarker=f"{m}Finish",
+             distanceText="distanceLabel", speedText="speedLabel")])
+    obj(f"{m}Route", "Route", parent=m, components=[comp("Polyline", rect=[1440, 266, 300, 300], width=10, color=[0.35, 0.38, 0.45, 1])])
+    obj(f"{m}Left", "Route Left", parent=m, components=[comp("Polyline", rect=[1440, 266, 300, 300], width=6, color=[1, 0.75, 0.15, 1])])
+    obj(f"{m}Finish", "Finish Marker", parent=m, components=[comp("Polyline", rect=[1440, 266, 300, 300], filled=True, color=[0.15, 0.9, 0.3, 1])])
+    obj(f"{m}Player", "Vehicle Marker", parent=m, components=[comp("Polyline", rect=[1440, 266, 300, 300], filled=True, color=[1, 0.2, 0.15, 1])])
+    # The arrow rides over the tallest vehicle's roof gear and glows, so the chase camera
+    # always sees it.
+    obj(f"{lv}Arrow", "Guidance Arrow", parent=m, components=[
+        comp("ArrowFollowTarget", Target="finishPoint", lift=ARROW_LIFT)])
+    # A flat arrowhead and shaft, tilted tip-up so the camera behind sees its face, not its edge.
+    tilt = f"{lv}ArrowTilt"
+    obj(tilt, "Tilt", parent=f"{lv}Arrow", rotation=[ARROW_TILT, 0, 0])
+    glow = {"color": [0.1, 1, 0.25, 1], "emission": 0.8, "castShadows": False}
+    obj(f"{lv}ArrowTip", "Tip", parent=tilt, position=[0, 0, 0.7], rotation=[90, 0, 0], components=[
+        {"type": "MeshRenderer", "fields": dict(mesh="cone", size=[2.0, 1.6, 0.3], **glow)}])
+    obj(f"{lv}ArrowShaft", "Shaft", parent=tilt, position=[0, 0, -0.7], components=[
+        {"type": "MeshRenderer", "fields": dict(mesh="box", size=[0.8, 0.25, 1.4], **glow)}])
     barriers = f"{lv}Barriers"
     obj(barriers, "Barriers", parent=lv, active=False)
     for k, side in enumerate((-1, 1)):
@@ -595,11 +646,12 @@ for i, lv in enumerate(levels):
         intro = f"{lv}Intro"
         obj(intro, "Intro", parent=lv, components=[comp("cutscene", gameThings=["hudTop", "pauseButton"],
             cutSceneThings=[f"{intro}Title", f"{intro}Skip"], Discription=f"{intro}Description")])
-        obj(f"{intro}Title", "Intro Title", parent=intro, components=[label((460, 120, 1000, 120), f"LEVEL {n}: {l['name'].upper()}", 64)])
-        button(f"{intro}Skip", "Skip Button", (1520, 420, 220, 100), "SKIP", [bind(intro, "cutscene", "SkipButton")], parent=intro)
-        obj(f"{intro}Description", "Description", parent=intro, active=False, components=[image((460, 700, 1000, 200), "info_panel", blocks=False)])
+        obj(f"{intro}Title", "Intro Title", parent=intro, components=[label((380, 140, 1040, 110), f"LEVEL {n}: {l['name'].upper()}", 64)])
+        button(f"{intro}Skip", "Skip Button", (810, 260, 300, 80), "SKIP", [bind(intro, "cutscene", "SkipButton")], parent=intro)
+        obj(f"{intro}Description", "Description", parent=intro, active=False, components=[image((800, 600, 560, 210), "info_panel", blocks=False),
+            comp("HandOverPanel", untilControl=True)])
         obj(f"{intro}DescriptionText", "Description Text", parent=f"{intro}Description", components=[
-            label((480, 720, 960, 160), story["call"], 36), comp("UiTextAnimatorScript")])
+            label((815, 610, 530, 190), "\n".join(textwrap.wrap(story["call"], 30)), 32), comp("UiTextAnimatorScript")])
 
 assert fire_levels >= 15
 

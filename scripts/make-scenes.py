@@ -639,6 +639,9 @@ def level_selection(sounds):
            name="Privacy Button", size=28)
 
     overlay(s, "loadingOverlay", "Loading Overlay", "LOADING")
+    # Escape, a phone's back key: closes the settings, else back to the garage.
+    keys = (["settingsClose"] if sounds else []) + ["backButton"]
+    s.add("backKey", "Back Key", components=[comp("BackKey", buttons=keys)])
     loader(s)
     return s, pages
 
@@ -768,6 +771,8 @@ def game_over():
 
     overlay(s, "missionOverlay", "Mission Loading Overlay", "NEXT CALL-OUT")
     overlay(s, "garageOverlay", "Garage Loading Overlay", "BACK TO THE GARAGE")
+    # Escape, a phone's back key: turns down the granted vehicle's panel, else goes home.
+    s.add("backKey", "Back Key", components=[comp("BackKey", buttons=["grantNoThanks", "homeButton"])])
     loader(s)
     return s
 

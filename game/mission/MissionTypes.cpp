@@ -3,8 +3,10 @@
 #include "game/mission/CutSceneEvent.h"
 #include "game/mission/CutSceneFinishPoint.h"
 #include "game/mission/GamePlayManager.h"
+#include "game/mission/HandOverPanel.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/LevelRoute.h"
+#include "game/mission/MiniMap.h"
 #include "game/mission/MissionDriver.h"
 #include "game/mission/MissionKeyDriver.h"
 #include "game/mission/TrackCheckPoints.h"
@@ -43,6 +45,8 @@ void registerMissionTypes() {
     r.add<cutscene>("cutscene");
     r.add<CutSceneEvent>("CutSceneEvent");
     r.add<MissionDriver>("MissionDriver");
+    r.add<MiniMap>("MiniMap");
+    r.add<HandOverPanel>("HandOverPanel");
     r.add<MissionKeyDriver>("MissionKeyDriver");
     r.add<VehicleRecovery>("VehicleRecovery");
 }

@@ -3,7 +3,7 @@
 namespace fl {
 
 void ArrowFollowTarget::describe(Schema<ArrowFollowTarget>& s) {
-    s.field("Target", &ArrowFollowTarget::Target);
+    s.field("Target", &ArrowFollowTarget::Target).field("lift", &ArrowFollowTarget::lift);
 }
 
 void ArrowFollowTarget::onCreate() {
@@ -18,7 +18,7 @@ void ArrowFollowTarget::onFrame() {
     object().lookAt(Target->position());
     if (!PositionToFollow) PositionToFollow = world().findWithTag("Player");
     if (SceneObject* player = PositionToFollow.tryGet())
-        object().setPosition(player->position() + glm::vec3(0, 1.5f, 0));
+        object().setPosition(player->position() + glm::vec3(0, lift, 0));
 }
 
 } // namespace fl

@@ -29,7 +29,11 @@ void HandleTyreGrip::onFrame() {
         unstableTime += dt;
     else
         unstableTime = 0;
-    c.engineTorque = object().eulerAngles().x < MaxAngle ? 1000.0f : 450.0f;
+    // The pitch read as 0..360 puts the slightest nose-up (a truck squatting as it pulls away)
+    // at 359: signed, only a slope steeper than MaxAngle either way takes the torque down.
+    float pitch = object().eulerAngles().x;
+    if (pitch > 180) pitch -= 360;
+    c.engineTorque = std::abs(pitch) < MaxAngle ? 1000.0f : 450.0f;
 }
 
 void HandleTyreGrip::onFixedStep() {

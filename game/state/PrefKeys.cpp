@@ -49,6 +49,8 @@ const std::vector<PrefKey>& PrefKeys::all() {
             {"Senstivity", K::Float},
             {"Quality", K::Int},
             {"Shadow", K::Int},
+            // the mission's one-time hint of the driving keys has been shown
+            {"KeyHintShown", K::Int},
             // read, never written
             {"RateUs", K::Int},
             {"DayNight", K::Int},

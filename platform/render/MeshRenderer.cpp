@@ -9,6 +9,7 @@ void MeshRenderer::describe(Schema<MeshRenderer>& s) {
     s.field("size", &MeshRenderer::size);
     s.field("offset", &MeshRenderer::offset);
     s.field("castShadows", &MeshRenderer::castShadows);
+    s.field("emission", &MeshRenderer::emission);
     s.field("color", &MeshRenderer::color);
     s.field("texture", &MeshRenderer::texture);
     s.field("textureScale", &MeshRenderer::textureScale);

@@ -25,6 +25,7 @@ class MeshRenderer : public Component, public Material {
     glm::vec3 size{1, 1, 1};
     glm::vec3 offset{0, 0, 0};
     bool castShadows = true;
+    float emission = 0; // 0 lit by the scene's lights only .. 1 glows at its full colour (a marker)
     std::shared_ptr<const MeshData> generated;
 
     // The object's own material (scene data sets its `color` and `texture`). Every renderer owns

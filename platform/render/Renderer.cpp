@@ -484,7 +484,7 @@ void Renderer::gather(World& world, const Cull& planes, float dt) {
         const glm::mat4 base = o.localToWorld() * glm::translate(glm::mat4(1), r->offset) *
                                glm::scale(glm::mat4(1), r->size);
         const glm::vec4 uv{r->textureOffset, r->textureScale};
-        const float glow = r->getFloat("_Emission", 0);
+        const float glow = std::max(r->emission, r->getFloat("_Emission", 0));
         const GLuint tex = texture(r->texture);
         if (r->mesh.empty()) {
             // A generated mesh goes up once; then its CPU copy goes, as nothing else reads it.

@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Polyline.h"
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
@@ -62,10 +63,29 @@ void UiPainter::paint(World& world, ImDrawList* draw, const CanvasViewport& view
                 scrollBar(*b, draw, view);
             else if (auto* f = dynamic_cast<InputField*>(&e))
                 inputField(*f, draw, view);
+            else if (auto* p = dynamic_cast<Polyline*>(&e))
+                polyline(*p, draw, view);
         });
     }
     ads(world, draw, view);
     draw->PopClipRect();
+}
+
+void UiPainter::polyline(const Polyline& e, ImDrawList* d, const CanvasViewport& v) {
+    const float alpha = e.renderAlpha();
+    if (e.points.size() < 2 || alpha <= 0) return;
+    const glm::vec3 at = e.object().position();
+    lineBuffer_.clear();
+    for (const glm::vec2 p : e.points) {
+        const glm::vec2 w = v.toWindow({p.x + at.x, p.y + at.y});
+        lineBuffer_.push_back({w.x, w.y});
+    }
+    const int n = static_cast<int>(lineBuffer_.size());
+    if (e.filled)
+        d->AddConvexPolyFilled(lineBuffer_.data(), n, colour(e.color, alpha));
+    else
+        d->AddPolyline(lineBuffer_.data(), n, colour(e.color, alpha), ImDrawFlags_None,
+                       std::max(1.0f, e.width * v.scale));
 }
 
 void UiPainter::placeholder(ImVec2 a, ImVec2 b, ImDrawList* d) {

@@ -14,6 +14,7 @@ class Label;
 class Slider;
 class ScrollBar;
 class InputField;
+class Polyline;
 class UiAssets;
 class World;
 
@@ -42,6 +43,7 @@ class UiPainter {
     void slider(const Slider& e, ImDrawList* d, const CanvasViewport& v);
     void scrollBar(const ScrollBar& e, ImDrawList* d, const CanvasViewport& v);
     void inputField(const InputField& e, ImDrawList* d, const CanvasViewport& v);
+    void polyline(const Polyline& e, ImDrawList* d, const CanvasViewport& v);
     void ads(World& world, ImDrawList* d, const CanvasViewport& v);
     // A sprite stretched (or nine-sliced) over the window rect a..b, turned by `turn` radians
     // (clockwise on screen) about its centre.
@@ -56,6 +58,7 @@ class UiPainter {
     float time_ = 0;
     std::set<std::string> reported_; // sprite names already logged as missing
     std::vector<std::string_view> lines_;
+    std::vector<ImVec2> lineBuffer_; // a polyline's points in window pixels
 };
 
 } // namespace fl

@@ -20,11 +20,11 @@ void MobileControls::onStart() {
 }
 
 void MobileControls::onEnabled() {
-    if (started() && currentMode() != placedFor_) placeBrake();
+    if (started() && currentMode() != placedFor_) applyMode();
 }
 
 void MobileControls::onFrame() {
-    if (currentMode() != placedFor_) placeBrake();
+    if (currentMode() != placedFor_) applyMode();
 }
 
 void MobileControls::rebind() {
@@ -44,7 +44,7 @@ void MobileControls::rebind() {
     steerLeftControl = steerLeft;
     steeringWheelControl = wheel;
     boundHand_ = hand;
-    placeBrake();
+    applyMode();
 }
 
 MobileInput MobileControls::currentMode() const {
@@ -52,8 +52,13 @@ MobileInput MobileControls::currentMode() const {
     return m ? m->mode() : MobileInputMode::kDefault;
 }
 
-void MobileControls::placeBrake() {
+void MobileControls::applyMode() {
     placedFor_ = currentMode();
+    const bool buttons = placedFor_ == MobileInput::TouchButtons;
+    if (SceneObject* o = steerLeftControl.tryGet()) o->setActive(buttons);
+    if (SceneObject* o = steerRightControl.tryGet()) o->setActive(buttons);
+    if (SceneObject* o = steeringWheelControl.tryGet())
+        o->setActive(placedFor_ == MobileInput::SteeringWheel);
     SceneObject* brake = brakeControl.tryGet();
     if (!brake) return;
     const glm::vec3 home = homeOf(*brake);

@@ -13,7 +13,9 @@ namespace fl {
 // controls are children at fixed places: accelerate 2, handbrake 3, brake 4, steer right 5, steer
 // left 6, steering wheel 11 (the places between hold the set's other pieces).
 //
-// In touch-button mode the brake moves to the touch-button brake place of the hand in use; in the
+// Only the steering of the current mode is on screen and takes presses: the steer buttons in
+// touch-button mode, the wheel in steering-wheel mode, neither when the device is tilted. In
+// touch-button mode the brake moves to the touch-button brake place of the hand in use; in the
 // other modes it stands where the scene put it.
 class MobileControls : public Behaviour {
   public:
@@ -46,7 +48,7 @@ class MobileControls : public Behaviour {
     void onStart() override;
     // Each time the controls come back on screen: the mode may have changed while they were off.
     void onEnabled() override;
-    // Follows the global mode: the brake moves when touch-button mode begins or ends.
+    // Follows the global mode: the steering controls and the brake change with it.
     void onFrame() override;
 
     // Takes the six controls from the set of the stored hand "ControlLeftRight" and puts the brake
@@ -58,7 +60,7 @@ class MobileControls : public Behaviour {
 
   private:
     MobileInput currentMode() const;
-    void placeBrake();
+    void applyMode();
     glm::vec3 homeOf(SceneObject& brake);
 
     int boundHand_ = 0;

@@ -35,13 +35,15 @@ void SteeringWheel::onFrame() {
         const float back = returnSpeed * time().unscaledDeltaTime;
         value_ = value_ > 0 ? std::max(0.0f, value_ - back) : std::min(0.0f, value_ + back);
     }
+    const float drawn = held() ? value_ : std::clamp(shown_, -1.0f, 1.0f);
     glm::vec3 e = object().localEulerAngles();
-    object().setLocalEulerAngles({e.x, e.y, -value_ * maxAngle});
+    object().setLocalEulerAngles({e.x, e.y, -drawn * maxAngle});
 }
 
 void SteeringWheel::onDisabled() {
     finger_ = -1;
     value_ = 0;
+    shown_ = 0;
 }
 
 } // namespace fl

@@ -1,6 +1,7 @@
 #include "platform/vehicle/VehicleCamera.h"
 
 #include "platform/core/Time.h"
+#include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,10 @@ void VehicleCamera::describe(Schema<VehicleCamera>& s) {
         .field("height", &VehicleCamera::height)
         .field("topDownHeight", &VehicleCamera::topDownHeight)
         .field("rotationDamping", &VehicleCamera::rotationDamping)
-        .field("lookHeight", &VehicleCamera::lookHeight);
+        .field("lookHeight", &VehicleCamera::lookHeight)
+        .field("minDistance", &VehicleCamera::minDistance)
+        .field("pullInSpeed", &VehicleCamera::pullInSpeed)
+        .field("easeOutSpeed", &VehicleCamera::easeOutSpeed);
     s.op("ChangeCamera", &VehicleCamera::ChangeCamera)
         .op("TopDown", &VehicleCamera::TopDown)
         .op("Chase", &VehicleCamera::Chase);
@@ -31,11 +35,36 @@ SceneObject* VehicleCamera::target() {
 }
 
 void VehicleCamera::onEnabled() {
+    reach_ = -1;
     place(1);
 }
 
 void VehicleCamera::onLateFrame() {
     place(std::clamp(rotationDamping * time().deltaTime, 0.0f, 1.0f));
+}
+
+float VehicleCamera::clearReach(SceneObject& vehicle, glm::vec3 look, glm::vec3 eye) const {
+    const glm::vec3 line = eye - look;
+    const float full = glm::length(line);
+    const PhysicsWorld* physics = world().service<PhysicsWorld>();
+    if (!physics || full < 1e-3f) return full;
+    const glm::vec3 dir = line / full;
+    // The vehicle's own colliders do not block its view; the ray goes on past them.
+    glm::vec3 from = look;
+    for (int pass = 0; pass < 4; ++pass) {
+        const float left = full - glm::length(from - look);
+        if (left <= 0) return full;
+        const auto hit = physics->raycast(from, dir, left);
+        if (!hit) return full;
+        const SceneObject* o = hit->object;
+        if (o && (o == &vehicle || o->isDescendantOf(vehicle))) {
+            from = hit->point + dir * 0.05f;
+            continue;
+        }
+        constexpr float kMargin = 0.4f; // keeps the near plane out of the wall
+        return glm::length(hit->point - look) - kMargin;
+    }
+    return full;
 }
 
 void VehicleCamera::place(float blend) {
@@ -56,7 +85,22 @@ void VehicleCamera::place(float blend) {
         pivot.setLocalPosition({0, topDownHeight, 0});
         pivot.lookAt(look, rig.forward());
     } else {
-        pivot.setLocalPosition({0, height, -distance});
+        const glm::vec3 lookLocal{0, lookHeight, 0};
+        const glm::vec3 line = glm::vec3(0, height, -distance) - lookLocal;
+        const float full = glm::length(line);
+        const glm::vec3 eye = rig.position() + rig.rotation() * (lookLocal + line);
+        const float wanted =
+            std::clamp(clearReach(*t, look, eye), std::min(minDistance, full), full);
+        if (reach_ < 0) {
+            reach_ = wanted;
+        } else {
+            // In fast, out slowly: a car that flicks through the line of sight costs one quick
+            // move in, and the way back out is a smooth glide.
+            const float dt = time().deltaTime;
+            const float rate = wanted < reach_ ? pullInSpeed : easeOutSpeed;
+            reach_ += (wanted - reach_) * std::clamp(rate * dt, 0.0f, 1.0f);
+        }
+        pivot.setLocalPosition(lookLocal + line * (full > 0 ? reach_ / full : 0.0f));
         pivot.lookAt(look);
     }
 }

@@ -193,7 +193,11 @@ DriveInputs VehicleController::gather() const {
         in.steer += steer;
         in.handbrake = in.handbrake || handbrake;
     };
-    if (const Input* keys = world().service<Input>()) {
+    // A scene whose on-screen controls are hidden (a cutscene has the screen) takes no keys
+    // either; a vehicle without on-screen controls at all always does.
+    const MobileControls* onScreen = onScreenControls();
+    const bool keysOff = !onScreen && controls_.alive();
+    if (const Input* keys = keysOff ? nullptr : world().service<Input>()) {
         auto held = [keys](Key a, Key b) { return keys->keyHeld(a) || keys->keyHeld(b); };
         take(held(Key::Up, Key::W) ? 1.f : 0.f, held(Key::Down, Key::S) ? 1.f : 0.f,
              (held(Key::Right, Key::D) ? 1.f : 0.f) - (held(Key::Left, Key::A) ? 1.f : 0.f),
@@ -203,7 +207,7 @@ DriveInputs VehicleController::gather() const {
         const Gamepad::State& p = pad->state();
         take(p.throttle, p.brake, p.steer, p.handbrake);
     }
-    if (const MobileControls* mc = onScreenControls()) {
+    if (const MobileControls* mc = onScreen) {
         const MobileInputMode* modeService = world().service<MobileInputMode>();
         const MobileInput mode = modeService ? modeService->mode() : MobileInputMode::kDefault;
         float steer = 0;
@@ -265,6 +269,12 @@ void VehicleController::onFixedStep() {
     if (throttle == 0 && std::abs(v) < 2) rolling = brakeTorque; // parked: hold still
     const float service = std::max(brake * brakeTorque, throttle == 0 ? rolling : 0.0f);
     const float hand = inputs_.handbrake ? handbrakeTorque : 0.0f;
+
+    // The on-screen wheel shows the steering whoever steers.
+    if (const MobileControls* mc = canControl ? onScreenControls() : nullptr)
+        if (SceneObject* w = mc->steeringWheelControl.tryGet())
+            if (SteeringWheel* wheel = w->find<SteeringWheel>())
+                wheel->showSteering(steerAngle_ / std::max(maxSteerAngle, 1.0f));
 
     const float steerRad = glm::radians(steerAngle_);
     for (int i = 0; i < 4; ++i) {

@@ -28,7 +28,8 @@ struct DriveInputs {
 //
 // Each fixed step it reads the driver: the keyboard (arrows or WASD, space for the handbrake), the
 // game controller, and the on-screen controls in the global mobile input mode (touch buttons,
-// gyroscope tilt or steering wheel); the strongest request of each kind wins. Without control the
+// gyroscope tilt or steering wheel); the strongest request of each kind wins. While the scene's
+// on-screen controls are hidden the keyboard is not read either. Without control the
 // driver is ignored and the handbrake holds; with the engine stopped nothing drives the wheels.
 //
 // The object's origin is where the wheels stand on level ground; +Z is forward.

@@ -471,8 +471,10 @@ struct PitchCase {
 
 TEST_F(MissionWorld, PitchSetsBothTorquesOnTheController) {
     const PitchCase cases[] = {
-        {-5, 20, 5000, 450}, {0, 20, 4000, 1000},  {10, 20, 4000, 1000},
-        {20, 20, 5000, 450}, {-30, 20, 5000, 450}, {45, 20, 5000, 450},
+        // Nose up by 5 (355): the full torque; read as 355 it used to halve the pull of every
+        // vehicle pulling away, whose squat lifts the nose a fraction of a degree.
+        {-5, 20, 5000, 1000}, {-25, 20, 5000, 450}, {0, 20, 4000, 1000}, {10, 20, 4000, 1000},
+        {20, 20, 5000, 450},  {-30, 20, 5000, 450}, {45, 20, 5000, 450},
     };
     enter(2);
     frames(2);

@@ -34,29 +34,31 @@ std::string hexPosition(glm::vec3 p) {
 
 // Vehicle 1 on the autopilot from 0.5 s, with the traffic, to the results screen.
 const Replay kReplays[] = {
-    {1, 1, "0x1.809a32p+7 -0x1.894p-10 0x1.10c2dp+8", "0x1.11258ap+7 0x0p+0 0x1.41a026p+9",
-     "0x1.0208896a5p+7",
+    {1, 1, "0x1.809a32p+7 -0x1.8a4cp-10 0x1.10b92ap+8", "0x1.11258ap+7 0x0p+0 0x1.41a026p+9",
+     "0x1.01bbbc9d4p+7",
      R"({
   "CurrentLevel": 1,
   "Earning": 850,
   "GameOver": "LevelCompleted",
+  "KeyHintShown": 1,
   "LevelStar0": 2,
   "Music": -20.0,
   "Props": 1,
   "Sound": -20.0,
   "Stars": 3,
-  "Time": 75,
-  "TotalEarning": 1225,
+  "Time": 76,
+  "TotalEarning": 1230,
   "UnLockLevel": 1,
   "Vehicle": 1,
   "repeatcom": 1
 })"},
-    {20, 1, "0x1.591a3p+7 -0x1.89dcp-10 0x1.24c9p+8", "0x1.541a56p+7 0x0p+0 0x1.7713bep+9",
-     "0x1.32f778841p+7",
+    {20, 1, "0x1.591a32p+7 -0x1.896cp-10 0x1.24bc2ap+8", "0x1.541a56p+7 0x0p+0 0x1.7713bep+9",
+     "0x1.32e66772fp+7",
      R"({
   "CurrentLevel": 20,
   "Earning": 1415,
   "GameOver": "LevelCompleted",
+  "KeyHintShown": 1,
   "LevelStar19": 1,
   "Music": -20.0,
   "Props": 1,

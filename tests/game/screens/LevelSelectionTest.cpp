@@ -3,6 +3,7 @@
 #include "MenuGame.h"
 #include "game/screens/levelSelectionScript.h"
 #include "game/screens/levelstars.h"
+#include "platform/input/Input.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -168,6 +169,22 @@ TEST_F(LevelSelection, CoinLabelsShowTheTotal) {
     start("Level Selection", [](PrefStore& p) { p.setInt("TotalEarning", 1234); });
     EXPECT_EQ(screen().cashText->text, "1234");
     EXPECT_EQ(screen().StoreText->text, "1234");
+}
+
+TEST_F(LevelSelection, EscapeClosesTheSettingsFirstThenGoesBackToTheGarage) {
+    start("Level Selection");
+    auto escape = [&] {
+        world().get<Input>().tapKey(Key::Escape);
+        run(0.1);
+    };
+    ASSERT_EQ(click("PanelSwitch", "Show"), "");
+    SceneObject& panel = obj("Settings Panel");
+    ASSERT_TRUE(panel.activeInHierarchy());
+    escape();
+    EXPECT_FALSE(panel.activeInHierarchy()) << "the settings close";
+    EXPECT_EQ(sceneName(), "Level Selection");
+    escape();
+    EXPECT_GT(runUntilScene("Vehicle Selection"), 2.5) << "back to the garage through the loader";
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 // row per path; each must hold under AddressSanitizer.
 #include "platform/core/MainThread.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/ui/BackKey.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -22,6 +26,7 @@ class Actor : public Behaviour {
     std::function<void(Actor&)> frameDo, fixedDo, destroyedDo;
     std::function<void(Actor&, SceneObject&)> zoneDo;
     std::function<void(Actor&, bool)> pauseDo;
+    std::function<void(Actor&)> opDo;
 
     void note(const std::string& what) { journal.push_back(id + "." + what); }
     void onStart() override { note("start"); }
@@ -44,6 +49,11 @@ class Actor : public Behaviour {
     void onDestroyed() override {
         note("destroyed");
         if (destroyedDo) destroyedDo(*this);
+    }
+    // An operation a control can be bound to.
+    void Act() {
+        note("act");
+        if (opDo) opDo(*this);
     }
 
     Sequence Leaf() {
@@ -70,6 +80,7 @@ class Actor : public Behaviour {
     static void describe(Schema<Actor>& s) {
         s.field("id", &Actor::id);
         s.sequence("Fan", &Actor::Fan);
+        s.op("Act", &Actor::Act);
     }
 };
 
@@ -313,6 +324,40 @@ const Case kCases[] = {
          EXPECT_EQ((V{heard[0], heard[1], heard[2]}),
                    (V{"new.start", "new.zone zone", "new.contact zone"}));
          EXPECT_EQ(r.count("new.zone zone"), 1);
+     }},
+    // The back key clicks a button from its frame hook; the click destroys the key and the
+    // button, makes an object and starts a sequence, and the key stays held.
+    {"BackKeyClickDestroysTheKeyAndItsButton",
+     [](Rig& r) {
+         Input& in = r.world.add(std::make_unique<Input>());
+         r.world.add(std::make_unique<UiSystem>(r.world));
+         Actor* a = nullptr;
+         SceneObject *key = nullptr, *button = nullptr;
+         r.world.replaceScene("s", [&] {
+             a = &r.make("a");
+             button = &r.world.createObject("button");
+             Button& b = button->add<Button>();
+             b.rect = {0, 0, 100, 100};
+             b.onClick = {Binding{Ref<Component>(*a), "Act", {}}};
+             key = &r.world.createObject("key");
+             key->add<BackKey>().buttons = {Ref<SceneObject>(*button)};
+             // A second key lists the same button: it finds it gone.
+             r.world.createObject("key2").add<BackKey>().buttons = {Ref<SceneObject>(*button)};
+         });
+         r.world.frame(1 / 60.f);
+         a->opDo = [&](Actor& self) {
+             r.world.destroy(*key);
+             r.world.destroy(*button);
+             r.make("c");
+             self.startSequence("wait", self.Wait());
+         };
+         in.pressKey(Key::Escape);
+         for (int i = 0; i < 10; ++i) r.world.frame(1 / 60.f);
+         in.releaseKey(Key::Escape);
+         r.world.frame(1 / 60.f);
+         EXPECT_EQ(r.count("a.act"), 1);
+         EXPECT_TRUE(r.has("c.start"));
+         EXPECT_TRUE(r.has("a.wait1"));
      }},
     // A fixed step removes other objects (traffic turning off the road, cars cleared by a
     // recovery), again at each step of the frame until they are gone.

@@ -62,6 +62,19 @@ glm::vec3 meanColour(const RgbaImage& img, float x0, float y0, float x1, float y
     return glm::vec3(sum / double(std::max(n, 1)));
 }
 
+// The share of the pixels of a region (fractions of the picture) that `pick` takes.
+template <class F>
+double shareOf(const RgbaImage& img, float x0, float y0, float x1, float y1, F pick) {
+    long n = 0, hit = 0;
+    for (int y = int(y0 * img.height); y < int(y1 * img.height); ++y)
+        for (int x = int(x0 * img.width); x < int(x1 * img.width); ++x) {
+            const uint8_t* p = &img.rgba[(size_t(y) * img.width + x) * 4];
+            hit += pick(p[0], p[1], p[2]) ? 1 : 0;
+            ++n;
+        }
+    return n ? double(hit) / double(n) : 0;
+}
+
 } // namespace
 
 // The demo tour's first half in the window (garage, level selection, level 1 under the
@@ -119,6 +132,14 @@ TEST_F(Window, TourPicturesAndTheSameSaveDataAsHeadless) {
     EXPECT_FALSE(skyLike) << "centre " << centre.r << "," << centre.g << "," << centre.b;
     const glm::vec3 sides = meanColour(img[2], 0.3f, 0.55f, 0.38f, 0.68f);
     EXPECT_GT(glm::length(centre - sides), 15.0f) << "the vehicle stands out from the road";
+    // Over the vehicle the glowing green guidance arrow, and on the map the bright route left.
+    const double arrow = shareOf(img[2], 0.35f, 0.08f, 0.65f, 0.40f,
+                                 [](int r, int g, int b) { return g > 180 && r < 120 && b < 140; });
+    EXPECT_GT(arrow, 0.02) << "the arrow over the vehicle";
+    const double route = shareOf(img[2], 0.75f, 0.25f, 0.9f, 0.52f, [](int r, int g, int b) {
+        return r > 200 && g > 140 && g < 220 && b < 90;
+    });
+    EXPECT_GT(route, 0.005) << "the route left on the map";
 }
 
 TEST_F(Window, TheSameRendererRunsOnAnEs3Context) {

@@ -117,5 +117,33 @@ TEST_F(MobileControlsTest, TheBrakeTakesTheTouchPlaceOfItsHandWhileTouchButtonsA
     EXPECT_EQ(leftBrake.localPosition(), glm::vec3(300, 50, 0));
 }
 
+TEST_F(MobileControlsTest, OnlyTheModesSteeringIsOnScreen) {
+    struct Case {
+        MobileInput mode;
+        bool buttons, wheel;
+    } cases[] = {{MobileInput::TouchButtons, true, false},
+                 {MobileInput::SteeringWheel, false, true},
+                 {MobileInput::Gyroscope, false, false},
+                 {MobileInput::TouchButtons, true, false}};
+    MobileControls& m = build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(mobileInputName(c.mode));
+        kit.setMode(c.mode);
+        world.frame(kDt);
+        EXPECT_EQ(m.steerLeftControl->activeSelf(), c.buttons);
+        EXPECT_EQ(m.steerRightControl->activeSelf(), c.buttons);
+        EXPECT_EQ(m.steeringWheelControl->activeSelf(), c.wheel);
+        // The pedals stay whatever the steering.
+        EXPECT_TRUE(m.accelerateControl->activeSelf());
+        EXPECT_TRUE(m.brakeControl->activeSelf());
+        EXPECT_TRUE(m.handbrakeControl->activeSelf());
+    }
+    // The other hand's set follows the mode once it is bound.
+    prefs->setInt("ControlLeftRight", 1);
+    m.rebind();
+    EXPECT_TRUE(m.leftHandControls->child(MobileControls::kSteerLeft).activeSelf());
+    EXPECT_FALSE(m.leftHandControls->child(MobileControls::kSteeringWheel).activeSelf());
+}
+
 } // namespace
 } // namespace fl

@@ -9,6 +9,8 @@
 #include "platform/vehicle/VehicleCamera.h"
 #include "tests/platform/vehicle/VehicleFixture.h"
 
+#include <cmath>
+
 namespace fl::test {
 namespace {
 
@@ -72,6 +74,7 @@ TEST_F(MobileDriving, EachModeSteersFromItsOwnControls) {
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);
         mode.setMode(c.mode);
+        run(0.05); // the controls show the mode's steering from their next frame
         input->setAcceleration({c.tiltX, 0, -1});
         // Accelerate is held in every case.
         input->injectTouch(1, TouchPhase::Began, centreOf(2));
@@ -90,13 +93,60 @@ TEST_F(MobileDriving, EachModeSteersFromItsOwnControls) {
     }
 }
 
+// How the drawn wheel is turned, clockwise on the screen in degrees, as the painter turns an
+// element by its object's roll (the canvas's y points down).
+float drawnTurn(const SceneObject& o) {
+    const glm::vec3 x = o.rotation() * glm::vec3(1, 0, 0);
+    return -glm::degrees(std::atan2(x.y, x.x));
+}
+
+TEST_F(MobileDriving, TheWheelTurnsTheWayItIsDraggedAndShowsKeyboardSteering) {
+    mode.setMode(MobileInput::SteeringWheel);
+    run(0.05);
+    const SceneObject& drawn = wheel->object();
+    const glm::vec2 c = centreOf(11);
+    struct Drag {
+        float pixels;
+        int sign;
+    };
+    for (const Drag d : {Drag{90, 1}, Drag{-90, -1}}) {
+        SCOPED_TRACE(d.pixels);
+        input->injectTouch(3, TouchPhase::Began, c);
+        run(0.1);
+        input->injectTouch(3, TouchPhase::Moved, c + glm::vec2(d.pixels, 0));
+        run(0.1);
+        EXPECT_NEAR(drawnTurn(drawn), d.sign * 60.0f, 0.5f) << "half the drag range";
+        EXPECT_GT(controller->inputs().steer * d.sign, 0) << "and the vehicle steers that way";
+        input->injectTouch(3, TouchPhase::Ended, c);
+        run(1.0);
+        EXPECT_NEAR(drawnTurn(drawn), 0, 0.5f);
+    }
+    // Steering by the keyboard turns the drawn wheel with the vehicle's wheels, and the wheel
+    // does not feed that back as a steer of its own.
+    input->pressKey(Key::Right);
+    run(0.5);
+    EXPECT_NEAR(drawnTurn(drawn), 120, 1) << "full lock";
+    EXPECT_FLOAT_EQ(wheel->value(), 0);
+    input->releaseKey(Key::Right);
+    input->pressKey(Key::Left);
+    run(0.8);
+    EXPECT_NEAR(drawnTurn(drawn), -120, 1);
+    input->releaseKey(Key::Left);
+    run(1.0);
+    EXPECT_NEAR(drawnTurn(drawn), 0, 0.5f);
+}
+
 TEST_F(MobileDriving, HiddenControlsDriveNothing) {
     mode.setMode(MobileInput::TouchButtons);
     run(0.1);
     controls->object().setActive(false); // as the mission does 0.1 s in
     input->injectTouch(1, TouchPhase::Began, centreOf(2));
+    input->pressKey(Key::W);
     run(0.3);
-    EXPECT_FLOAT_EQ(controller->inputs().throttle, 0);
+    EXPECT_FLOAT_EQ(controller->inputs().throttle, 0) << "neither the touch nor the key";
+    controls->object().setActive(true);
+    run(0.1);
+    EXPECT_FLOAT_EQ(controller->inputs().throttle, 1) << "the key, once the controls are back";
 }
 
 TEST_F(MobileDriving, ThePlayerOnlyDrivesWhileHeHasControl) {
@@ -145,6 +195,52 @@ TEST_F(MobileDriving, KitCameraChasesOrLooksDownOnTheVehicle) {
     }
     world.callOp(cam, "ChangeCamera");
     EXPECT_EQ(cam.viewMode(), VehicleCamera::ViewMode::Chase);
+}
+
+TEST_F(MobileDriving, AWallBehindTheVehiclePullsTheChaseCameraInSteadilyAndItEasesBack) {
+    SceneObject& rig = world.createObject("RCC Camera");
+    SceneObject& pivot = world.createObject("Pivot", &rig);
+    world.createObject("Camera", &pivot);
+    auto& cam = rig.add<VehicleCamera>();
+    cam.distance = 10;
+    cam.height = 4;
+    SceneObject& van = *world.findWithTag("Player");
+    const glm::vec3 look = van.position() + glm::vec3(0, cam.lookHeight, 0);
+    auto reach = [&] { return glm::length(pivot.position() - look); };
+    run(4); // set after the rig first placed itself: it glides out to the new distance
+    const float full = reach();
+    EXPECT_NEAR(full, std::sqrt(10.f * 10 + 3 * 3), 0.05f) << "nothing in the way";
+
+    // A wall (or a bus) 5 m behind the vehicle, across the camera's line.
+    SceneObject& wall = world.createObject("Wall");
+    wall.setPosition({0, 0, -5});
+    auto& box = wall.add<BoxCollider>();
+    box.size = {12, 12, 0.4f};
+    box.center = {0, 6, 0};
+    run(1.0);
+    const float in = reach();
+    EXPECT_LT(in, 5.0f) << "in front of the wall";
+    EXPECT_GE(in, cam.minDistance - 1e-3f);
+    float lo = in, hi = in;
+    for (int i = 0; i < 60; ++i) {
+        run(kDt);
+        lo = std::min(lo, reach());
+        hi = std::max(hi, reach());
+    }
+    EXPECT_LT(hi - lo, 0.02f) << "no jitter while the wall stays";
+    // The vehicle's own body never counts as being in the way.
+    EXPECT_GT(in, 3.0f);
+
+    wall.setActive(false);
+    float last = reach();
+    bool steady = true;
+    for (int i = 0; i < 60 * 4; ++i) {
+        run(kDt);
+        steady = steady && reach() >= last - 1e-4f && reach() - last < 0.3f;
+        last = reach();
+    }
+    EXPECT_TRUE(steady) << "back out without a jump or a swing";
+    EXPECT_NEAR(last, full, 0.1f);
 }
 
 } // namespace
