@@ -1,7 +1,6 @@
 // Runs the game binary as a user would: exit statuses, the prefs command, check-scenes.
 #include "tests/support/GameBinary.h"
 #include "tests/support/Json.h"
-#include "tests/support/PendingLayout.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -104,9 +103,7 @@ TEST_F(Binary, QuitInAScriptEndsTheRunWithStatusZero) {
 
 TEST_F(Binary, CheckScenesPassesShippedAssetsAndNamesTheBrokenReference) {
     auto good = run(std::string("check-scenes --assets ") + FL_TEST_ASSETS);
-    if (!(good.status == 1 && fl::test::onlyPendingMissionLayout(good.out))) {
-        EXPECT_EQ(good.status, 0) << good.out;
-    }
+    EXPECT_EQ(good.status, 0) << good.out;
 
     fs::copy(FL_TEST_ASSETS, dir / "assets", fs::copy_options::recursive);
     auto file = dir / "assets" / "scenes" / "splash.json";

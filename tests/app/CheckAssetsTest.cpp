@@ -1,7 +1,6 @@
 // `firelane check-scenes` reads every asset the game reads and names the file and the path of a
 // fault.
 #include "tests/support/GameBinary.h"
-#include "tests/support/PendingLayout.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -153,7 +152,6 @@ TEST(CheckAssets, EachBrokenAssetIsNamedWithItsPath) {
 
 TEST(CheckAssets, TheShippedAssetsAreGood) {
     const auto r = fl::test::runGame(std::string("check-scenes --assets ") + FL_TEST_ASSETS);
-    if (r.status == 1 && fl::test::onlyPendingMissionLayout(r.out)) return;
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("all assets are good"), std::string::npos) << r.out;
 }
