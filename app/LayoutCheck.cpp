@@ -22,18 +22,25 @@ namespace {
 
 enum class Ad { TopBanner, BottomBanner, LoadingAd, SecondBanner };
 
+// An advert a behaviour asks for, and whether only with the pause or on leaving the scene.
+struct Asked {
+    Ad ad;
+    bool whilePaused = false;
+};
+
 // What each behaviour asks the ad facade for, anywhere in its operations and hooks (the facade
 // calls in game/: GamePlayManager's start, UIManager's pause, resume and exits, the results
 // screen's start and exits, the garage's and level selection's start and loader, the exit
 // prompt). A class that starts asking for another advert belongs here too.
-const std::map<std::string, std::vector<Ad>, std::less<>>& facadeCallers() {
-    static const std::map<std::string, std::vector<Ad>, std::less<>> table = {
-        {"GamePlayManager", {Ad::TopBanner}},
-        {"UIManager", {Ad::TopBanner, Ad::BottomBanner, Ad::LoadingAd}},
-        {"GameOver", {Ad::BottomBanner, Ad::LoadingAd}},
-        {"RobotSelection", {Ad::BottomBanner, Ad::LoadingAd}},
-        {"levelSelectionScript", {Ad::BottomBanner, Ad::LoadingAd}},
-        {"MainMenu", {Ad::LoadingAd}},
+const std::map<std::string, std::vector<Asked>, std::less<>>& facadeCallers() {
+    static const std::map<std::string, std::vector<Asked>, std::less<>> table = {
+        {"GamePlayManager", {{Ad::TopBanner}}},
+        // The bottom banner and the loading ad come with the pause menu and Home / Restart.
+        {"UIManager", {{Ad::TopBanner}, {Ad::BottomBanner, true}, {Ad::LoadingAd, true}}},
+        {"GameOver", {{Ad::BottomBanner}, {Ad::LoadingAd}}},
+        {"RobotSelection", {{Ad::BottomBanner}, {Ad::LoadingAd}}},
+        {"levelSelectionScript", {{Ad::BottomBanner}, {Ad::LoadingAd}}},
+        {"MainMenu", {{Ad::LoadingAd}}},
     };
     return table;
 }
@@ -196,16 +203,18 @@ std::string shortText(const std::string& text) {
 
 std::vector<LayoutCheck::Placement> LayoutCheck::placements(const SceneFile& scene,
                                                             int squareBannerPos) {
-    std::vector<Ad> asked;
-    auto ask = [&](Ad ad) {
-        if (std::find(asked.begin(), asked.end(), ad) == asked.end()) asked.push_back(ad);
+    // Each advert once; it is a pause-time advert only if nothing asks for it while playing.
+    std::map<Ad, bool> asked;
+    auto ask = [&](Ad ad, bool whilePaused = false) {
+        auto [it, fresh] = asked.emplace(ad, whilePaused);
+        if (!fresh) it->second = it->second && whilePaused;
     };
     const auto& objects = scene.objects();
     for (const Obj& o : objects)
         for (const Comp& c : o.components) {
             if (!c.cls) continue;
             if (auto it = facadeCallers().find(c.cls->name); it != facadeCallers().end())
-                for (Ad ad : it->second) ask(ad);
+                for (const Asked& a : it->second) ask(a.ad, a.whilePaused);
             for (const Field& f : c.fields)
                 for (const auto& b : f.bindings) {
                     if (b.target.object < 0) continue;
@@ -221,9 +230,11 @@ std::vector<LayoutCheck::Placement> LayoutCheck::placements(const SceneFile& sce
                 }
         }
     const int square = squareBannerPosOf(scene).value_or(squareBannerPos);
-    std::sort(asked.begin(), asked.end());
     std::vector<Placement> out;
-    for (Ad ad : asked) out.push_back(placementOf(ad, square));
+    for (const auto& [ad, whilePaused] : asked) {
+        out.push_back(placementOf(ad, square));
+        out.back().whilePaused = whilePaused;
+    }
     return out;
 }
 
@@ -243,6 +254,7 @@ std::vector<std::string> LayoutCheck::check(const SceneFile& scene, const std::s
         int last = -1;
         for (const Element& e : elements) {
             if (e.object == last || valueOf<bool>(*e.comp, "decoration", false)) continue;
+            if (ad.whilePaused && valueOf<bool>(*e.comp, "coveredWhenPaused", false)) continue;
             if (!intersects(e.rect, ad.rect)) continue;
             last = e.object;
             out.push_back(fileName + ": " + nameOf(objects[e.object]) + " lies under " + ad.name +

@@ -16,7 +16,9 @@ class SceneFile;
 // - Adverts: each banner a scene's behaviours ask the ad facade for (the standard banner at the
 //   top, the smart banner at the bottom, the loading ad where the controller's
 //   `squareBannerPos` puts it, the second network's banner) covers a rect of the canvas; an
-//   element under one is refused unless the scene marks it `"decoration": true`.
+//   element under one is refused unless the scene marks it `"decoration": true`. An advert
+//   asked for only with the pause or on leaving (under a veil) spares the elements marked
+//   `"coveredWhenPaused": true`; the adverts of play still hold them.
 // - Text: a label whose text must shrink below kReadable canvas pixels to fit its box, whose box
 //   overlaps a sibling picture or control, or whose text runs across an icon is refused.
 //
@@ -26,8 +28,9 @@ class LayoutCheck {
     static constexpr float kReadable = 22; // canvas pixels
 
     struct Placement {
-        std::string name; // "the bottom banner"
-        glm::vec4 rect;   // x, y, width, height on the 1920x1080 canvas
+        std::string name;         // "the bottom banner"
+        glm::vec4 rect;           // x, y, width, height on the 1920x1080 canvas
+        bool whilePaused = false; // asked for only with the pause or on leaving the scene
     };
     // Measures one line of label text at px pixels; empty: labels are not measured.
     using Measure = std::function<float(std::string_view line, float px)>;

@@ -307,14 +307,13 @@ for hand, setid in (("Right", "rightHandControls"), ("Left", "leftHandControls")
         o = {"id": f"{setid}{k}", "name": name, "parent": setid}
         if rect:
             if hand == "Left": rect = mirrored(k)
-            # The bottom banner and the loading ad come only with the pause menu, whose veil covers
-            # the controls; while driving (top banner only) the mission's guidance test keeps
-            # them clear of it.
-            comps = [{"type": "Image", "fields": {"rect": rect, "sprite": name.lower().replace(' ', '_'), "decoration": True}}]
+            # The bottom banner and the loading ad come only with the pause menu and on leaving,
+            # whose veils cover the controls; the top banner of the drive must leave them clear.
+            comps = [{"type": "Image", "fields": {"rect": rect, "sprite": name.lower().replace(' ', '_'), "coveredWhenPaused": True}}]
             if k == 11:
                 comps.append({"type": "SteeringWheel"})
             else:
-                comps.append({"type": "Button", "fields": {"rect": rect, "decoration": True}})
+                comps.append({"type": "Button", "fields": {"rect": rect, "coveredWhenPaused": True}})
             o["components"] = comps
         objs.append(o)
 

@@ -24,6 +24,9 @@ class UiElement : public Component {
     // Nothing a player needs (a background, an ornament): it may lie under an advert, and the
     // layout check lets it.
     bool decoration = false;
+    // Hidden under a veil (the pause menu, the loading screen) whenever the adverts of the pause
+    // and of leaving are up: only the adverts shown while playing must leave it clear.
+    bool coveredWhenPaused = false;
 
     // Where the element is on the screen now, transform included.
     glm::vec4 screenRect() const;
@@ -51,6 +54,7 @@ class UiElement : public Component {
         s.field("enabled", &UiElement::enabled);
         s.field("masksChildren", &UiElement::masksChildren);
         s.field("decoration", &UiElement::decoration);
+        s.field("coveredWhenPaused", &UiElement::coveredWhenPaused);
     }
 
   private:

@@ -114,6 +114,43 @@ TEST_F(LayoutCheckTest, WhatAPlayerNeedsIsRefusedUnderEachAdvertAndDecorationIsN
         }
 }
 
+// A driving control hidden under the pause menu's veil may lie under the adverts that come only
+// with the pause (the mission's bottom banner and loading ad), never under one shown while playing.
+TEST_F(LayoutCheckTest, AControlCoveredWhenPausedIsSparedOnlyThePauseAdverts) {
+    const std::string control =
+        R"({"type": "Button", "fields": {"rect": RECT, "coveredWhenPaused": true}})";
+    const struct {
+        const char* askers;
+        int x, y;
+        const char* advert;
+        bool refused;
+    } cases[] = {
+        {R"({"id": "hud", "components": [{"type": "UIManager"}]})", 900, 1000, "the bottom banner",
+         false},
+        {R"({"id": "hud", "components": [{"type": "UIManager"}]})", 300, 700, "the loading ad",
+         false},
+        {R"({"id": "hud", "components": [{"type": "UIManager"}]})", 900, 40, "the top banner",
+         true},
+        // The same banner asked for while playing too: the flag no longer spares the control.
+        {R"({"id": "hud", "components": [{"type": "UIManager"}]},
+            {"id": "results", "components": [{"type": "GameOver"}]})",
+         900, 1000, "the bottom banner", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.advert) + " with " + c.askers);
+        std::string component = control;
+        component.replace(component.find("RECT"), 4, rect(c.x - 40, c.y - 20, 80, 40));
+        LayoutCheck::Context context;
+        context.squareBannerPos = 2;
+        const auto out =
+            check(std::string(c.askers) + R"(, {"id": "pedal", "name": "Pedal", "components": [)" +
+                      component + "]}",
+                  context);
+        EXPECT_EQ(says(out, "\"Pedal\" (pedal) lies under " + std::string(c.advert)), c.refused)
+            << all(out);
+    }
+}
+
 // Where the scene asks for nothing, nothing is under an advert; an element placed by its parent's
 // position is checked where it ends up.
 TEST_F(LayoutCheckTest, AdvertsAreTheSceneOwnAndElementsStandWhereTheirParentsPutThem) {
