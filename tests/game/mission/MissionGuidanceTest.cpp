@@ -17,6 +17,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/Camera.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/support/MissionGame.h"
 #include "tests/support/MissionRun.h"
 
 #include <algorithm>
@@ -30,38 +31,16 @@ namespace fl {
 namespace {
 
 // The real mission, stepped frame by frame, from the moment the player takes the wheel.
-class Guidance : public ::testing::Test {
+class Guidance : public ::testing::Test, protected test::MissionGame {
   protected:
+    Guidance() : MissionGame("guidance") {}
     void SetUp() override {
         Log::setQuiet(true);
         Log::clear();
     }
-    Game& enter(int level, int vehicle = 1, const std::string& script = "",
-                const std::string& data = "") {
-        GameOptions o;
-        o.dataDir = tmp.path() / (data.empty() ? "data" + std::to_string(runs++) : data);
-        o.assetsDir = FL_TEST_ASSETS;
-        o.firstScene = "Game Play";
-        o.script = PlayScript::parse(script);
-        game.reset();
-        game = std::make_unique<Game>(std::move(o));
-        game->prefs().setInt("CurrentLevel", level);
-        game->prefs().setInt("Vehicle", vehicle);
-        return *game;
-    }
-    World& w() { return game->world(); }
-    double now() { return w().time().time; }
-    void step() { game->frame(1 / 60.f); }
     void run(double seconds) {
         const double end = now() + seconds;
         while (now() < end) step();
-    }
-    template <class F> bool stepUntil(F until, double limit) {
-        while (now() < limit) {
-            step();
-            if (until()) return true;
-        }
-        return false;
     }
     bool playerHasControl() { return HandOverPanel::playerHasControl(w()); }
     bool waitForControl() {
@@ -73,10 +52,6 @@ class Guidance : public ::testing::Test {
             if (o->name() == name && o->activeInHierarchy()) return o.get();
         return nullptr;
     }
-
-    test::TempDir tmp{"guidance"};
-    int runs = 0;
-    std::unique_ptr<Game> game;
 };
 
 // Where the segment from `from` to `to` first enters the unit cube [-0.5, 0.5]^3 under
@@ -130,7 +105,7 @@ class ArrowInView : public Guidance, public ::testing::WithParamInterface<ArrowC
 // has the arrow inside its picture and nothing of the vehicle between them.
 TEST_P(ArrowInView, TheChaseCameraSeesTheArrowOverTheVehicle) {
     const ArrowCase c = GetParam();
-    enter(c.level, c.vehicle, "at 0.5 drive on\n");
+    enter(c.level, "at 0.5 drive on\n", c.vehicle);
     ASSERT_TRUE(waitForControl());
     int samples = 0;
     for (int k = 0; k < 16; ++k) {
@@ -177,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, ArrowInView, ::testing::ValuesIn(arrowCases()),
                          });
 
 TEST_F(Guidance, TheMapAndTheReadoutsFollowTheDrive) {
-    enter(2, 1, "at 0.5 drive on\n");
+    enter(2, "at 0.5 drive on\n");
     ASSERT_TRUE(waitForControl());
     step();
     MiniMap* map = nullptr;
@@ -230,7 +205,7 @@ TEST_F(Guidance, TheMapAndTheReadoutsFollowTheDrive) {
 TEST_F(Guidance, TheFirstSecondOfThrottleMovesTheVehicle) {
     for (int vehicle : {1, 3, 9}) {
         SCOPED_TRACE("vehicle " + std::to_string(vehicle));
-        enter(2, vehicle);
+        enter(2, "", vehicle);
         ASSERT_TRUE(waitForControl());
         const glm::vec3 from = player().position();
         w().get<Input>().pressKey(Key::Up);
@@ -247,7 +222,7 @@ float alphaOf(SceneObject& o) {
 }
 
 TEST_F(Guidance, TheDescriptionGoesAtTheHandOverAndTheKeysShowOnce) {
-    enter(1, 1, "", "keys"); // level 1: the intro with the call's description
+    enter(1, "", 1, "keys"); // level 1: the intro with the call's description
     ASSERT_TRUE(stepUntil([&] { return find("Description") != nullptr; }, 30));
     SceneObject& description = *find("Description");
     SceneObject* hint = find("Key Hint");
@@ -265,7 +240,7 @@ TEST_F(Guidance, TheDescriptionGoesAtTheHandOverAndTheKeysShowOnce) {
     EXPECT_NEAR(now() - handOver, 10.6, 0.1) << "ten seconds, then the fade";
 
     // The next mission on the same save: the keys are not shown again.
-    enter(2, 1, "", "keys");
+    enter(2, "", 1, "keys");
     ASSERT_TRUE(waitForControl());
     run(1.0);
     EXPECT_EQ(find("Key Hint"), nullptr);

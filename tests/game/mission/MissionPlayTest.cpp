@@ -22,6 +22,7 @@
 #include "platform/vehicle/Autopilot.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
+#include "tests/support/MissionGame.h"
 #include "tests/support/MissionRun.h"
 
 #include <algorithm>
@@ -186,36 +187,12 @@ TEST(MissionOutcomes, WithoutDrivingTheCountdownRunsOutAndTheFailurePays625) {
 }
 
 // The real mission, stepped frame by frame, for the cases that reach into it.
-class MissionWorld : public ::testing::Test {
+class MissionWorld : public ::testing::Test, protected test::MissionGame {
   protected:
+    MissionWorld() : MissionGame("mission") {}
     void SetUp() override {
         Log::setQuiet(true);
         Log::clear();
-    }
-    Game& enter(int level, const std::string& script = "", int vehicle = 1) {
-        GameOptions o;
-        o.dataDir = tmp / ("data" + std::to_string(runs++));
-        o.assetsDir = FL_TEST_ASSETS;
-        o.firstScene = "Game Play";
-        o.script = PlayScript::parse(script);
-        game.reset();
-        game = std::make_unique<Game>(std::move(o));
-        game->prefs().setInt("CurrentLevel", level);
-        game->prefs().setInt("Vehicle", vehicle);
-        return *game;
-    }
-    World& w() { return game->world(); }
-    double now() { return w().time().time; }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) game->frame(1 / 60.f);
-    }
-    // Steps until `until` is true or `limit` seconds of game time have passed.
-    template <class F> bool stepUntil(F until, double limit) {
-        while (now() < limit) {
-            game->frame(1 / 60.f);
-            if (until()) return true;
-        }
-        return false;
     }
     std::string scene() { return w().get<SceneManager>().activeSceneName(); }
     bool playerHasControl() {
@@ -229,10 +206,6 @@ class MissionWorld : public ::testing::Test {
             if (l.rfind("error:", 0) == 0) return l;
         return {};
     }
-
-    test::TempDir tmp{"mission"};
-    int runs = 0;
-    std::unique_ptr<Game> game;
 };
 
 TEST_F(MissionWorld, PauseHoldsTheCountdownAndACompletionWaitsForResume) {

@@ -9,7 +9,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/vehicle/VehicleController.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/MissionGame.h"
 
 #include <gtest/gtest.h>
 
@@ -18,31 +18,14 @@ namespace {
 
 // The real mission, headless, for the recovery's place in it: the HUD's button, the R key, and
 // the moments it must keep out of.
-class RecoveryInMission : public ::testing::Test {
+class RecoveryInMission : public ::testing::Test, protected test::MissionGame {
   protected:
+    RecoveryInMission() : MissionGame("recovery") {}
     void SetUp() override {
         Log::setQuiet(true);
         Log::clear();
-        GameOptions o;
-        o.dataDir = tmp / "data";
-        o.assetsDir = FL_TEST_ASSETS;
-        o.firstScene = "Game Play";
-        game = std::make_unique<Game>(std::move(o));
-        game->prefs().setInt("CurrentLevel", 3);
-        game->prefs().setInt("Vehicle", 1);
+        enter(3, "", 1, "data");
         frames(2);
-    }
-    World& w() { return game->world(); }
-    double now() { return w().time().time; }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) game->frame(1 / 60.f);
-    }
-    template <class F> bool stepUntil(F until, double limit) {
-        while (now() < limit) {
-            game->frame(1 / 60.f);
-            if (until()) return true;
-        }
-        return false;
     }
     SceneObject& vehicle() { return *w().findWithTag("Player"); }
     VehicleRecovery& recovery() { return *w().findComponent<VehicleRecovery>(); }
@@ -65,9 +48,6 @@ class RecoveryInMission : public ::testing::Test {
             best = std::min(best, glm::length(glm::vec2(p.x - q.x, p.z - q.z)));
         return best;
     }
-
-    test::TempDir tmp{"recovery"};
-    std::unique_ptr<Game> game;
 };
 
 TEST_F(RecoveryInMission, TheHudButtonPutsTheVehicleBackAndClearsTheTrafficThere) {
