@@ -13,6 +13,7 @@ const char* CommandLine::usage() {
            "                [--log FILE]"
            "                [--remote-config on|off] [--gles] [--quality 0|1|2]\n"
            "                [--screenshot-at SECONDS FILE]... [--stats] [--network on|off]\n"
+           "                [--slow F]\n"
            "       firelane prefs [--data-dir DIR]\n"
            "       firelane prefs set KEY int|float|string VALUE [--data-dir DIR]\n"
            "       firelane check-scenes [--assets DIR]\n";
@@ -95,6 +96,14 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             if (ec != std::errc() || p != v.data() + v.size() || s < 0)
                 throw std::runtime_error("--screenshot-at needs a number of seconds, got " + v);
             c.screenshots.push_back({s, value(a)});
+        } else if (a == "--slow" && c.command == Command::Run) {
+            std::string v = value(a);
+            double f = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
+            if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(f) || f < 1 ||
+                f > 100)
+                throw std::runtime_error("--slow takes a factor from 1 to 100, got " + v);
+            c.slow = f;
         } else if (a == "--network" && c.command == Command::Run) {
             std::string v = value(a);
             if (v != "on" && v != "off") throw std::runtime_error("--network takes on or off");
@@ -105,8 +114,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     }
     if (c.headless && c.window)
         throw std::runtime_error("--headless and --window exclude each other");
-    if (c.headless && (c.gles || !c.screenshots.empty()))
-        throw std::runtime_error("--gles and --screenshot-at need the window, not --headless");
+    if (c.headless && (c.gles || !c.screenshots.empty() || c.slow != 1))
+        throw std::runtime_error(
+            "--gles, --screenshot-at and --slow need the window, not --headless");
     return c;
 }
 

@@ -133,8 +133,9 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
         SDL_GetWindowSize(window.sdl(), &pw, &ph);
         ui.beginFrame(float(pw), float(ph));
         // A play script is timed in frames of 1/60 s, as headless, so it repeats exactly. The
-        // 3D scene is drawn and ImGui's frame opened at step 8 (RenderStep).
-        game.frame(scripted ? HeadlessRunner::kFrame : static_cast<float>(real));
+        // 3D scene is drawn and ImGui's frame opened at step 8 (RenderStep). --slow stretches
+        // the real time a frame stands for.
+        game.frame(scripted ? HeadlessRunner::kFrame : static_cast<float>(real / c.slow));
         int w = 0, h = 0;
         window.drawableSize(w, h);
         inspectorStats.width = w;

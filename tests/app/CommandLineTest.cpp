@@ -25,6 +25,8 @@ TEST(CommandLine, RunOptions) {
     EXPECT_FALSE(c.network);
     EXPECT_TRUE(CommandLine::parse({"--network", "on"}).network);
     EXPECT_TRUE(CommandLine::parse({}).network);
+    EXPECT_DOUBLE_EQ(CommandLine::parse({}).slow, 1);
+    EXPECT_DOUBLE_EQ(CommandLine::parse({"--window", "--slow", "4"}).slow, 4);
 }
 
 TEST(CommandLine, PrefsCommands) {
@@ -53,6 +55,11 @@ TEST(CommandLine, BadArgumentsAreRefused) {
         {"--network", "down"},
         {"--network"},
         {"prefs", "--network", "off"},
+        {"--slow", "0.5"},
+        {"--slow", "nan"},
+        {"--slow", "1000"},
+        {"--slow"},
+        {"--headless", "--slow", "4"},
     };
     for (auto& args : cases) EXPECT_THROW(CommandLine::parse(args), std::runtime_error) << args[0];
 }
