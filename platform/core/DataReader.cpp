@@ -64,10 +64,14 @@ bool DataReader::keys(const Json& obj, const DataPath& p, Names allowed, bool no
                 break;
             }
     }
-    if (notes)
-        if (const Json note = obj.find(kNote); note.present() && !note.isString())
-            ok = fault(p / kNote, "expected a string (a comment)");
+    if (notes && !note(obj, p)) ok = false;
     return ok;
+}
+
+bool DataReader::note(const Json& obj, const DataPath& p) const {
+    if (const Json n = obj.find(kNote); n.present() && !n.isString())
+        return fault(p / kNote, "expected a string (a comment)");
+    return true;
 }
 
 bool DataReader::known(std::string_view key, const DataPath& p, Names names,

@@ -3,6 +3,7 @@
 
 #include <glm/glm.hpp>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,9 @@ struct DataPath {
 class DataReader {
   public:
     using Json = JsonTree::Value;
-    using Names = std::initializer_list<std::string_view>;
+    // The keys or names a place allows (a constant array, or a braced list in the call).
+    using Names = std::span<const std::string_view>;
+    using NameList = std::initializer_list<std::string_view>;
     struct Refused {
         std::string path;
         std::string what;
@@ -51,9 +54,19 @@ class DataReader {
     // Every key of `obj` is in `allowed` (or is "note", with a string, when `notes`) and none
     // is given twice: "PATH.KEY: unknown key (allowed: a, b, note)", "PATH.KEY: given twice".
     bool keys(const Json& obj, const DataPath& p, Names allowed, bool notes = true) const;
+    bool keys(const Json& obj, const DataPath& p, NameList allowed, bool notes = true) const {
+        return keys(obj, p, Names(allowed.begin(), allowed.size()), notes);
+    }
+    // The object's "note", if any, is a string. For objects whose keys are names (a map of
+    // units by id), which skip isNote() keys themselves.
+    bool note(const Json& obj, const DataPath& p) const;
     // `key` of the object at `p` names one of `names` (a network, a format, a setting):
     // "PATH: unknown WHAT "KEY" (known: a, b)".
     bool known(std::string_view key, const DataPath& p, Names names, std::string_view what) const;
+    bool known(std::string_view key, const DataPath& p, NameList names,
+               std::string_view what) const {
+        return known(key, p, Names(names.begin(), names.size()), what);
+    }
     static bool isNote(std::string_view key) { return key == kNote; }
     static constexpr std::string_view kNote = "note";
 

@@ -41,7 +41,7 @@ TEST(DataPathTest, NamesThePlaceWithItsFileFirst) {
 
 // The keys of an object: the allowed ones, a "note" string when notes are allowed, none twice.
 TEST(DataReaderTest, RefusesUnknownAndRepeatedKeysAndOddNotes) {
-    const DataReader::Names allowed = {"id", "name"};
+    static constexpr std::string_view allowed[] = {"id", "name"};
     const struct {
         const char* doc;
         bool notes;
