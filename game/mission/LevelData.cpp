@@ -148,41 +148,37 @@ void readLevel(const DataReader& r, const Json& j, LevelLayout& s) {
     s.roadWidth = optional(r, j, at, "roadWidth", 9, 2, 50, "metres");
     s.hills = optional(r, j, at, "hills", 0, 0, 100, "metres");
     s.route = text(r, r.required(j, at, "route"), at / "route");
-    auto stretch = [&](const Json& e, const DataPath& p) {
-        LevelStretch st2;
-        st2.from = number(r, e[0], p[0], 0, kMaxRoute, "metres");
-        st2.to = number(r, e[1], p[1], st2.from, kMaxRoute, "metres");
-        return st2;
+    // Each entry of "bridges" or "drops": [from, to, ...], then what `rest` reads of it.
+    auto stretches = [&](const char* key, LevelStretch::Kind kind, size_t min, size_t max,
+                         auto rest) {
+        const Json list = j.find(key);
+        if (!list.present() || list.isNull()) return;
+        const DataPath lp = at / key;
+        array(r, list, lp, 0, kMaxStretches);
+        for (size_t k = 0; k < list.size(); ++k) {
+            const DataPath p = lp[k];
+            const Json e = array(r, list[k], p, min, max);
+            LevelStretch st2;
+            st2.kind = kind;
+            st2.from = number(r, e[0], p[0], 0, kMaxRoute, "metres");
+            st2.to = number(r, e[1], p[1], st2.from, kMaxRoute, "metres");
+            rest(e, p, st2);
+            s.stretches.push_back(st2);
+        }
     };
-    if (const Json bridges = j.find("bridges"); bridges.present() && !bridges.isNull()) {
-        const DataPath bp = at / "bridges";
-        array(r, bridges, bp, 0, kMaxStretches);
-        for (size_t b = 0; b < bridges.size(); ++b) {
-            const DataPath p = bp[b];
-            const Json e = array(r, bridges[b], p, 2, 3);
-            LevelStretch st2 = stretch(e, p);
-            st2.kind = LevelStretch::Kind::Bridge;
-            st2.depth = e.size() > 2 ? number(r, e[2], p[2], 0.1f, 500, "metres") : 8.0f;
-            s.stretches.push_back(st2);
-        }
-    }
-    if (const Json drops = j.find("drops"); drops.present() && !drops.isNull()) {
-        const DataPath dp = at / "drops";
-        array(r, drops, dp, 0, kMaxStretches);
-        for (size_t d = 0; d < drops.size(); ++d) {
-            const DataPath p = dp[d];
-            const Json e = array(r, drops[d], p, 4, 5);
-            LevelStretch st2 = stretch(e, p);
-            st2.kind = LevelStretch::Kind::Drop;
-            const std::string side = text(r, e[2], p[2]);
-            if (side != "left" && side != "right")
-                r.fault(p[2], "a drop's side is \"left\" or \"right\"");
-            st2.side = side == "left" ? -1 : 1;
-            st2.depth = number(r, e[3], p[3], 0.1f, 500, "metres");
-            st2.water = e.size() > 4 && text(r, e[4], p[4]) == "water";
-            s.stretches.push_back(st2);
-        }
-    }
+    stretches("bridges", LevelStretch::Kind::Bridge, 2, 3,
+              [&](const Json& e, const DataPath& p, LevelStretch& b) {
+                  b.depth = e.size() > 2 ? number(r, e[2], p[2], 0.1f, 500, "metres") : 8.0f;
+              });
+    stretches("drops", LevelStretch::Kind::Drop, 4, 5,
+              [&](const Json& e, const DataPath& p, LevelStretch& d) {
+                  const std::string side = text(r, e[2], p[2]);
+                  if (side != "left" && side != "right")
+                      r.fault(p[2], "a drop's side is \"left\" or \"right\"");
+                  d.side = side == "left" ? -1 : 1;
+                  d.depth = number(r, e[3], p[3], 0.1f, 500, "metres");
+                  d.water = e.size() > 4 && text(r, e[4], p[4]) == "water";
+              });
 }
 
 std::string message(const DataReader::Refused& r) {

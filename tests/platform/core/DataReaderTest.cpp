@@ -1,6 +1,7 @@
 #include "platform/core/DataReader.h"
 
 #include <functional>
+#include <glm/glm.hpp>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -70,131 +71,89 @@ TEST(DataReaderTest, RefusesUnknownAndRepeatedKeysAndOddNotes) {
 
 // Typed members: present and right, the value is read; absent, the default stays; wrong, the
 // message names the member and what belongs there.
-TEST(DataReaderTest, ReadsTypedMembersAndNamesWhatBelongsWhereTheyAreWrong) {
-    using Read = std::function<std::string(const DataReader&, JsonTree::Value)>;
+enum class Member { Boolean, Integer, Seconds, Vec3, Text, Required, List, Array };
+
+// Reads member "k" (or, for lists, the document itself) as `kind`; the value read, as text.
+std::string readAs(Member kind, const DataReader& r, JsonTree::Value v) {
     const DataPath at{};
+    switch (kind) {
+    case Member::Boolean: {
+        bool b = true;
+        r.boolean(v, at, "k", b);
+        return b ? "true" : "false";
+    }
+    case Member::Integer: {
+        int i = -1;
+        r.integer(v, at, "k", i);
+        return std::to_string(i);
+    }
+    case Member::Seconds: {
+        double d = -1;
+        r.number(v, at, "k", d, 0, 3600, "expected seconds");
+        return std::to_string(d);
+    }
+    case Member::Vec3: {
+        glm::vec3 x{-1};
+        r.vec3(v, at, "k", x);
+        return std::to_string(x.x) + " " + std::to_string(x.z);
+    }
+    case Member::Text: {
+        std::string t = "default";
+        r.text(v, at, "k", t);
+        return t;
+    }
+    case Member::Required:
+        return r.required(v, at, "k").present() ? "there" : "absent";
+    case Member::List:
+        return r.list(v, at / "l", 1, 3) ? "a list" : "";
+    case Member::Array:
+        return r.list(v, at / "l", 1, 3, "an array belongs here") ? "a list" : "";
+    }
+    return "";
+}
+
+TEST(DataReaderTest, ReadsTypedMembersAndNamesWhatBelongsWhereTheyAreWrong) {
+    using M = Member;
     const struct {
+        Member kind;
         const char* doc;
-        Read read; // the value read, as text
-        const char* gives;
-        const char* says;
+        const char* gives; // when taken
+        const char* says;  // "" when taken
     } cases[] = {
-        {R"({"k": true})",
-         [&](auto& r, auto v) {
-             bool b = false;
-             r.boolean(v, at, "k", b);
-             return std::string(b ? "true" : "false");
-         },
-         "true", ""},
-        {R"({})",
-         [&](auto& r, auto v) {
-             bool b = true;
-             r.boolean(v, at, "k", b);
-             return std::string(b ? "true" : "false");
-         },
-         "true", ""},
-        {R"({"k": 1})",
-         [&](auto& r, auto v) {
-             bool b = false;
-             r.boolean(v, at, "k", b);
-             return std::string();
-         },
-         "", "k: expected true or false"},
-        {R"({"k": 2147483647})",
-         [&](auto& r, auto v) {
-             int i = 0;
-             r.integer(v, at, "k", i);
-             return std::to_string(i);
-         },
-         "2147483647", ""},
-        {R"({"k": 2147483648})",
-         [&](auto& r, auto v) {
-             int i = 0;
-             r.integer(v, at, "k", i);
-             return std::to_string(i);
-         },
-         "", "k: expected a whole number that fits 32 bits"},
-        {R"({"k": 2.5})",
-         [&](auto& r, auto v) {
-             int i = 0;
-             r.integer(v, at, "k", i);
-             return std::to_string(i);
-         },
-         "", "k: expected a whole number that fits 32 bits"},
-        {R"({"k": 3600})",
-         [&](auto& r, auto v) {
-             double d = 0;
-             r.number(v, at, "k", d, 0, 3600, "expected seconds");
-             return std::to_string(d);
-         },
-         "3600.000000", ""},
-        {R"({"k": -0.001})",
-         [&](auto& r, auto v) {
-             double d = 0;
-             r.number(v, at, "k", d, 0, 3600, "expected seconds");
-             return std::to_string(d);
-         },
-         "", "k: expected seconds"},
-        {R"({"k": "5"})",
-         [&](auto& r, auto v) {
-             double d = 0;
-             r.number(v, at, "k", d, 0, 3600, "expected seconds");
-             return std::to_string(d);
-         },
-         "", "k: expected seconds"},
-        {R"({"k": [1, 2, 3]})",
-         [&](auto& r, auto v) {
-             glm::vec3 x{0};
-             r.vec3(v, at, "k", x);
-             return std::to_string(x.z);
-         },
-         "3.000000", ""},
-        {R"({"k": [1, 2]})",
-         [&](auto& r, auto v) {
-             glm::vec3 x{0};
-             r.vec3(v, at, "k", x);
-             return std::string();
-         },
-         "", "k: expected a list of 3 numbers"},
-        {R"({"k": [1, 2, 1e300]})",
-         [&](auto& r, auto v) {
-             glm::vec3 x{0};
-             r.vec3(v, at, "k", x);
-             return std::string();
-         },
-         "", "k: expected a list of 3 numbers"},
-        {R"({"k": 7})",
-         [&](auto& r, auto v) {
-             std::string s = "d";
-             r.text(v, at, "k", s);
-             return s;
-         },
-         "", "k: expected a string"},
-        {R"({})",
-         [&](auto& r, auto v) {
-             r.required(v, at, "k");
-             return std::string();
-         },
-         "", "k: missing"},
-        {R"([1, 2, 3, 4])",
-         [&](auto& r, auto v) {
-             r.list(v, at / "l", 1, 3);
-             return std::string();
-         },
-         "", "l: 4 elements, not 1 to 3"},
-        {R"({"a": 1})",
-         [&](auto& r, auto v) {
-             r.list(v, at / "l", 1, 3, "an array belongs here");
-             return std::string();
-         },
-         "", "l: an array belongs here"},
+        {M::Boolean, R"({"k": false})", "false", ""},
+        {M::Boolean, R"({})", "true", ""},
+        {M::Boolean, R"({"k": 1})", "", "k: expected true or false"},
+        {M::Integer, R"({"k": 2147483647})", "2147483647", ""},
+        {M::Integer, R"({"k": -2147483648})", "-2147483648", ""},
+        {M::Integer, R"({})", "-1", ""},
+        {M::Integer, R"({"k": 2147483648})", "", "k: expected a whole number that fits 32 bits"},
+        {M::Integer, R"({"k": 2.5})", "", "k: expected a whole number that fits 32 bits"},
+        {M::Seconds, R"({"k": 3600})", "3600.000000", ""},
+        {M::Seconds, R"({"k": 0})", "0.000000", ""},
+        {M::Seconds, R"({"k": -0.001})", "", "k: expected seconds"},
+        {M::Seconds, R"({"k": 1e300})", "", "k: expected seconds"},
+        {M::Seconds, R"({"k": "5"})", "", "k: expected seconds"},
+        {M::Vec3, R"({"k": [1, 2, 3]})", "1.000000 3.000000", ""},
+        {M::Vec3, R"({})", "-1.000000 -1.000000", ""},
+        {M::Vec3, R"({"k": [1, 2]})", "", "k: expected a list of 3 numbers"},
+        {M::Vec3, R"({"k": [1, 2, 1e300]})", "", "k: expected a list of 3 numbers"},
+        {M::Vec3, R"({"k": [1, "2", 3]})", "", "k: expected a list of 3 numbers"},
+        {M::Text, R"({"k": "x"})", "x", ""},
+        {M::Text, R"({"k": 7})", "", "k: expected a string"},
+        {M::Required, R"({"k": null})", "there", ""},
+        {M::Required, R"({})", "", "k: missing"},
+        {M::List, R"([1, 2, 3])", "a list", ""},
+        {M::List, R"([])", "", "l: 0 elements, not 1 to 3"},
+        {M::List, R"([1, 2, 3, 4])", "", "l: 4 elements, not 1 to 3"},
+        {M::List, R"({"a": 1})", "", "l: expected a list"},
+        {M::Array, R"({"a": 1})", "", "l: an array belongs here"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.doc);
         std::string got;
-        EXPECT_EQ(
-            refusal(c.doc, [&](const DataReader& r, JsonTree::Value v) { got = c.read(r, v); }),
-            c.says);
+        EXPECT_EQ(refusal(c.doc, [&](const DataReader& r,
+                                     JsonTree::Value v) { got = readAs(c.kind, r, v); }),
+                  c.says);
         if (!*c.says) {
             EXPECT_EQ(got, c.gives);
         }
