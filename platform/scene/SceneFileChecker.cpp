@@ -6,11 +6,7 @@
 #include "platform/scene/ComponentCatalog.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 #include <deque>
-#include <initializer_list>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
@@ -20,7 +16,6 @@ namespace {
 using Json = JsonTree::Value;
 
 using Path = SceneFileChecker::Path;
-using Refused = SceneFileChecker::Refused;
 
 [[noreturn]] void fail(const Path& p, std::string what) {
     DataReader::refuse(p, std::move(what));
