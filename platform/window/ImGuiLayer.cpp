@@ -1,4 +1,4 @@
-#include "platform/render/ImGuiLayer.h"
+#include "platform/window/ImGuiLayer.h"
 
 #include "platform/core/Log.h"
 #include "platform/render/GlShader.h"
