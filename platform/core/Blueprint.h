@@ -46,7 +46,7 @@ class Blueprint {
         int parent = -1; // -1: under build()'s parent
         bool active = true;
         bool persistent = false;
-        bool isTemplate = false;
+        bool isTemplate = false; // made a template (a scene file's template and its subtree)
         glm::vec3 position{0};
         glm::quat rotation{1, 0, 0, 0};
         glm::vec3 scale{1};

@@ -45,8 +45,7 @@ class SceneFile {
     // The scene's own objects first, then each part's, in the order the scene includes them;
     // a parent may come after its children. Rotations are quatFromEuler of the file's degrees.
     const Blueprint& blueprint() const { return blueprint_; }
-    // By blueprint index.
-    const std::vector<Origin>& origins() const { return origins_; }
+    // The id of a thing of the blueprint, by its index.
     const std::string& idOf(size_t object) const { return origins_[object].id; }
     // The object's place as a message names it: "objects[3]", "parts/menu.json: objects[1]".
     std::string pathOf(size_t object) const;
