@@ -101,7 +101,7 @@ class SceneObject : public Object {
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <class T> T* find() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = componentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> T& get() const {
