@@ -982,9 +982,8 @@ TEST(PhysicsQueries, RayTestFindsWhatBulletsFindsToTheBit) {
                bits(ours.m_hitPointWorld) == bits(theirs.m_hitPointWorld) &&
                bits(ours.m_hitNormalWorld) == bits(theirs.m_hitNormalWorld);
     };
-    auto onSheet = [&](float x, float y, float z) {
-        return bt::vec(glm::vec3(3, 1, -2) + glm::vec3(x, y, z));
-    };
+    auto onSheetPoint = [](float x, float y, float z) { return glm::vec3(3 + x, 1 + y, -2 + z); };
+    auto onSheet = [&](float x, float y, float z) { return bt::vec(onSheetPoint(x, y, z)); };
     struct Case {
         const char* name;
         std::function<std::pair<btVector3, btVector3>(int)> ray;
@@ -1041,11 +1040,34 @@ TEST(PhysicsQueries, RayTestFindsWhatBulletsFindsToTheBit) {
         EXPECT_EQ(differ, 0);
         EXPECT_GT(hits, 0) << "rays that meet nothing prove nothing";
     }
+    // A body on the move (its broadphase box lags its shape by a step) and a car driven by
+    // code, with rays through and beside them every step.
+    SceneObject& falling = sim.box("falling", onSheetPoint(2, 6, 1), {1, 1, 1}, 5);
+    SceneObject& car = sim.box("car", onSheetPoint(-6, 1.2f, -3), {2, 1.4f, 4}, 1, true);
+    int differ = 0, hits = 0;
+    for (int step = 0; step < 60; ++step) {
+        car.translate({0.3f, 0, 0.1f});
+        sim.runSteps(1);
+        for (const SceneObject* o : {&falling, &car})
+            for (int k = 0; k < 9; ++k) {
+                const btVector3 at =
+                    bt::vec(o->position()) + btVector3((k % 3 - 1) * 0.45f, 2, (k / 3 - 1) * 0.45f);
+                differ += !same(at, at - btVector3(0, 4, 0));
+                btCollisionWorld::ClosestRayResultCallback probe(at, at - btVector3(0, 4, 0));
+                bullet.rayTest(at, at - btVector3(0, 4, 0), probe);
+                hits += probe.hasHit() &&
+                        (probe.m_collisionObject == &falling.get<RigidBody>().bulletBody() ||
+                         probe.m_collisionObject == &car.get<RigidBody>().bulletBody());
+            }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(hits, 0);
+
     // A mesh replaced in place is searched as it is now.
     for (glm::vec3& p : v) p.y += 0.5f;
     sheet.get<MeshCollider>().setMesh(v, t);
     sim.physics.sync();
-    int differ = 0;
+    differ = 0;
     for (int i = 0; i < 200; ++i)
         differ += !same(onSheet(i % 40 - 20.0f, 2, (i * 3) % 40 - 20.0f),
                         onSheet(i % 40 - 20.0f, -1, (i * 3) % 40 - 20.0f));
