@@ -159,35 +159,10 @@ struct GridRayCallback : btBroadphaseRayCallback {
 
 } // namespace
 
-// The objects are those whose broadphase box the ray passes through, by the broadphase's own
-// test on the same boxes; they are taken from the world's list instead of from the tree (a few
-// dozen boxes, most far from a short ray, cost less than the tree's walk).
 void PhysicsWorld::rayTest(const btVector3& from, const btVector3& to,
                            btCollisionWorld::RayResultCallback& callback) const {
     GridRayCallback cb(from, to, callback, rayTriangles_);
-    // Wider than any rounding: a box the ray's test takes always overlaps the ray's bounds.
-    const btVector3 slack(0.01f, 0.01f, 0.01f);
-    btVector3 lo = from, hi = from;
-    lo.setMin(to);
-    hi.setMax(to);
-    lo -= slack;
-    hi += slack;
-    const btCollisionObjectArray& all = dynamics_->getCollisionObjectArray();
-    for (int i = 0; i < all.size(); ++i) {
-        auto* proxy = static_cast<btDbvtProxy*>(all[i]->getBroadphaseHandle());
-        if (!proxy || !proxy->leaf) continue;
-        const btDbvtVolume& box = proxy->leaf->volume;
-        const btVector3 &mins = box.Mins(), &maxs = box.Maxs();
-        if (mins.x() > hi.x() || maxs.x() < lo.x() || mins.y() > hi.y() || maxs.y() < lo.y() ||
-            mins.z() > hi.z() || maxs.z() < lo.z())
-            continue;
-        const btVector3 bounds[2] = {mins, maxs};
-        btScalar tmin = 1;
-        if (!btRayAabb2(from, cb.m_rayDirectionInverse, cb.m_signs, bounds, tmin, 0,
-                        cb.m_lambda_max))
-            continue;
-        cb.process(proxy);
-    }
+    broadphase_->rayTest(from, to, cb);
 }
 
 // The pose of a collider's shape in its body's centre-of-mass frame.
