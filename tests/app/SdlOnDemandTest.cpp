@@ -25,7 +25,12 @@ TEST(SdlOnDemand, AHeadlessMissionLoadsNoSdlAndTheWindowDoes) {
     // Offscreen, the window still opens: SDL is loaded the moment it is needed.
     auto window = fl::test::runGame("--window --data-dir " + data + " --seconds 0.2",
                                     "LD_DEBUG=libs SDL_VIDEODRIVER=offscreen");
-    if (window.status != 0) GTEST_SKIP() << "no GL context here:\n" << window.out.substr(0, 800);
+    // A machine without a GL context (or a sanitizer build, whose leak report fails the run)
+    // skips; SDL itself must always be found.
+    ASSERT_EQ(window.out.find("SDL2 cannot be loaded"), std::string::npos) << window.out;
+    if (window.status != 0)
+        GTEST_SKIP() << "the window did not run here:\n"
+                     << window.out.substr(window.out.size() > 800 ? window.out.size() - 800 : 0);
     EXPECT_NE(window.out.find("libSDL2"), std::string::npos);
 }
 
