@@ -22,16 +22,14 @@ TEST(SdlOnDemand, AHeadlessMissionLoadsNoSdlAndTheWindowDoes) {
     EXPECT_EQ(headless.out.find("libX11"), std::string::npos);
     EXPECT_EQ(headless.out.find("libpulse"), std::string::npos);
 
-    // Offscreen, the window still opens: SDL is loaded the moment it is needed.
+    // The window asks SDL for a window with a GL context at once (the dummy driver has none, so
+    // it stops there, without starting a renderer): SDL is loaded the moment it is needed.
     auto window = fl::test::runGame("--window --data-dir " + data + " --seconds 0.2",
-                                    "LD_DEBUG=libs SDL_VIDEODRIVER=offscreen");
-    // A machine without a GL context (or a sanitizer build, whose leak report fails the run)
-    // skips; SDL itself must always be found.
-    ASSERT_EQ(window.out.find("SDL2 cannot be loaded"), std::string::npos) << window.out;
-    if (window.status != 0)
-        GTEST_SKIP() << "the window did not run here:\n"
-                     << window.out.substr(window.out.size() > 800 ? window.out.size() - 800 : 0);
+                                    "LD_DEBUG=libs SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(window.status, 1) << window.out.substr(0, 2000);
     EXPECT_NE(window.out.find("libSDL2"), std::string::npos);
+    EXPECT_NE(window.out.find("the game's window cannot open"), std::string::npos);
+    EXPECT_EQ(window.out.find("SDL2 cannot be loaded"), std::string::npos);
 }
 
 TEST(SdlOnDemand, ALibraryThatCannotBeOpenedSaysWhichAndHow) {
