@@ -75,7 +75,8 @@ class PhysicsWorld : public Subsystem {
 
     // Bullet's closest-hit ray test (btCollisionWorld::rayTest) with the same objects, filter and
     // hits, except that the meshes are searched by the grid of their triangles rather than by
-    // their trees: a short ray over a level-wide mesh costs a few triangles.
+    // their trees: a short ray over a level-wide mesh costs a few triangles. Main thread, and not
+    // from inside a ray's own callback (the grid's answer is kept in one buffer).
     void rayTest(const btVector3& from, const btVector3& to,
                  btCollisionWorld::RayResultCallback& callback) const;
 
