@@ -12,7 +12,7 @@ class VehicleController;
 // the controller reads like any pad. It follows the route's line, slows for bends, for traffic
 // in its path along the route (RouteTraffic) and for the end, and stops within `arrivalRadius`
 // of the last point.
-class Autopilot : public Behaviour {
+class Autopilot final : public Behaviour {
   public:
     List<glm::vec3> route;      // world points, start to finish
     float cruiseSpeed = 60;     // km/h on a straight
