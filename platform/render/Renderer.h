@@ -51,7 +51,7 @@ class Renderer {
     // Compiles the shaders; false with `error` set.
     bool init(std::string& error);
     // Draws one frame into the default framebuffer of `width` × `height` pixels. `dt` moves the
-    // particles and the wheels on.
+    // particles on.
     void render(World& world, int width, int height, float dt);
     const FrameCounts& counts() const { return counts_; }
     // Whether GL_RENDERER names a software rasteriser (known after init).
@@ -97,7 +97,7 @@ class Renderer {
         bool shadows = false; // a shadow map this frame
         glm::vec3 eye{0};
     };
-    void gather(World& world, const Cull& cull, float dt);
+    void gather(World& world, const Cull& cull);
     void add(const GpuMesh* mesh, GLuint tex, bool shadows, const glm::mat4& m, glm::vec4 color,
              glm::vec4 uv, float emissive, const Cull& cull);
     void sortFrontToBack();
@@ -126,11 +126,6 @@ class Renderer {
     std::map<std::string, std::shared_ptr<const Model>> models_; // nullptr: failed once
     std::map<std::string, GLuint> textures_;
     std::map<const Model::Part*, std::unique_ptr<GpuMesh>> parts_;
-    struct Spin {
-        float degrees = 0;
-        long frame = -1;
-    };
-    std::unordered_map<uint64_t, Spin> wheelSpin_; // per vehicle
     long frame_ = 0;
     std::set<std::string> reported_; // unknown primitives already logged
     std::vector<Batch> batches_;
