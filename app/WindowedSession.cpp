@@ -166,11 +166,12 @@ bool WindowedSession::frame() {
         recent_.push_back(float(took * 1000));
     else
         recent_[recentAt_++ % recent_.size()] = float(took * 1000);
-    std::vector<float> sorted(recent_);
-    std::sort(sorted.begin(), sorted.end());
+    // The percentiles from a sorted copy kept between frames, so a frame allocates nothing.
+    sorted_.assign(recent_.begin(), recent_.end());
+    std::sort(sorted_.begin(), sorted_.end());
     inspectorStats_.frameMs = float(took * 1000);
-    inspectorStats_.p50Ms = sorted[sorted.size() / 2];
-    inspectorStats_.p95Ms = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
+    inspectorStats_.p50Ms = sorted_[sorted_.size() / 2];
+    inspectorStats_.p95Ms = sorted_[std::min(sorted_.size() - 1, sorted_.size() * 95 / 100)];
     inspectorStats_.fps = real > 0 ? float(1 / real) : 0;
     return !game_->quitRequested();
 }

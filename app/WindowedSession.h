@@ -60,6 +60,7 @@ class WindowedSession {
     double firstFrame_ = -1; // seconds from the process's start to the first frame shown
     bool paused_ = false, f12_ = false;
     std::vector<float> recent_; // the last frames, for the inspector
+    std::vector<float> sorted_; // recent_ in order, for its percentiles
     size_t recentAt_ = 0;
     InspectorStats inspectorStats_;
 };

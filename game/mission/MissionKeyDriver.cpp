@@ -125,7 +125,8 @@ float MissionKeyDriver::trafficLimit() const {
     if (time().time >= nextLookup_) {
         nextLookup_ = time().time + 0.2;
         traffic_.clear();
-        for (SceneObject* car : world().findAllWithTag("TrafficCar")) traffic_.emplace_back(car);
+        world().forEachWithTag("TrafficCar",
+                               [&](SceneObject& car) { traffic_.emplace_back(&car); });
     }
     const BoxCollider* box = me.find<BoxCollider>();
     const float beside = (box ? box->size.x / 2 : 1.25f) + 1.2f;

@@ -244,9 +244,10 @@ Renderer::GpuMesh* Renderer::primitive(const std::string& name) {
     return m;
 }
 
-const Model* Renderer::model(const std::string& file) {
-    auto it = models_.find(file);
+const Model* Renderer::model(std::string_view name) {
+    auto it = models_.find(name);
     if (it == models_.end()) {
+        const std::string file(name);
         std::string error;
         std::shared_ptr<const Model> m;
         if (file.empty() || file.find("..") != std::string::npos || file.front() == '/')
@@ -329,7 +330,7 @@ void Renderer::gather(World& world, const Cull& planes) {
     ++frame_;
     for (auto& b : batches_) b.instances.clear();
     GpuMesh* placeholder = primitive("box");
-    for (MeshRenderer* r : world.findComponents<MeshRenderer>()) {
+    for (MeshRenderer* r : world.eachComponent<MeshRenderer>()) {
         const SceneObject& o = r->object();
         const glm::mat4 base = o.localToWorld() * glm::translate(glm::mat4(1), r->offset) *
                                glm::scale(glm::mat4(1), r->size);
@@ -352,7 +353,7 @@ void Renderer::gather(World& world, const Cull& planes) {
             for (auto& m : it->second.pieces)
                 add(m.get(), tex, r->castShadows, base, r->color, uv, glow, planes);
         } else if (r->mesh.rfind("model:", 0) == 0) {
-            const Model* m = model(r->mesh.substr(6));
+            const Model* m = model(std::string_view(r->mesh).substr(6));
             if (!m) {
                 add(placeholder, white_, r->castShadows, base, {1, 0, 1, 1}, {0, 0, 1, 1}, 0.6f,
                     planes);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -89,7 +90,7 @@ class Renderer {
     static void drop(GpuMesh& mesh); // its GL objects
     GpuMesh* meshFor(const MeshData& data, bool cull);
     GpuMesh* primitive(const std::string& name);
-    const Model* model(const std::string& file);
+    const Model* model(std::string_view file);
     GLuint texture(const std::string& name);
     struct Cull {
         glm::vec4 view[6];
@@ -122,8 +123,9 @@ class Renderer {
         Ref<MeshRenderer> owner;
         std::vector<std::unique_ptr<GpuMesh>> pieces; // a large mesh in cells of the ground
     };
-    std::unordered_map<uint64_t, Generated> generated_;          // by the renderer's handle
-    std::map<std::string, std::shared_ptr<const Model>> models_; // nullptr: failed once
+    std::unordered_map<uint64_t, Generated> generated_; // by the renderer's handle
+    std::map<std::string, std::shared_ptr<const Model>, std::less<>>
+        models_; // nullptr: failed once
     std::map<std::string, GLuint> textures_;
     std::map<const Model::Part*, std::unique_ptr<GpuMesh>> parts_;
     long frame_ = 0;

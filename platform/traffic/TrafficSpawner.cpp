@@ -267,10 +267,10 @@ void TrafficSpawner::onFrame() {
     nextCheck_ = time().time + 0.25;
     players_.clear();
     playerSizes_.clear();
-    for (SceneObject* p : world().findAllWithTag("Player")) {
-        players_.emplace_back(p);
-        playerSizes_.push_back(footprint(*p, {1.25f, 3.0f}));
-    }
+    world().forEachWithTag("Player", [&](SceneObject& p) {
+        players_.emplace_back(&p);
+        playerSizes_.push_back(footprint(p, {1.25f, 3.0f}));
+    });
     gatherVehicles();
     removeFar();
     spawn();

@@ -120,7 +120,8 @@ float Autopilot::trafficLimit(const VehicleController& c) const {
     if (time().time >= nextTrafficLookup_) {
         nextTrafficLookup_ = time().time + 0.2;
         traffic_.clear();
-        for (SceneObject* car : world().findAllWithTag("TrafficCar")) traffic_.emplace_back(car);
+        world().forEachWithTag("TrafficCar",
+                               [&](SceneObject& car) { traffic_.emplace_back(&car); });
     }
     for (const Ref<SceneObject>& ref : traffic_) {
         const SceneObject* car = ref.tryGet();
