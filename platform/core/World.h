@@ -59,7 +59,7 @@ class World {
     // Kept per type until the structure changes or a component is added, so a look-up made
     // every frame walks the objects only when something changed.
     template <class T> std::vector<T*> findComponents(bool includeInactive = false) const {
-        const std::vector<void*>& list = cachedComponents<T>(includeInactive);
+        const std::vector<void*>& list = cachedComponents<T>(includeInactive).list;
         std::vector<T*> out;
         out.reserve(list.size());
         for (void* t : list) out.push_back(static_cast<T*>(t));
@@ -70,7 +70,8 @@ class World {
     // destroyed, re-parented, switched on or off or given a component. A walk that may do any of
     // those (a hook, a bound operation) takes findComponents()'s copy.
     template <class T> ComponentRange<T> eachComponent(bool includeInactive = false) const {
-        return ComponentRange<T>(cachedComponents<T>(includeInactive));
+        const Found& f = cachedComponents<T>(includeInactive);
+        return ComponentRange<T>(f.list, f.refills);
     }
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
     // Goes up whenever an object is created, destroyed, re-parented or changes its active flag
@@ -198,6 +199,7 @@ class World {
     struct Found {
         std::vector<void*> list; // T*
         uint64_t version = ~0ull, components = ~0ull;
+        uint64_t refills = 0; // a walk of the list knows it went stale
     };
     struct FoundKey {
         std::type_index type;
@@ -210,9 +212,10 @@ class World {
         }
     };
     mutable std::unordered_map<FoundKey, Found, FoundHash> found_;
-    template <class T> const std::vector<void*>& cachedComponents(bool includeInactive) const {
+    template <class T> const Found& cachedComponents(bool includeInactive) const {
         Found& f = found_[{std::type_index(typeid(T)), includeInactive}];
         if (f.version != structureVersion_ || f.components != componentCount_) {
+            ++f.refills;
             f.list.clear();
             for (auto& o : objects_) {
                 if (o->template_ || o->destroying_ || (!includeInactive && !o->activeInHierarchy_))
@@ -223,7 +226,7 @@ class World {
             f.version = structureVersion_;
             f.components = componentCount_;
         }
-        return f.list;
+        return f;
     }
     std::vector<Behaviour*> behaviours_; // creation order; nullptr where one went
     int passDepth_ = 0;                  // behaviour passes running: behaviours_ keeps its slots

@@ -267,6 +267,30 @@ TEST_F(Lifecycle, FindComponentsFollowsEveryChangeBetweenLookUps) {
     }
 }
 
+// A walk without a copy that changes the scene and looks the type up again inside is stopped
+// with an engine error, not left reading a list that was filled again; one that only changes the
+// scene walks on over the list as it was.
+TEST_F(Lifecycle, AWalkOverTheCachedListStopsWhenTheListIsFilledAgain) {
+    world.createObject("a").add<Probe>();
+    world.createObject("b").add<Probe>();
+    std::string walked;
+    for (Probe* p : world.eachComponent<Probe>()) {
+        walked += p->object().name();
+        world.createObject("made while walking").add<Probe>();
+    }
+    EXPECT_EQ(walked, "ab");
+    walked.clear();
+    auto walk = [&] {
+        for (Probe* p : world.eachComponent<Probe>()) {
+            walked += p->object().name();
+            world.createObject("c").add<Probe>();
+            (void)world.findComponents<Probe>();
+        }
+    };
+    EXPECT_THROW(walk(), EngineError);
+    EXPECT_EQ(walked, "a");
+}
+
 TEST_F(Lifecycle, FixedStepsFollowScaledTime) {
     struct Case {
         float scale;
