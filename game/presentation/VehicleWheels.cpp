@@ -22,7 +22,7 @@ void VehicleWheels::pose(SceneObject& o, const VehicleController* car, float ste
     const VehicleController* own = o.find<VehicleController>();
     if (own && own != car) return;
     for (auto& c : o.components())
-        if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
+        if (auto* r = componentAs<MeshRenderer>(c.get())) {
             r->wheelSpin = spin_;
             r->wheelSteer = steer;
         }
