@@ -220,6 +220,9 @@ TEST_F(Lifecycle, FindByTagSeesActiveObjectsOnly) {
     ASSERT_NE(world.findWithTag("Level"), nullptr);
     EXPECT_EQ(world.findWithTag("Level")->name(), "active");
     EXPECT_EQ(world.findAllWithTag("Level").size(), 1u);
+    std::string walked;
+    world.forEachWithTag("Level", [&](SceneObject& o) { walked += o.name(); });
+    EXPECT_EQ(walked, "active");
 }
 
 // A repeated look-up by type answers for the world as it stands after each kind of change.
@@ -230,6 +233,12 @@ TEST_F(Lifecycle, FindComponentsFollowsEveryChangeBetweenLookUps) {
     auto names = [&](bool includeInactive) {
         std::string out;
         for (Probe* p : world.findComponents<Probe>(includeInactive)) out += p->object().name();
+        return out;
+    };
+    // The walk without a copy sees the same list.
+    auto walked = [&](bool includeInactive) {
+        std::string out;
+        for (Probe* p : world.eachComponent<Probe>(includeInactive)) out += p->object().name();
         return out;
     };
     struct Case {
@@ -253,7 +262,33 @@ TEST_F(Lifecycle, FindComponentsFollowsEveryChangeBetweenLookUps) {
         c.apply();
         EXPECT_EQ(names(false), c.active);
         EXPECT_EQ(names(true), c.all);
+        EXPECT_EQ(walked(false), c.active);
+        EXPECT_EQ(walked(true), c.all);
     }
+}
+
+// A walk without a copy that changes the scene and looks the type up again inside is stopped
+// with an engine error, not left reading a list that was filled again; one that only changes the
+// scene walks on over the list as it was.
+TEST_F(Lifecycle, AWalkOverTheCachedListStopsWhenTheListIsFilledAgain) {
+    world.createObject("a").add<Probe>();
+    world.createObject("b").add<Probe>();
+    std::string walked;
+    for (Probe* p : world.eachComponent<Probe>()) {
+        walked += p->object().name();
+        world.createObject("made while walking").add<Probe>();
+    }
+    EXPECT_EQ(walked, "ab");
+    walked.clear();
+    auto walk = [&] {
+        for (Probe* p : world.eachComponent<Probe>()) {
+            walked += p->object().name();
+            world.createObject("c").add<Probe>();
+            (void)world.findComponents<Probe>();
+        }
+    };
+    EXPECT_THROW(walk(), EngineError);
+    EXPECT_EQ(walked, "a");
 }
 
 TEST_F(Lifecycle, FixedStepsFollowScaledTime) {
