@@ -2,6 +2,7 @@
 #include "platform/core/Object.h"
 
 #include <string>
+#include <typeinfo>
 
 namespace fl {
 
@@ -31,5 +32,8 @@ class Component : public Object {
     const ClassInfo* classInfo_ = nullptr;
     Behaviour* behaviour_ = nullptr; // this, when it is one (found once, at attach)
 };
+
+// A type's registered class name ("Image"), else its C++ name without namespaces, for messages.
+std::string typeName(const std::type_info& type);
 
 } // namespace fl

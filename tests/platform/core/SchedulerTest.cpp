@@ -2,6 +2,7 @@
 
 #include "platform/core/MainThread.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -189,6 +190,58 @@ TEST_F(Scheduling, PostedWorkRunsOnTheMainLoop) {
     EXPECT_EQ(ran, 0);
     world.frame(1 / 60.f);
     EXPECT_EQ(ran, 1);
+}
+
+// Routines that are no member of the behaviour running them, holding another behaviour.
+Sequence blinkTwice(Probe& p) {
+    p.note("blink0");
+    co_await seconds(0.1f);
+    p.note("blink1");
+}
+Sequence pokeLater(int times, Probe* p) {
+    p->note("poke0");
+    co_await seconds(0.1f);
+    for (int i = 0; i < times; ++i) p->note("poke1");
+}
+Sequence awaitPoke(Probe* p) {
+    co_await pokeLater(1, p);
+    p->note("awaited");
+}
+
+// Started on `probe`, each holds `q` (as its first argument, in a later one, or through the
+// routine it awaits): it runs for probe, and its step after the wait runs only while q lives.
+TEST_F(Scheduling, ARoutineHoldingAnotherBehaviourRunsUntilThatOneGoes) {
+    struct Case {
+        const char* name;
+        std::function<Sequence(Probe&)> routine;
+        const char* first;
+        const char* after;
+    } cases[] = {
+        {"free, the behaviour first", [](Probe& q) { return blinkTwice(q); }, "q.blink0",
+         "q.blink1"},
+        {"free, a pointer later", [](Probe& q) { return pokeLater(1, &q); }, "q.poke0", "q.poke1"},
+        {"awaiting one that holds it", [](Probe& q) { return awaitPoke(&q); }, "q.poke0",
+         "q.awaited"},
+        {"a member of the other", [](Probe& q) { return q.Steps(); }, "q.seq0", "q.seq1"},
+    };
+    for (const Case& c : cases) {
+        for (bool qGoes : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (qGoes ? ", q goes" : ", q stays"));
+            journal.clear();
+            Log::clear();
+            Probe& q = world.createObject("q").add<Probe>();
+            q.id = "q";
+            probe->startSequence("held", c.routine(q));
+            EXPECT_EQ(count(c.first), 1);
+            if (qGoes) world.destroy(q.object());
+            run(1.0f);
+            EXPECT_EQ(count(c.after), qGoes ? 0 : 1);
+            EXPECT_FALSE(Log::contains("error:"));
+            EXPECT_EQ(world.scheduler().runningSequences(), 0u);
+            if (!qGoes) world.destroy(q.object());
+            world.frame(1 / 60.f);
+        }
+    }
 }
 
 } // namespace
