@@ -1,6 +1,7 @@
 // The engine's re-entrant paths: a hook (or a sequence step, or posted work) that creates,
-// destroys, switches scenes or starts sequences while the engine is walking its own lists. One
-// row per path; each must hold under AddressSanitizer.
+// destroys, switches scenes or starts sequences while the engine is walking its own lists. First
+// the paths one row each, then the phase table as a matrix of every entry point by every change
+// (platform/core/README.md). Each must hold under AddressSanitizer.
 #include "platform/core/MainThread.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
