@@ -69,13 +69,17 @@ void Scheduler::run(const Time& clock, World& world) {
     }
     std::erase_if(calls_, [](const Call& c) { return c.cancelled; });
 
-    // Timed sequences whose wait is over.
+    // Timed sequences whose wait is over. What they hold needs looking at only when something
+    // went since the last run (nothing goes during one).
+    const uint64_t gone = Object::goneCount();
+    const bool someoneWent = gone != goneSeen_;
+    goneSeen_ = gone;
     const size_t m = sequences_.size();
     for (size_t i = 0; i < m; ++i) {
         if (sequences_[i].stopped) continue;
         Behaviour* b = sequences_[i].owner.tryGet();
         if (!b || !b->object().activeInHierarchy() || b->object().destroying() ||
-            sequences_[i].seq.holdsGone()) {
+            (someoneWent && sequences_[i].seq.holdsGone(*b))) {
             sequences_[i].stopped = true;
             continue;
         }

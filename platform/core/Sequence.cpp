@@ -15,11 +15,15 @@ void Sequence::refuseTooMany(const promise_type& p) {
                           "not watched and needs no watching)");
 }
 
-bool Sequence::holdsGone() const {
+bool Sequence::holdsGone(const Object& runner) const {
+    const uint32_t self = runner.handleIndex(), selfGeneration = runner.handleGeneration();
     for (Handle h = h_; h; h = h.done() ? Handle{} : h.promise().child) {
         const promise_type& p = h.promise();
-        for (int i = 0; i < p.heldCount; ++i)
-            if (!Object::resolve(p.held[i].index, p.held[i].generation)) return true;
+        for (int i = 0; i < p.heldCount; ++i) {
+            const promise_type::Held& o = p.held[i];
+            if (o.index == self && o.generation == selfGeneration) continue;
+            if (!Object::resolve(o.index, o.generation)) return true;
+        }
     }
     return false;
 }

@@ -25,20 +25,20 @@ struct Time;
 class Sequence {
   public:
     struct promise_type {
-        // Handles of the objects the routine was handed (its own `this` included), watched.
-        static constexpr int kMaxHeld = 6;
-        struct Held {
-            uint32_t index, generation;
-        };
-        Held held[kMaxHeld] = {};
-        int heldCount = 0;
-        bool heldTooMany = false;
         const Time* clock = nullptr;
         uint64_t waitFrame = 0;                    // resume only in a later frame than this one
         double waitUntil = 0;                      // ... and once this much scaled time has passed
         double waitUntilReal = 0;                  // ... and this much real time
         std::coroutine_handle<promise_type> child; // a sequence this one waits for
         std::exception_ptr error;
+        // Handles of the objects the routine was handed (its own `this` included), watched.
+        static constexpr int kMaxHeld = 6;
+        struct Held {
+            uint32_t index, generation;
+        };
+        int heldCount = 0;
+        bool heldTooMany = false;
+        Held held[kMaxHeld] = {};
 
         promise_type() = default;
         // The routine's arguments, the implicit object of a member routine first.
@@ -86,8 +86,9 @@ class Sequence {
 
     bool valid() const { return bool(h_); }
     bool done() const { return !h_ || h_.done(); }
-    // Whether an object it (or the routine it waits for) was handed has been destroyed.
-    bool holdsGone() const;
+    // Whether an object it (or the routine it waits for) was handed has been destroyed; `runner`,
+    // the behaviour it runs for, is the caller's to watch.
+    bool holdsGone(const Object& runner) const;
 
     // Runs the first step (up to the first wait). Rethrows what the step threw.
     void begin(const Time& clock);
