@@ -232,6 +232,28 @@ const Case kCases[] = {
          EXPECT_EQ(r.world.find("orphan"), nullptr);
          for (auto& o : r.world.objects()) EXPECT_NE(o->name(), "orphan");
      }},
+    // Each onDestroyed makes an object and destroys it, whose onDestroyed does the same: the
+    // flush stops after its sweeps with an error, and the chain goes on a frame later.
+    {"OnDestroyedThatKeepsDestroyingEndsTheFlush",
+     [](Rig& r) {
+         std::function<void(Actor&)> chain = [&](Actor&) {
+             Actor& next = r.make("link");
+             next.destroyedDo = chain;
+             r.world.destroy(next.object());
+         };
+         Actor* a = nullptr;
+         r.world.replaceScene("s", [&] { a = &r.make("a"); });
+         r.world.frame(1 / 60.f);
+         a->destroyedDo = chain;
+         r.world.destroy(a->object());
+         r.world.frame(1 / 60.f);
+         EXPECT_TRUE(Log::contains("onDestroyed hooks keep destroying objects"));
+         const int first = r.count("link.destroyed");
+         EXPECT_GT(first, 1); // more than a frame late's one
+         r.world.frame(1 / 60.f);
+         EXPECT_GT(r.count("link.destroyed"), first);
+         r.world.replaceScene("t", [] {}); // ends it: what a switch's onDestroyed makes goes too
+     }},
     {"ObjectsMadeInOnDestroyedDuringASwitchGoToo",
      [](Rig& r) {
          Actor* a = nullptr;

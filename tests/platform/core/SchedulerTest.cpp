@@ -244,5 +244,23 @@ TEST_F(Scheduling, ARoutineHoldingAnotherBehaviourRunsUntilThatOneGoes) {
     }
 }
 
+Sequence holdsSeven(Probe& a, Probe& b, Probe& c, Probe& d, Probe& e, Probe& f, Probe& g) {
+    a.note("seven0");
+    co_await nextFrame();
+    for (Probe* p : {&a, &b, &c, &d, &e, &f, &g}) p->note("seven1");
+}
+
+// More objects than a sequence can watch: refused before its first step, not run half-watched.
+TEST_F(Scheduling, ARoutineHandedMoreObjectsThanItCanWatchIsRefused) {
+    std::vector<Probe*> q;
+    for (int i = 0; i < 6; ++i) q.push_back(&world.createObject("q").add<Probe>());
+    probe->startSequence("seven", holdsSeven(*probe, *q[0], *q[1], *q[2], *q[3], *q[4], *q[5]));
+    run(0.2f);
+    EXPECT_TRUE(
+        Log::contains("error: Probe.seven: a sequence was handed more than 6 engine objects"));
+    EXPECT_EQ(count("p.seven0"), 0);
+    EXPECT_EQ(world.scheduler().runningSequences(), 0u);
+}
+
 } // namespace
 } // namespace fl::test
