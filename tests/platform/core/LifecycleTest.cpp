@@ -339,5 +339,60 @@ TEST_F(Lifecycle, LookUpErrorsNameTheClassNotItsMangledName) {
     }
 }
 
+// Which calls run hooks before they return, and what a new behaviour's onCreate can see of the
+// fields its creator sets (Behaviour.h says the same).
+TEST_F(Lifecycle, HooksRunInsideTheCallsThatBringABehaviourToLife) {
+    struct Case {
+        const char* how;
+        std::function<void(World&)> make;
+        V inCall;           // the journal once the call returned
+        const char* idSeen; // the id onCreate saw
+    } cases[] = {
+        {"add<T> on an active object",
+         [](World& w) { w.createObject("o").add<Probe>().id = "p"; },
+         {".create", ".enabled"},
+         ""},
+        {"add<T> on an inactive object, then activated",
+         [](World& w) {
+             SceneObject& o = w.createObject("o");
+             o.setActive(false);
+             o.add<Probe>().id = "p";
+             o.setActive(true);
+         },
+         {"p.create", "p.enabled"},
+         "p"},
+        {"add<T> inside a batch",
+         [](World& w) {
+             w.beginBatch();
+             w.createObject("o").add<Probe>().id = "p";
+             w.endBatch();
+         },
+         {"p.create", "p.enabled"},
+         "p"},
+        {"instantiate of a template",
+         [](World& w) {
+             SceneObject& t = w.createTemplate("t");
+             t.add<Probe>().id = "p";
+             w.instantiate(t).get<Probe>().id = "changed after";
+         },
+         {"p.create", "p.enabled"},
+         "p"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        World w;
+        journal.clear();
+        c.make(w);
+        EXPECT_EQ(take(), c.inCall);
+        bool seen = false;
+        for (auto& o : w.objects())
+            if (Probe* p = o->isTemplate() ? nullptr : o->find<Probe>()) {
+                EXPECT_EQ(p->idAtCreate, c.idSeen);
+                seen = true;
+            }
+        EXPECT_TRUE(seen);
+    }
+}
+
 } // namespace
 } // namespace fl::test

@@ -548,6 +548,8 @@ struct Stage {
     SceneObject* tpl = nullptr;
     Ref<SceneObject> selfObj, hostObj, otherObj;
     bool acted = false, actedInFrame = false;
+    Phase phaseAtAct = Phase::BetweenFrames;
+    float deltaAtAct = -1;
 
     Stage() { hand = &world.add(std::make_unique<Stagehand>()); }
     // A cell on a new object, with its id set before its hooks run.
@@ -585,6 +587,7 @@ struct Entry {
     const char* name;
     // "+" done, "-" refused, one per change in kChanges' order.
     const char* allowed;
+    Phase phase; // the world's while the hook runs
     float timeScale = 1;
     // Builds the stage and arms the hook with `act`; the driver then runs frames until it ran.
     std::function<void(Stage&, std::function<void(Cell&)> act)> arm;
@@ -770,6 +773,8 @@ std::function<void(Cell&)> once(Stage& s, std::function<void(Cell&)> act) {
         if (s.acted) return;
         s.acted = true;
         s.actedInFrame = s.world.time().frameCount != s.hand->framesEnded;
+        s.phaseAtAct = s.world.phase();
+        s.deltaAtAct = s.world.time().deltaTime;
         act(me);
     };
 }
@@ -780,11 +785,11 @@ const char* const kDestroyed = "+---+--++--+"; // its object is going
 
 std::vector<Entry> entries() {
     std::vector<Entry> e = {
-        {"OnCreateAtSceneLoad", kHook, 1,
+        {"OnCreateAtSceneLoad", kHook, Phase::Building, 1,
          [](Stage& s, auto act) {
              buildStage(s, [act](Stage& st) { st.self->createDo = once(st, act); });
          }},
-        {"OnEnabledFromOnFrame", kHook, 1,
+        {"OnEnabledFromOnFrame", kHook, Phase::Frame, 1,
          [](Stage& s, auto act) {
              buildStage(s, [act](Stage& st) {
                  st.selfObj->setActive(false);
@@ -792,68 +797,68 @@ std::vector<Entry> entries() {
                  st.other->frameDo = [&st](Cell&) { st.selfObj->setActive(true); };
              });
          }},
-        {"OnDisabledFromOnFrame", kDisabled, 1,
+        {"OnDisabledFromOnFrame", kDisabled, Phase::Frame, 1,
          [](Stage& s, auto act) {
              buildStage(s, [act](Stage& st) {
                  st.self->disabledDo = once(st, act);
                  st.other->frameDo = [&st](Cell&) { st.selfObj->setActive(false); };
              });
          }},
-        {"OnStart", kHook, 1,
+        {"OnStart", kHook, Phase::Start, 1,
          [](Stage& s, auto act) {
              buildStage(s, [act](Stage& st) { st.self->startDo = once(st, act); });
          }},
-        {"OnFixedStep", kHook, 1,
+        {"OnFixedStep", kHook, Phase::FixedStep, 1,
          [](Stage& s, auto act) {
              buildStage(s, [act](Stage& st) { st.self->fixedDo = once(st, act); });
          }},
-        {"OnFrame", kHook, 1,
+        {"OnFrame", kHook, Phase::Frame, 1,
          [](Stage& s, auto act) {
              buildStage(s, [act](Stage& st) { st.self->frameDo = once(st, act); });
          }},
-        {"DelayedCall", kHook, 1,
+        {"DelayedCall", kHook, Phase::Scheduled, 1,
          [](Stage& s, auto act) {
              buildStage(s, [act](Stage& st) {
                  st.self->opDo = once(st, act);
                  st.self->startDo = [](Cell& me) { me.invoke("Act", 0.05f); };
              });
          }},
-        {"SequenceStep", kHook, 1,
+        {"SequenceStep", kHook, Phase::Scheduled, 1,
          [](Stage& s, auto act) {
              buildStage(s, [act](Stage& st) {
                  st.self->stepDo = once(st, act);
                  st.self->startDo = [](Cell& me) { me.startSequence("later", me.ActLater()); };
              });
          }},
-        {"PostedWork", kHook, 1,
+        {"PostedWork", kHook, Phase::Scheduled, 1,
          [](Stage& s, auto act) {
              buildStage(s, [](Stage&) {});
              s.frames(1);
              auto run = once(s, act);
              MainThread::post([&s, run] { run(*s.self); });
          }},
-        {"OnLateFrame", kHook, 1,
+        {"OnLateFrame", kHook, Phase::LateFrame, 1,
          [](Stage& s, auto act) {
              buildStage(s, [act](Stage& st) { st.self->lateDo = once(st, act); });
          }},
-        {"OnOverlay", kHook, 1,
+        {"OnOverlay", kHook, Phase::Render, 1,
          [](Stage& s, auto act) {
              s.world.setWindowed(true);
              buildStage(s, [act](Stage& st) { st.self->overlayDo = once(st, act); });
          }},
-        {"OnAppPauseBetweenFrames", kHook, 1,
+        {"OnAppPauseBetweenFrames", kHook, Phase::BetweenFrames, 1,
          [](Stage& s, auto act) {
              buildStage(s, [act](Stage& st) { st.self->pauseDo = once(st, act); });
              s.frames(1);
              s.world.dispatchAppPause(true);
          }},
-        {"ControlClickedAtInput", kHook, 1,
+        {"ControlClickedAtInput", kHook, Phase::Input, 1,
          [](Stage& s, auto act) {
              buildStage(s, [act](Stage& st) { st.self->opDo = once(st, act); });
              s.frames(1);
              s.hand->atInput = [&s] { Binding{Ref<Component>(*s.self), "Act", {}}.fire(); };
          }},
-        {"OnDestroyedAtTheEndOfTheFrame", kDestroyed, 1,
+        {"OnDestroyedAtTheEndOfTheFrame", kDestroyed, Phase::Destroying, 1,
          [](Stage& s, auto act) {
              buildStage(s, [act](Stage& st) { st.self->destroyedDo = once(st, act); });
              s.frames(1);
@@ -861,7 +866,7 @@ std::vector<Entry> entries() {
          }},
         // No hook: the engine's own code in the middle of the frame, which only the scene
         // manager's step may switch scenes from. Its refusals reach the layer, which logs them.
-        {"PlatformLayerUpdate", kHook, 1,
+        {"PlatformLayerUpdate", kHook, Phase::Scheduled, 1,
          [](Stage& s, auto act) {
              buildStage(s, [](Stage&) {});
              s.frames(1);
@@ -875,7 +880,7 @@ std::vector<Entry> entries() {
              };
          }},
         // As the scene manager does it, at step 2.
-        {"OnDestroyedInASceneSwitch", kDestroyed, 1,
+        {"OnDestroyedInASceneSwitch", kDestroyed, Phase::Destroying, 1,
          [](Stage& s, auto act) {
              buildStage(s, [act](Stage& st) { st.self->destroyedDo = once(st, act); });
              s.frames(1);
@@ -891,7 +896,7 @@ std::vector<Entry> entries() {
         const char* contact = scale == 1   ? "OnContactAtScale1"
                               : scale == 3 ? "OnContactAtScale3"
                                            : "OnContactAtScaleHalf";
-        e.push_back({zone, kHook, scale, [](Stage& s, auto act) {
+        e.push_back({zone, kHook, Phase::FixedStep, scale, [](Stage& s, auto act) {
                          buildStage(
                              s,
                              [act](Stage& st) {
@@ -900,7 +905,7 @@ std::vector<Entry> entries() {
                              },
                              addZone);
                      }});
-        e.push_back({contact, kHook, scale, [](Stage& s, auto act) {
+        e.push_back({contact, kHook, Phase::FixedStep, scale, [](Stage& s, auto act) {
                          buildStage(
                              s,
                              [act](Stage& st) {
@@ -950,6 +955,10 @@ TEST_P(Matrix, KeepsThePhaseTable) {
     entry.arm(s, [&](Cell& me) { change.run(s, me); });
     for (int i = 0; i < 600 && !s.acted; ++i) s.frames(1);
     ASSERT_TRUE(s.acted) << "the hook never ran";
+    EXPECT_EQ(phaseName(s.phaseAtAct), std::string(phaseName(entry.phase)));
+    if (entry.phase == Phase::FixedStep) {
+        EXPECT_FLOAT_EQ(s.deltaAtAct, Time::kFixedStep);
+    }
     if (!s.actedInFrame) s.frames(1); // asked between frames: that frame is the next one
     change.check(s, done);
     if (done) {
