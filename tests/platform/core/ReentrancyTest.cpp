@@ -484,7 +484,10 @@ class Cell : public Behaviour {
     }
     void onEnabled() override { run(enabledDo); }
     void onDisabled() override { run(disabledDo); }
-    void onStart() override { run(startDo); }
+    void onStart() override {
+        note("start");
+        run(startDo);
+    }
     void onFixedStep() override { run(fixedDo); }
     void onFrame() override { run(frameDo); }
     void onLateFrame() override { run(lateDo); }
@@ -1005,6 +1008,80 @@ INSTANTIATE_TEST_SUITE_P(EntryByChange, Matrix,
                          [](const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& i) {
                              return std::string(allEntries()[std::get<0>(i.param)].name) + "_" +
                                     kChanges[std::get<1>(i.param)].name;
+                         });
+
+// A body made inside a trigger volume while the physics layer is dispatching (in the volume's
+// onZoneEntered) or stepping (in onFixedStep), through the real pair bookkeeping: it hears of
+// the volume once, after its onStart, and the volume of it once, at any time scale.
+class MadeInsideAVolume : public ::testing::TestWithParam<std::tuple<float, bool>> {
+  protected:
+    void SetUp() override {
+        ClassRegistry::instance().add<Cell>("Cell");
+        registerPhysicsTypes();
+        Log::setQuiet(true);
+        Log::clear();
+        journal.clear();
+    }
+};
+
+TEST_P(MadeInsideAVolume, HearsOfItOnceAfterItsStart) {
+    const auto [scale, fromZone] = GetParam();
+    Stage s;
+    s.world.setTimeScale(scale);
+    s.physics = &s.world.add(std::make_unique<PhysicsWorld>(s.world));
+    auto makeMarker = [&s] {
+        SceneObject& m = s.world.createObject("marker");
+        m.setPosition({1.3f, 0, 0}); // inside the volume, beside the car's fall
+        m.setActive(false);
+        Cell::nextId = "marker";
+        m.add<Cell>();
+        Cell::nextId.clear();
+        m.add<RigidBody>().isKinematic = true;
+        m.add<BoxCollider>();
+        m.setActive(true);
+    };
+    bool made = false;
+    s.world.replaceScene("stage", [&] {
+        Cell& gate = s.spawn("gate");
+        auto& volume = gate.object().add<BoxCollider>();
+        volume.size = {4, 4, 4};
+        volume.isTrigger = true;
+        Cell& car = s.spawn("car");
+        car.object().setPosition({0, 2.6f, 0});
+        car.object().add<RigidBody>();
+        car.object().add<BoxCollider>();
+        if (fromZone)
+            gate.zoneDo = [&](Cell&, SceneObject& other) {
+                if (made || other.name() != "car") return;
+                made = true;
+                makeMarker();
+            };
+        else
+            gate.fixedDo = [&](Cell&) {
+                if (made || car.object().position().y > 2.3f) return;
+                made = true;
+                makeMarker();
+            };
+    });
+    s.frames(120);
+    ASSERT_TRUE(made);
+    std::vector<std::string> marker;
+    for (const std::string& j : journal)
+        if (j.starts_with("marker.")) marker.push_back(j);
+    EXPECT_EQ(marker, (V{"marker.create", "marker.start", "marker.zone gate"}));
+    EXPECT_EQ(s.count("gate.zone marker"), 1);
+    EXPECT_EQ(s.count("gate.zone car"), 1);
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalesAndHooks, MadeInsideAVolume,
+                         ::testing::Combine(::testing::Values(1.0f, 3.0f, 0.5f), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<float, bool>>& i) {
+                             const float scale = std::get<0>(i.param);
+                             return std::string(scale == 1   ? "Scale1"
+                                                : scale == 3 ? "Scale3"
+                                                             : "ScaleHalf") +
+                                    (std::get<1>(i.param) ? "_InOnZoneEntered" : "_InOnFixedStep");
                          });
 
 } // namespace
