@@ -2,6 +2,7 @@
 #include "platform/core/Object.h"
 
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 namespace fl {
@@ -35,5 +36,15 @@ class Component : public Object {
 
 // A type's registered class name ("Image"), else its C++ name without namespaces, for messages.
 std::string typeName(const std::type_info& type);
+
+// dynamic_cast<T*>(c), cheaper for a final class: nothing derives from it, so only a component of
+// that very type is one, and comparing the type beats walking the class tree (lookups by type
+// run every frame: the vehicle's controller, a control's button, the traffic's paths).
+template <class T> T* componentAs(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
 
 } // namespace fl
