@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/Behaviour.h"
 #include "platform/core/ComponentRange.h"
+#include "platform/core/Lifecycle.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Scheduler.h"
@@ -111,6 +112,9 @@ class World {
         return guardInScope(c, op, f);
     }
     bool inHook() const { return hookDepth_ > 0; }
+    // The step the world is in; what each allows of the calls that create, destroy, move,
+    // switch scenes or start sequences is the table in Lifecycle.cpp (and README.md beside it).
+    Phase phase() const { return phase_; }
     // A run of dispatches (a pass, the scheduler's run) counts as hook code once, and guards
     // each dispatch with guardInScope.
     class HookScope {
@@ -167,7 +171,7 @@ class World {
     }
     template <class T> T& get() const {
         if (T* t = service<T>()) return *t;
-        throw EngineError(std::string("no ") + typeid(T).name() + " in this world");
+        throw EngineError("no " + typeName(typeid(T)) + " in this world");
     }
 
     bool windowed() const { return windowed_; }
@@ -241,6 +245,19 @@ class World {
     Pass passes_[4];
     bool behavioursHaveGaps_ = false;
     int hookDepth_ = 0;
+    Phase phase_ = Phase::BetweenFrames;
+    // Sets the phase for a scope and puts the one before back.
+    class PhaseScope {
+      public:
+        PhaseScope(World& w, Phase p) : w_(w), was_(w.phase_) { w_.phase_ = p; }
+        ~PhaseScope() { w_.phase_ = was_; }
+        PhaseScope(const PhaseScope&) = delete;
+        PhaseScope& operator=(const PhaseScope&) = delete;
+
+      private:
+        World& w_;
+        Phase was_;
+    };
     // Zone and contact events for behaviours that had not started yet: they hear them right
     // after their onStart.
     struct HeldTouch {
