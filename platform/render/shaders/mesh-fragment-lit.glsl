@@ -1,7 +1,7 @@
 in vec2 vUv;
 in vec3 vBase;
 in vec3 vSun;
-in vec4 vSpecFog;
+in vec4 vShineFog;
 in vec3 vLight;
 in float vAlpha;
 uniform sampler2D uTex;
@@ -19,11 +19,11 @@ void main() {
 #endif
 #if TEXTURED
     vec4 albedo = texture(uTex, vUv);
-    vec3 c = albedo.rgb * (vBase + vSun * lit) + vSpecFog.rgb * lit;
+    vec3 c = albedo.rgb * (vBase + vSun * lit) + vShineFog.rgb * lit;
     float a = albedo.a * vAlpha;
 #else
-    vec3 c = vBase + vSun * lit + vSpecFog.rgb * lit;
+    vec3 c = vBase + vSun * lit + vShineFog.rgb * lit;
     float a = vAlpha;
 #endif
-    fragColor = vec4(mix(c, uFogColor, vSpecFog.a), a);
+    fragColor = vec4(mix(c, uFogColor, vShineFog.a), a);
 }

@@ -26,7 +26,7 @@ uniform int uTwoSided;
 out vec2 vUv;
 out vec3 vBase;     // colour × (ambient + emission): what the shadow leaves
 out vec3 vSun;      // colour × the sun's diffuse light
-out vec4 vSpecFog;  // the sun's highlight (rgb), the fog's share (a)
+out vec4 vShineFog;  // the sun's highlight (rgb), the fog's share (a)
 out vec3 vLight;    // the shadow map's coordinates (the sun's projection is orthographic)
 out float vAlpha;
 void main() {
@@ -40,11 +40,11 @@ void main() {
     float ndl = max(dot(n, l), 0.0);
     vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
     vec3 h = normalize(l + normalize(e));
-    float specular = ndl > 0.0 ? pow(max(dot(n, h), 0.0), 32.0) * 0.25 : 0.0;
+    float shine = ndl > 0.0 ? pow(max(dot(n, h), 0.0), 32.0) * 0.25 : 0.0;
     vBase = aColor.rgb * (ambient + vec3(aExtra.x));
     vSun = aColor.rgb * uSunColor * ndl;
     float d = length(e) * uFogDensity;
-    vSpecFog = vec4(uSunColor * specular, clamp(1.0 - exp(-d * d), 0.0, 1.0));
+    vShineFog = vec4(uSunColor * shine, clamp(1.0 - exp(-d * d), 0.0, 1.0));
     vAlpha = aColor.a;
     vUv = aUv * aUvTransform.zw + aUvTransform.xy;
     vLight = (uLightViewProj * w).xyz * 0.5 + 0.5;
