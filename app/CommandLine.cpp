@@ -13,6 +13,7 @@ const char* CommandLine::usage() {
            "                [--log FILE]"
            "                [--remote-config on|off] [--gles] [--quality 0|1|2]\n"
            "                [--screenshot-at SECONDS FILE]... [--stats] [--network on|off]\n"
+           "                [--record FILE]\n"
            "       firelane prefs [--data-dir DIR]\n"
            "       firelane prefs set KEY int|float|string VALUE [--data-dir DIR]\n"
            "       firelane check-scenes [--assets DIR]\n";
@@ -95,6 +96,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             if (ec != std::errc() || p != v.data() + v.size() || s < 0)
                 throw std::runtime_error("--screenshot-at needs a number of seconds, got " + v);
             c.screenshots.push_back({s, value(a)});
+        } else if (a == "--record" && c.command == Command::Run) {
+            c.record = value(a);
         } else if (a == "--network" && c.command == Command::Run) {
             std::string v = value(a);
             if (v != "on" && v != "off") throw std::runtime_error("--network takes on or off");
@@ -107,6 +110,11 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         throw std::runtime_error("--headless and --window exclude each other");
     if (c.headless && (c.gles || !c.screenshots.empty()))
         throw std::runtime_error("--gles and --screenshot-at need the window, not --headless");
+    if (!c.record.empty() && c.headless)
+        throw std::runtime_error("--record takes a person's input in the window, not --headless");
+    if (!c.record.empty() && !c.script.empty())
+        throw std::runtime_error("--record takes a person's input; a run of --script is played "
+                                 "from its script already");
     return c;
 }
 

@@ -1,11 +1,15 @@
 #include "app/WindowedRunner.h"
 
 #include "app/Game.h"
+#include "app/GameVersion.h"
 #include "app/HeadlessRunner.h"
 #include "app/Paths.h"
 #include "app/RenderStep.h"
+#include "app/ScriptDriver.h"
+#include "app/SessionRecorder.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
 #include "platform/render/FrameStats.h"
 #include "platform/render/GlApi.h"
 #include "platform/render/ImGuiLayer.h"
@@ -24,6 +28,7 @@
 #include <imgui.h>
 #include <iostream>
 #include <map>
+#include <sstream>
 
 namespace fl {
 
@@ -43,9 +48,51 @@ std::string f12Name(const std::filesystem::path& dataDir) {
     return file.string();
 }
 
+// The comment lines that open a recording: what a replay needs to be given to repeat the run.
+std::string recordingHeader(const CommandLine& c, Game& game) {
+    std::time_t t = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char made[64];
+    std::strftime(made, sizeof made, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    const RenderSettings& render = game.world().get<RenderSettings>();
+    std::string replay = "firelane --headless";
+    if (!c.assetsDir.empty()) replay += " --assets '" + c.assetsDir + "'";
+    if (!c.scene.empty()) replay += " --scene '" + c.scene + "'";
+    replay += " --seed " + std::to_string(c.seed);
+    if (c.quality) replay += " --quality " + std::to_string(*c.quality);
+    if (!c.network) replay += " --network off";
+    if (!c.remoteConfig) replay += " --remote-config off";
+    replay += " --data-dir DIR --script THIS-FILE";
+    std::string h = std::string(PlayScript::kRecordingHeader) + "\n";
+    h += std::string("# version: ") + gameVersion() + "\n";
+    h += std::string("# made: ") + made + "\n";
+    h += "# replay: " + replay + "\n";
+    h += "#   (DIR: a data folder holding the save data below, a new one when it is empty)\n";
+    h += "# seed: " + std::to_string(c.seed) + "\n";
+    h += "# scene: " + (c.scene.empty() ? std::string("the splash scene") : "\"" + c.scene + "\"") +
+         "\n";
+    h += "# quality: " +
+         (c.quality ? std::to_string(*c.quality) + ", the command line's"
+          : render.qualityChosen()
+              ? std::to_string(render.qualityLevel()) + ", the save data's"
+              : std::string("the machine's (each level the window picks is a quality line)")) +
+         "\n";
+    h += std::string("# network: ") + (c.network ? "on" : "off") + "\n";
+    h += std::string("# remote-config: ") + (c.remoteConfig ? "on" : "off") + "\n";
+    h += "# save data at the start:\n";
+    std::istringstream json(game.prefs().toJson());
+    for (std::string line; std::getline(json, line);) h += "#   " + line + "\n";
+    return h;
+}
+
 } // namespace
 
 int WindowedRunner::run(const CommandLine& c, bool forced) {
+    return run(c, forced, Hooks{});
+}
+
+int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
     auto fail = [&](const std::string& why) {
         if (forced) {
             std::cerr << "error: the game's window cannot open: " << why << "\n";
@@ -58,6 +105,10 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
     Window::Options wo;
     wo.gles = c.gles;
     wo.allowOffscreen = forced;
+    if (hooks.width > 0 && hooks.height > 0) {
+        wo.width = hooks.width;
+        wo.height = hooks.height;
+    }
     std::string error;
     if (!window.open(wo, error)) return fail(error);
     Log::info("window: " + window.description());
@@ -73,13 +124,70 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
     const auto assetsDir = o.assetsDir;
     Game game(std::move(o));
     World& world = game.world();
-    if (c.quality) world.get<RenderSettings>().chooseQualityLevel(*c.quality);
+    RenderSettings& render = world.get<RenderSettings>();
+    if (c.quality) render.chooseQualityLevel(*c.quality);
+    const int replayLevel = render.qualityLevel(); // where a headless replay starts
     // Without a level of the player's, the first frames pick one that holds 30 fps here.
-    QualityGovernor governor(world.get<RenderSettings>(), !game.qualityStored());
+    QualityGovernor governor(render, !game.qualityStored());
     world.add(std::make_unique<RenderStep>(window, renderer, imgui));
     // The interface: font and sprites into ImGui's atlas (uploaded at the first render), the
     // painter, the SDL input bridge and the inspector.
     UiLayer ui(world, assetsDir);
+
+    // The person's input, kept from the start; a play script's run has its script already.
+    PlayerInput& player = ui.input().player();
+    std::unique_ptr<SessionRecorder> recorder;
+    const auto frameTime = [&world] {
+        return world.time().unscaledTime + HeadlessRunner::kFrame; // as World::frame adds it
+    };
+    const auto dataDir = Paths::dataDir(c.dataDir);
+    auto startRecording = [&](const std::filesystem::path& file) {
+        std::string why;
+        if (recorder->start(file, why)) return true;
+        Log::error("recording: " + why);
+        return false;
+    };
+    auto stopRecording = [&] {
+        recorder->stop();
+        ScriptDriver::logPlayerVehicle(world, "recording");
+    };
+    if (!scripted) {
+        recorder = std::make_unique<SessionRecorder>(recordingHeader(c, game));
+        player.setListener(recorder.get());
+        recorder->setFrameTime(frameTime());
+        // The device's date, as the daily rewards read it; the replay's moves on with its clock.
+        recorder->note("clock " + std::to_string(static_cast<long long>(std::time(nullptr))));
+        if (render.qualityLevel() != replayLevel)
+            recorder->note("quality " + std::to_string(render.qualityLevel()));
+        PlayerEvent size;
+        size.kind = PlayerEvent::Kind::WindowSize;
+        SDL_GetWindowSize(window.sdl(), &size.width, &size.height);
+        player.apply(size);
+        if (!c.record.empty() && !startRecording(c.record)) {
+            std::cerr << "error: --record: cannot write " << Log::excerpt(c.record) << "\n";
+            return 2;
+        }
+    }
+    bool toggleRecording = false; // F9 or the inspector's button
+    ui.inspector().addSection("Recording", [&] {
+        if (!recorder) {
+            ImGui::TextDisabled("a play script's run is not recorded: the script is its record");
+            return;
+        }
+        if (recorder->recording()) {
+            ImGui::TextColored(ImVec4(1, 0.35f, 0.3f, 1), "recording");
+            ImGui::SameLine();
+            ImGui::TextUnformatted(recorder->file().string().c_str());
+            ImGui::Text("%zu lines; the run from its start, %.1f s so far",
+                        recorder->linesWritten(), world.time().unscaledTime);
+            if (ImGui::Button("Stop and save (F9)")) toggleRecording = true;
+        } else if (recorder->full()) {
+            ImGui::TextDisabled("this run's input has outgrown a play script");
+        } else {
+            ImGui::TextUnformatted("off: a recording holds the run from its start");
+            if (ImGui::Button("Record into recordings/ (F9)")) toggleRecording = true;
+        }
+    });
 
     std::vector<CommandLine::Shot> shots = c.screenshots;
     std::stable_sort(shots.begin(), shots.end(),
@@ -88,14 +196,56 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
     FrameStats stats;
     std::map<std::string, FrameStats> byScene;
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    const auto start = Clock::now();
+    const auto clock = [&] {
+        return hooks.clock ? hooks.clock()
+                           : std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double lastClock = clock();
+    double owed = 0;        // real time not yet run as frames
     double firstFrame = -1; // seconds from the process's start to the first frame shown
     bool paused = false, quit = false, f12 = false;
     std::vector<float> recent; // the last frames, for the inspector
     size_t recentAt = 0;
     InspectorStats inspectorStats;
-    while (!quit) {
-        if (c.seconds && world.time().unscaledTime + 1e-9 >= *c.seconds) break;
+    int pickedLevel = render.qualityLevel();
+    const auto ended = [&] {
+        return game.quitRequested() ||
+               (c.seconds && world.time().unscaledTime + 1e-9 >= *c.seconds);
+    };
+    while (!quit && !ended()) {
+        // Frames of 1/60 s, as many as the time since the last asks for (a play script's: one
+        // for each drawn frame, so it gives the same pictures at the same times everywhere).
+        int frames = 1;
+        double real = 0;
+        if (!scripted) {
+            for (;;) {
+                const double now = clock();
+                real += now - lastClock;
+                owed += now - lastClock;
+                lastClock = now;
+                if (owed + 1e-9 >= HeadlessRunner::kFrame || hooks.clock) break;
+                SDL_Delay(static_cast<Uint32>(
+                    std::max(1.0, (HeadlessRunner::kFrame - owed) * 1000 - 0.5)));
+            }
+            frames =
+                std::clamp(static_cast<int>((owed + 1e-9) / HeadlessRunner::kFrame), 1, kMaxFrames);
+            // Behind by more than that: the game slows rather than running behind for ever.
+            owed = std::max(0.0, std::min(owed - frames * double(HeadlessRunner::kFrame),
+                                          double(HeadlessRunner::kFrame)));
+        } else {
+            const double now = clock();
+            real = now - lastClock;
+            lastClock = now;
+        }
+        // What the person does now goes to the next frame.
+        if (recorder) {
+            recorder->setFrameTime(frameTime());
+            if (render.qualityLevel() != pickedLevel)
+                recorder->note("quality " + std::to_string(render.qualityLevel()));
+        }
+        pickedLevel = render.qualityLevel();
+        if (hooks.beforeEvents) hooks.beforeEvents(world, frameTime());
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             imgui.processEvent(e);
@@ -110,7 +260,16 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
                 // Only a change reaches the game: the app went to the background or came back.
                 if (pause != paused) {
                     paused = pause;
-                    world.dispatchAppPause(paused);
+                    PlayerEvent app;
+                    app.kind = paused ? PlayerEvent::Kind::AppPause : PlayerEvent::Kind::AppResume;
+                    player.apply(app);
+                }
+                if (ev == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    PlayerEvent size;
+                    size.kind = PlayerEvent::Kind::WindowSize;
+                    size.width = e.window.data1;
+                    size.height = e.window.data2;
+                    player.apply(size);
                 }
             }
             if (e.type == SDL_KEYDOWN && !e.key.repeat) {
@@ -122,19 +281,39 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
                     f12 = true;
                     continue;
                 }
+                if (e.key.keysym.sym == SDLK_F9) {
+                    toggleRecording = true;
+                    continue;
+                }
             }
             ui.handle(e);
         }
+        if (toggleRecording) {
+            toggleRecording = false;
+            if (!recorder)
+                Log::info(
+                    "recording: a play script's run is not recorded (the script is its record)");
+            else if (recorder->recording())
+                stopRecording();
+            else
+                startRecording(SessionRecorder::newFileIn(dataDir));
+        }
         if (quit) break;
-        const auto now = Clock::now();
-        const double real = std::chrono::duration<double>(now - last).count();
-        last = now;
+        const auto frameStart = Clock::now();
         int pw = 0, ph = 0;
         SDL_GetWindowSize(window.sdl(), &pw, &ph);
         ui.beginFrame(float(pw), float(ph));
-        // A play script is timed in frames of 1/60 s, as headless, so it repeats exactly. The
-        // 3D scene is drawn and ImGui's frame opened at step 8 (RenderStep).
-        game.frame(scripted ? HeadlessRunner::kFrame : static_cast<float>(real));
+        // Only the last frame is drawn (the 3D scene and ImGui's frame at step 8, RenderStep):
+        // the ones before it catch up with the clock as headless frames.
+        bool drawn = false;
+        for (int i = 0; i < frames && !(i > 0 && ended()); ++i) {
+            drawn = i == frames - 1;
+            world.setWindowed(drawn);
+            game.frame(HeadlessRunner::kFrame);
+        }
+        world.setWindowed(true);
+        if (recorder) recorder->flush();
+        if (!drawn) break; // the run ended before the frame to draw
         int w = 0, h = 0;
         window.drawableSize(w, h);
         inspectorStats.width = w;
@@ -161,7 +340,7 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
         window.swap();
         if (firstFrame < 0) firstFrame = FrameStats::secondsSinceProcessStart();
         const auto& counts = renderer.counts();
-        const double took = std::chrono::duration<double>(Clock::now() - now).count();
+        const double took = std::chrono::duration<double>(Clock::now() - frameStart).count();
         stats.add(took, counts.drawCalls, counts.triangles);
         governor.frame(took);
         if (c.stats) byScene[world.sceneName()].add(took, counts.drawCalls, counts.triangles);
@@ -175,8 +354,12 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
         inspectorStats.p50Ms = sorted[sorted.size() / 2];
         inspectorStats.p95Ms = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
         inspectorStats.fps = real > 0 ? float(1 / real) : 0;
-        if (game.quitRequested()) break;
     }
+    if (recorder && recorder->recording()) {
+        recorder->setFrameTime(frameTime());
+        stopRecording();
+    }
+    game.finish();
     if (c.stats) {
         std::cout << stats.summary() << "\n";
         for (const auto& [scene, s] : byScene)

@@ -25,6 +25,7 @@ TEST(CommandLine, RunOptions) {
     EXPECT_FALSE(c.network);
     EXPECT_TRUE(CommandLine::parse({"--network", "on"}).network);
     EXPECT_TRUE(CommandLine::parse({}).network);
+    EXPECT_EQ(CommandLine::parse({"--window", "--record", "r.txt"}).record, "r.txt");
 }
 
 TEST(CommandLine, PrefsCommands) {
@@ -53,6 +54,10 @@ TEST(CommandLine, BadArgumentsAreRefused) {
         {"--network", "down"},
         {"--network"},
         {"prefs", "--network", "off"},
+        {"--record"},
+        {"--headless", "--record", "r.txt"},        // nobody at the keys
+        {"--script", "s.txt", "--record", "r.txt"}, // the script is the run's record already
+        {"prefs", "--record", "r.txt"},
     };
     for (auto& args : cases) EXPECT_THROW(CommandLine::parse(args), std::runtime_error) << args[0];
 }
