@@ -4,9 +4,9 @@
 #include "app/Paths.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/render/FrameStats.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/window/FrameStats.h"
 
 #include <chrono>
 #include <iostream>

@@ -4,11 +4,11 @@
 #include "platform/adnetworks/AdTypes.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
-#include "platform/render/AdLayout.h"
-#include "platform/render/TextFit.h"
-#include "platform/render/UiAssets.h"
 #include "platform/scene/ComponentCatalog.h"
 #include "platform/scene/SceneFile.h"
+#include "platform/uidraw/AdLayout.h"
+#include "platform/uidraw/TextFit.h"
+#include "platform/uidraw/UiAssets.h"
 
 #include <algorithm>
 #include <cfloat>

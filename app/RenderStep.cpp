@@ -1,9 +1,9 @@
 #include "app/RenderStep.h"
 
 #include "platform/core/World.h"
-#include "platform/render/ImGuiLayer.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Window.h"
+#include "platform/window/ImGuiLayer.h"
+#include "platform/window/Window.h"
 
 namespace fl {
 

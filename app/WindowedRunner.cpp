@@ -10,15 +10,15 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
-#include "platform/render/FrameStats.h"
 #include "platform/render/GlApi.h"
-#include "platform/render/ImGuiLayer.h"
 #include "platform/render/QualityGovernor.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/Screenshot.h"
-#include "platform/render/UiLayer.h"
-#include "platform/render/Window.h"
+#include "platform/window/FrameStats.h"
+#include "platform/window/ImGuiLayer.h"
+#include "platform/window/Screenshot.h"
+#include "platform/window/UiLayer.h"
+#include "platform/window/Window.h"
 
 #include <SDL.h>
 #include <algorithm>

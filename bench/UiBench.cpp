@@ -3,10 +3,10 @@
 #include "app/Game.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/render/Inspector.h"
-#include "platform/render/UiAssets.h"
-#include "platform/render/UiPainter.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/uidraw/UiAssets.h"
+#include "platform/uidraw/UiPainter.h"
+#include "platform/window/Inspector.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

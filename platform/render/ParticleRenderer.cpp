@@ -3,6 +3,7 @@
 #include "platform/anim/ParticleSystem.h"
 #include "platform/core/World.h"
 #include "platform/render/GlShader.h"
+#include "platform/render/shaders/Shaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,47 +12,6 @@
 namespace fl {
 
 namespace {
-
-const char* kVertex = R"(
-layout(location = 0) in vec4 aPosSize;
-layout(location = 1) in vec4 aColor;
-uniform mat4 uViewProj;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform vec3 uCamPos;
-uniform float uFogDensity;
-out vec2 vCorner;
-out vec4 vColor;
-out float vFog;
-void main() {
-    vec2 corner = vec2((gl_VertexID == 1 || gl_VertexID == 3) ? 1.0 : -1.0,
-                       gl_VertexID >= 2 ? 1.0 : -1.0);
-    vec3 p = aPosSize.xyz + (uRight * corner.x + uUp * corner.y) * aPosSize.w * 0.5;
-    vCorner = corner;
-    vColor = aColor;
-    float d = length(uCamPos - aPosSize.xyz) * uFogDensity;
-    vFog = clamp(1.0 - exp(-d * d), 0.0, 1.0);
-    gl_Position = uViewProj * vec4(p, 1.0);
-}
-)";
-
-const char* kFragment = R"(
-in vec2 vCorner;
-in vec4 vColor;
-in float vFog;
-uniform vec3 uFogColor;
-uniform int uGlow;
-layout(location = 0) out vec4 fragColor;
-void main() {
-    float r = length(vCorner);
-    float a = smoothstep(1.0, 0.15, r) * vColor.a;
-    if (a <= 0.003) discard;
-    if (uGlow == 1)
-        fragColor = vec4(vColor.rgb * a * (1.0 - vFog), 1.0);
-    else
-        fragColor = vec4(mix(vColor.rgb, uFogColor, vFog), a);
-}
-)";
 
 int effectIndex(const std::string& e) {
     if (e == "smoke") return 1;
@@ -69,7 +29,8 @@ ParticleRenderer::~ParticleRenderer() {
 }
 
 bool ParticleRenderer::init(std::string& error) {
-    program_ = gl::buildProgram(gles_, kVertex, kFragment, "particle", error);
+    program_ = gl::buildProgram(gles_, embedded::kParticleVertex, embedded::kParticleFragment,
+                                "particle", error);
     if (!program_) return false;
     gl::GenVertexArrays(1, &vao_);
     gl::GenBuffers(1, &vbo_);

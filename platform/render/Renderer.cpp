@@ -9,6 +9,7 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RgbaImage.h"
+#include "platform/render/shaders/Shaders.h"
 #include "platform/vehicle/Camera.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -32,160 +33,6 @@ const QualityProfile kProfiles[3] = {
     {1.0f, 1024, 0, 60}, // medium
     {1.0f, 2048, 4, 80}, // high
 };
-
-const char* kMeshVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aM0;
-layout(location = 4) in vec4 aM1;
-layout(location = 5) in vec4 aM2;
-layout(location = 6) in vec4 aM3;
-layout(location = 7) in vec4 aColor;
-layout(location = 8) in vec4 aUvTransform;
-layout(location = 9) in vec4 aExtra;
-uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vLight;
-out float vEmissive;
-void main() {
-    mat4 m = mat4(aM0, aM1, aM2, aM3);
-    vec4 w = m * vec4(aPos, 1.0);
-    vec3 s2 = vec3(dot(aM0.xyz, aM0.xyz), dot(aM1.xyz, aM1.xyz), dot(aM2.xyz, aM2.xyz));
-    vNormal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
-    vWorld = w.xyz;
-    vUv = aUv * aUvTransform.zw + aUvTransform.xy;
-    vColor = aColor;
-    vEmissive = aExtra.x;
-    vLight = uLightViewProj * w;
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* kMeshFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vLight;
-in float vEmissive;
-uniform sampler2D uTex;
-uniform sampler2DShadow uShadow;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbSky;
-uniform vec3 uAmbGround;
-uniform vec3 uCamPos;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-uniform float uShadowTexel;
-layout(location = 0) out vec4 fragColor;
-// SHADOW (0 none, 1 hard, 2 soft) and TEXTURED are set per program: a branch a software
-// renderer would pay for on every pixel is not there at all.
-float shadowAt(vec3 p) {
-#if SHADOW == 0
-    return 1.0;
-#else
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float z = p.z - 0.0015;
-#if SHADOW == 1
-    return texture(uShadow, vec3(p.xy, z));
-#else
-    float t = uShadowTexel;
-    float s = texture(uShadow, vec3(p.xy + vec2(-t, -t), z)) +
-              texture(uShadow, vec3(p.xy + vec2(t, -t), z)) +
-              texture(uShadow, vec3(p.xy + vec2(-t, t), z)) +
-              texture(uShadow, vec3(p.xy + vec2(t, t), z));
-    return s * 0.25;
-#endif
-#endif
-}
-void main() {
-#if TEXTURED
-    vec4 albedo = texture(uTex, vUv) * vColor;
-#else
-    vec4 albedo = vColor;
-#endif
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 l = -uSunDir;
-    float ndl = max(dot(n, l), 0.0);
-    vec3 lp = vLight.xyz / vLight.w * 0.5 + 0.5;
-    float lit = ndl > 0.0 ? shadowAt(lp) : 0.0;
-    vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-    vec3 v = normalize(uCamPos - vWorld);
-    vec3 h = normalize(l + v);
-    float specular = pow(max(dot(n, h), 0.0), 32.0) * 0.25 * lit;
-    vec3 c = albedo.rgb * (ambient + uSunColor * ndl * lit) + uSunColor * specular;
-    c += albedo.rgb * vEmissive;
-    float d = length(uCamPos - vWorld) * uFogDensity;
-    float fog = 1.0 - exp(-d * d);
-    fragColor = vec4(mix(c, uFogColor, clamp(fog, 0.0, 1.0)), albedo.a);
-}
-)";
-
-const char* kShadowVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 3) in vec4 aM0;
-layout(location = 4) in vec4 aM1;
-layout(location = 5) in vec4 aM2;
-layout(location = 6) in vec4 aM3;
-uniform mat4 uLightViewProj;
-void main() {
-    gl_Position = uLightViewProj * (mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0));
-}
-)";
-
-const char* kShadowFragment = R"(
-layout(location = 0) out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-)";
-
-// The view ray is linear across the screen, so it is worked out at the three corners and
-// interpolated rather than per pixel.
-const char* kSkyVertex = R"(
-uniform mat4 uInvViewProj;
-out vec4 vRay;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vRay = uInvViewProj * vec4(p, 1.0, 1.0);
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFragment = R"(
-in vec4 vRay;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform vec3 uSunDir;
-uniform float uRotation;
-layout(location = 0) out vec4 fragColor;
-uniform sampler2D uNoise;
-void main() {
-    vec3 dir = normalize(vRay.xyz / vRay.w);
-    float up = dir.y;
-    vec3 c;
-    if (up >= 0.0) {
-        c = mix(uHorizon, uZenith, pow(up, 0.6));
-        float cs = cos(uRotation), sn = sin(uRotation);
-        vec2 q = dir.xz / (up + 0.12);
-        q = vec2(cs * q.x - sn * q.y, sn * q.x + cs * q.y) * 1.4;
-        float n = texture(uNoise, q * 0.11).r * 0.65 + texture(uNoise, q * 0.37).r * 0.35;
-        float cloud = smoothstep(0.52, 0.78, n) * smoothstep(0.0, 0.15, up);
-        c = mix(c, vec3(1.0), cloud * 0.85);
-    } else {
-        c = mix(uHorizon, uGround, clamp(-up * 6.0, 0.0, 1.0));
-    }
-    float sun = max(dot(dir, -uSunDir), 0.0);
-    c += vec3(1.0, 0.9, 0.7) * (pow(sun, 600.0) * 2.0 + pow(sun, 12.0) * 0.25);
-    fragColor = vec4(c, 1.0);
-}
-)";
 
 // Planes of a view-projection matrix, pointing inwards (Gribb and Hartmann).
 void frustumPlanes(const glm::mat4& m, glm::vec4 out[6]) {
@@ -263,17 +110,21 @@ bool Renderer::init(std::string& error) {
         for (int textured = 0; textured < 2; ++textured) {
             const std::string fragment = "#define SHADOW " + std::to_string(shadow) +
                                          "\n#define TEXTURED " + std::to_string(textured) + "\n" +
-                                         kMeshFragment;
+                                         embedded::kMeshFragment;
             GLuint& p = meshPrograms_[shadow][textured];
-            p = gl::buildProgram(gles_, kMeshVertex, fragment.c_str(), "mesh", error);
+            p = gl::buildProgram(gles_, embedded::kMeshVertex, fragment.c_str(), "mesh", error);
             if (!p) return false;
             gl::UseProgram(p);
             gl::Uniform1i(gl::GetUniformLocation(p, "uTex"), 0);
             gl::Uniform1i(gl::GetUniformLocation(p, "uShadow"), 1);
         }
-    shadowProgram_ = gl::buildProgram(gles_, kShadowVertex, kShadowFragment, "shadow", error);
+    shadowProgram_ = gl::buildProgram(gles_, embedded::kShadowVertex, embedded::kShadowFragment,
+                                      "shadow", error);
     if (!shadowProgram_) return false;
-    skyProgram_ = gl::buildProgram(gles_, kSkyVertex, kSkyFragment, "sky", error);
+    // The sky's view ray is linear across the screen, so its vertex shader works it out at the
+    // three corners and lets it be interpolated rather than per pixel.
+    skyProgram_ =
+        gl::buildProgram(gles_, embedded::kSkyVertex, embedded::kSkyFragment, "sky", error);
     if (!skyProgram_) return false;
     const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
     const std::string renderer = name ? name : "";

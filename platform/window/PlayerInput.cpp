@@ -5,7 +5,7 @@
 #include "platform/adnetworks/MainAdNetwork.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
-#include "platform/render/AdLayout.h"
+#include "platform/uidraw/AdLayout.h"
 
 namespace fl {
 

@@ -1,4 +1,3 @@
-#include "platform/render/FrameStats.h"
 #include "platform/render/MeshChunks.h"
 #include "platform/render/Model.h"
 #include "platform/render/Primitives.h"
@@ -253,17 +252,4 @@ TEST(RenderDataCheck, BadMeshesAndTexturesNameFileAndPath) {
                   "objects[4].components[0].fields.texture: no texture \"textures/gone.png\""),
               std::string::npos)
         << problems[4];
-}
-
-TEST(FrameStats, PercentilesByNearestRank) {
-    FrameStats s;
-    EXPECT_EQ(s.percentileMs(50), 0);
-    for (int i = 1; i <= 100; ++i) s.add(i / 1000.0, i % 7, i * 10);
-    EXPECT_NEAR(s.percentileMs(50), 50, 1e-3);
-    EXPECT_NEAR(s.percentileMs(99), 99, 1e-3);
-    EXPECT_NEAR(s.percentileMs(100), 100, 1e-3);
-    EXPECT_NEAR(s.percentileMs(0), 1, 1e-3);
-    EXPECT_EQ(s.maxDrawCalls(), 6);
-    EXPECT_EQ(s.maxTriangles(), 1000);
-    EXPECT_NE(s.summary().find("100 frames"), std::string::npos);
 }

@@ -1,10 +1,10 @@
 // A mouse click through the SDL input bridge in the real garage does what a play script's click
 // does: the same save data afterwards, and the same refusal for a control the player cannot reach.
 #include "platform/adnetworks/AdScreen.h"
-#include "platform/render/AdLayout.h"
-#include "platform/render/CanvasViewport.h"
-#include "platform/render/SdlInputBridge.h"
 #include "platform/ui/Button.h"
+#include "platform/uidraw/AdLayout.h"
+#include "platform/uidraw/CanvasViewport.h"
+#include "platform/window/SdlInputBridge.h"
 #include "tests/game/screens/MenuGame.h"
 
 namespace fl::test {

@@ -1,9 +1,9 @@
 #pragma once
-#include "platform/render/CanvasViewport.h"
-#include "platform/render/Inspector.h"
-#include "platform/render/SdlInputBridge.h"
-#include "platform/render/UiAssets.h"
-#include "platform/render/UiPainter.h"
+#include "platform/uidraw/CanvasViewport.h"
+#include "platform/uidraw/UiAssets.h"
+#include "platform/uidraw/UiPainter.h"
+#include "platform/window/Inspector.h"
+#include "platform/window/SdlInputBridge.h"
 
 #include <SDL.h>
 #include <filesystem>

@@ -1,12 +1,12 @@
 // The inspector and the overlay pass, headless: what the window shows (read back through ImGui's
 // text capture, which opens every section), and what its controls do.
-#include "platform/render/Inspector.h"
-#include "HeadlessImGui.h"
+#include "platform/window/Inspector.h"
 #include "platform/adnetworks/AdScreen.h"
 #include "platform/prefs/PrefStore.h"
-#include "platform/render/UiLayer.h"
+#include "platform/window/UiLayer.h"
 #include "tests/platform/adnetworks/AdTestWorld.h"
 #include "tests/platform/ui/UiFixture.h"
+#include "tests/platform/uidraw/HeadlessImGui.h"
 
 #include <imgui_internal.h>
 

@@ -1,4 +1,4 @@
-#include "platform/render/Screenshot.h"
+#include "platform/window/Screenshot.h"
 
 #include "platform/render/GlApi.h"
 

@@ -1,4 +1,4 @@
-#include "platform/render/Inspector.h"
+#include "platform/window/Inspector.h"
 
 #include "platform/adnetworks/AdScreen.h"
 #include "platform/adnetworks/BannerView.h"
@@ -9,7 +9,7 @@
 #include "platform/core/Schema.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
-#include "platform/render/AdLayout.h"
+#include "platform/uidraw/AdLayout.h"
 
 #include <cstdio>
 #include <imgui.h>

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/render/CanvasViewport.h"
-#include "platform/render/UiAssets.h"
-#include "platform/render/UiPainter.h"
+#include "platform/uidraw/CanvasViewport.h"
+#include "platform/uidraw/UiAssets.h"
+#include "platform/uidraw/UiPainter.h"
 
 #include <filesystem>
 #include <functional>

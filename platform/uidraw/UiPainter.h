@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/render/CanvasViewport.h"
+#include "platform/uidraw/CanvasViewport.h"
 
 #include <imgui.h>
 #include <set>

@@ -1,4 +1,4 @@
-#include "platform/render/FrameStats.h"
+#include "platform/window/FrameStats.h"
 
 #include <algorithm>
 #include <cmath>

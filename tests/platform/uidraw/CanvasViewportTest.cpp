@@ -1,5 +1,5 @@
 // The reference canvas in windows of any shape: scale, bars, and the two-way point mapping.
-#include "platform/render/CanvasViewport.h"
+#include "platform/uidraw/CanvasViewport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "HeadlessImGui.h"
 #include "platform/adnetworks/AdScreen.h"
 #include "platform/adnetworks/SecondAdNetwork.h"
-#include "platform/render/AdLayout.h"
+#include "platform/uidraw/AdLayout.h"
 #include "tests/platform/ui/UiFixture.h"
 #include "tests/support/Json.h"
 #include "tests/support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "platform/render/AdLayout.h"
+#include "platform/uidraw/AdLayout.h"
 
 #include "platform/adnetworks/BannerView.h"
 #include "platform/adnetworks/MainAdNetwork.h"

@@ -1,4 +1,4 @@
-#include "platform/render/UiLayer.h"
+#include "platform/window/UiLayer.h"
 
 #include <imgui.h>
 

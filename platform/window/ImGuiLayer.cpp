@@ -1,39 +1,14 @@
-#include "platform/render/ImGuiLayer.h"
+#include "platform/window/ImGuiLayer.h"
 
 #include "platform/core/Log.h"
 #include "platform/render/GlShader.h"
+#include "platform/window/shaders/Shaders.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
 namespace fl {
-
-namespace {
-
-const char* kInterfaceVertex = R"(
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uProj;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = uProj * vec4(aPos, 0.0, 1.0);
-}
-)";
-
-const char* kInterfaceFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
-layout(location = 0) out vec4 fragColor;
-void main() { fragColor = vColor * texture(uTex, vUv); }
-)";
-
-} // namespace
 
 ImGuiLayer::ImGuiLayer(SDL_Window* window, void* context, bool gles)
     : window_(window), context_(context), gles_(gles) {}
@@ -62,7 +37,8 @@ bool ImGuiLayer::init(std::string& error) {
     }
     backend_ = true;
 
-    program_ = gl::buildProgram(gles_, kInterfaceVertex, kInterfaceFragment, "interface", error);
+    program_ = gl::buildProgram(gles_, embedded::kInterfaceVertex, embedded::kInterfaceFragment,
+                                "interface", error);
     if (!program_) return false;
     locProj_ = gl::GetUniformLocation(program_, "uProj");
     locTex_ = gl::GetUniformLocation(program_, "uTex");

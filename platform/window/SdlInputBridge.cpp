@@ -1,11 +1,11 @@
-#include "platform/render/SdlInputBridge.h"
+#include "platform/window/SdlInputBridge.h"
 
 #include "platform/adnetworks/AdScreen.h"
 #include "platform/adnetworks/BannerView.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
-#include "platform/render/AdLayout.h"
+#include "platform/uidraw/AdLayout.h"
 #include "platform/vehicle/Gamepad.h"
 
 #include <algorithm>

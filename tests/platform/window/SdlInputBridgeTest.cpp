@@ -1,14 +1,14 @@
 // SDL events into the game's input: the mouse as one finger, fingers, keys, text, the game
 // controller, the adverts over the game, and what belongs to ImGui.
-#include "platform/render/SdlInputBridge.h"
-#include "HeadlessImGui.h"
+#include "platform/window/SdlInputBridge.h"
 #include "platform/adnetworks/AdScreen.h"
 #include "platform/adnetworks/SecondAdNetwork.h"
-#include "platform/render/AdLayout.h"
+#include "platform/uidraw/AdLayout.h"
 #include "platform/vehicle/Gamepad.h"
 #include "platform/vehicle/SteeringWheel.h"
 #include "platform/vehicle/VehicleTypes.h"
 #include "tests/platform/ui/UiFixture.h"
+#include "tests/platform/uidraw/HeadlessImGui.h"
 
 #include <cstring>
 

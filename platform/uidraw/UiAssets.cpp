@@ -1,4 +1,4 @@
-#include "platform/render/UiAssets.h"
+#include "platform/uidraw/UiAssets.h"
 
 #include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"

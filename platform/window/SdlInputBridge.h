@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/input/Key.h"
-#include "platform/render/CanvasViewport.h"
+#include "platform/uidraw/CanvasViewport.h"
 #include "platform/window/PlayerInput.h"
 
 #include <SDL.h>

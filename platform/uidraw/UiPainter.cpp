@@ -1,11 +1,8 @@
-#include "platform/render/UiPainter.h"
+#include "platform/uidraw/UiPainter.h"
 
 #include "platform/adnetworks/AdScreen.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/render/AdLayout.h"
-#include "platform/render/TextFit.h"
-#include "platform/render/UiAssets.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -14,6 +11,9 @@
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/uidraw/AdLayout.h"
+#include "platform/uidraw/TextFit.h"
+#include "platform/uidraw/UiAssets.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,30 @@
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aM0;
+layout(location = 4) in vec4 aM1;
+layout(location = 5) in vec4 aM2;
+layout(location = 6) in vec4 aM3;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aUvTransform;
+layout(location = 9) in vec4 aExtra;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vLight;
+out float vEmissive;
+void main() {
+    mat4 m = mat4(aM0, aM1, aM2, aM3);
+    vec4 w = m * vec4(aPos, 1.0);
+    vec3 s2 = vec3(dot(aM0.xyz, aM0.xyz), dot(aM1.xyz, aM1.xyz), dot(aM2.xyz, aM2.xyz));
+    vNormal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
+    vWorld = w.xyz;
+    vUv = aUv * aUvTransform.zw + aUvTransform.xy;
+    vColor = aColor;
+    vEmissive = aExtra.x;
+    vLight = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
