@@ -88,13 +88,14 @@ bool SessionRecorder::start(const std::filesystem::path& file, std::string& erro
 
 void SessionRecorder::flush() {
     if (fd_ < 0 || pending_.empty()) return;
-    if (!writeAll(pending_)) {
+    if (writeAll(pending_)) {
+        written_ += static_cast<size_t>(std::count(pending_.begin(), pending_.end(), '\n'));
+    } else {
         Log::error("recording: cannot write " + file_.string() + " (" + std::strerror(errno) +
                    "); the recording stops");
         ::close(fd_);
         fd_ = -1;
     }
-    written_ += static_cast<size_t>(std::count(pending_.begin(), pending_.end(), '\n'));
     pending_.clear();
 }
 

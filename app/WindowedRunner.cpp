@@ -1,5 +1,6 @@
 #include "app/WindowedRunner.h"
 
+#include "app/FrameClock.h"
 #include "app/Game.h"
 #include "app/GameVersion.h"
 #include "app/HeadlessRunner.h"
@@ -181,6 +182,9 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
             ImGui::Text("%zu lines; the run from its start, %.1f s so far",
                         recorder->linesWritten(), world.time().unscaledTime);
             if (ImGui::Button("Stop and save (F9)")) toggleRecording = true;
+            // The inspector's own edits (fields, flags, preferences, the time scale, advert
+            // switches) are the developer's, not the person's: a replay does not repeat them.
+            ImGui::TextDisabled("edits made here are not part of it");
         } else if (recorder->full()) {
             ImGui::TextDisabled("this run's input has outgrown a play script");
         } else {
@@ -202,7 +206,8 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
                            : std::chrono::duration<double>(Clock::now() - start).count();
     };
     double lastClock = clock();
-    double owed = 0;        // real time not yet run as frames
+    FrameClock pacer(HeadlessRunner::kFrame, kMaxFrames);
+    pacer.advanceTo(lastClock);
     double firstFrame = -1; // seconds from the process's start to the first frame shown
     bool paused = false, quit = false, f12 = false;
     std::vector<float> recent; // the last frames, for the inspector
@@ -217,27 +222,15 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
         // Frames of 1/60 s, as many as the time since the last asks for (a play script's: one
         // for each drawn frame, so it gives the same pictures at the same times everywhere).
         int frames = 1;
-        double real = 0;
+        double now = clock();
         if (!scripted) {
-            for (;;) {
-                const double now = clock();
-                real += now - lastClock;
-                owed += now - lastClock;
-                lastClock = now;
-                if (owed + 1e-9 >= HeadlessRunner::kFrame || hooks.clock) break;
-                SDL_Delay(static_cast<Uint32>(
-                    std::max(1.0, (HeadlessRunner::kFrame - owed) * 1000 - 0.5)));
-            }
-            frames =
-                std::clamp(static_cast<int>((owed + 1e-9) / HeadlessRunner::kFrame), 1, kMaxFrames);
-            // Behind by more than that: the game slows rather than running behind for ever.
-            owed = std::max(0.0, std::min(owed - frames * double(HeadlessRunner::kFrame),
-                                          double(HeadlessRunner::kFrame)));
-        } else {
-            const double now = clock();
-            real = now - lastClock;
-            lastClock = now;
+            for (pacer.advanceTo(now); pacer.untilNext() > 0; pacer.advanceTo(now = clock()))
+                if (!hooks.clock)
+                    SDL_Delay(static_cast<Uint32>(std::max(1.0, pacer.untilNext() * 1000)));
+            frames = pacer.take();
         }
+        const double real = now - lastClock;
+        lastClock = now;
         // What the person does now goes to the next frame.
         if (recorder) {
             recorder->setFrameTime(frameTime());
