@@ -150,14 +150,15 @@ Game::~Game() {
     prefs_.reset();
 }
 
-void Game::frame(float realDelta) {
-    if (ended_) return;
+bool Game::frame(float realDelta) {
+    if (ended_) return false;
     // The frame's time as World::frame will make it, to the last bit.
     if (driver_ && !driver_->beforeFrame(*world_, world_->time().unscaledTime + realDelta)) {
         ended_ = true;
-        return;
+        return false;
     }
     world_->frame(realDelta);
+    return true;
 }
 
 bool Game::quitRequested() const {

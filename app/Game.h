@@ -42,8 +42,8 @@ class Game {
     static void registerTypes();
 
     // A play script's raw input is handed over first; a frame at which the script ends the run
-    // (`end`) is not run.
-    void frame(float realDelta);
+    // (`end`) is not run (false).
+    bool frame(float realDelta);
     bool quitRequested() const;
     // The run is over (any way): in a mission the log says where the player's vehicle is, as
     // `quit` does, so that a run and its replay can be compared.

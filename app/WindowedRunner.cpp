@@ -29,6 +29,7 @@
 #include <imgui.h>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace fl {
@@ -213,7 +214,7 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
     std::vector<float> recent; // the last frames, for the inspector
     size_t recentAt = 0;
     InspectorStats inspectorStats;
-    int pickedLevel = render.qualityLevel();
+    std::optional<int> picked; // a level the governor picked after the last frame
     const auto ended = [&] {
         return game.quitRequested() ||
                (c.seconds && world.time().unscaledTime + 1e-9 >= *c.seconds);
@@ -234,10 +235,9 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
         // What the person does now goes to the next frame.
         if (recorder) {
             recorder->setFrameTime(frameTime());
-            if (render.qualityLevel() != pickedLevel)
-                recorder->note("quality " + std::to_string(render.qualityLevel()));
+            if (picked) recorder->note("quality " + std::to_string(*picked));
         }
-        pickedLevel = render.qualityLevel();
+        picked.reset();
         if (hooks.beforeEvents) hooks.beforeEvents(world, frameTime());
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -300,9 +300,8 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
         // the ones before it catch up with the clock as headless frames.
         bool drawn = false;
         for (int i = 0; i < frames && !(i > 0 && ended()); ++i) {
-            drawn = i == frames - 1;
-            world.setWindowed(drawn);
-            game.frame(HeadlessRunner::kFrame);
+            world.setWindowed(i == frames - 1);
+            drawn = game.frame(HeadlessRunner::kFrame) && i == frames - 1;
         }
         world.setWindowed(true);
         if (recorder) recorder->flush();
@@ -335,7 +334,9 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
         const auto& counts = renderer.counts();
         const double took = std::chrono::duration<double>(Clock::now() - frameStart).count();
         stats.add(took, counts.drawCalls, counts.triangles);
+        const int level = render.qualityLevel();
         governor.frame(took);
+        if (render.qualityLevel() != level) picked = render.qualityLevel();
         if (c.stats) byScene[world.sceneName()].add(took, counts.drawCalls, counts.triangles);
         if (recent.size() < 120)
             recent.push_back(float(took * 1000));
