@@ -29,7 +29,6 @@
 #include <imgui.h>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <sstream>
 
 namespace fl {
@@ -214,7 +213,7 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
     std::vector<float> recent; // the last frames, for the inspector
     size_t recentAt = 0;
     InspectorStats inspectorStats;
-    std::optional<int> picked; // a level the governor picked after the last frame
+    int picked = -1; // a level the governor picked after the last frame
     const auto ended = [&] {
         return game.quitRequested() ||
                (c.seconds && world.time().unscaledTime + 1e-9 >= *c.seconds);
@@ -235,9 +234,9 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
         // What the person does now goes to the next frame.
         if (recorder) {
             recorder->setFrameTime(frameTime());
-            if (picked) recorder->note("quality " + std::to_string(*picked));
+            if (picked >= 0) recorder->note("quality " + std::to_string(picked));
         }
-        picked.reset();
+        picked = -1;
         if (hooks.beforeEvents) hooks.beforeEvents(world, frameTime());
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
