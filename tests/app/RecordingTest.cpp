@@ -68,14 +68,14 @@ class Person {
         if (now > 120)
             return quit("the session did not get through: stuck at step " + std::to_string(step_));
         switch (step_) {
-        case 0: // the garage: Play, once the adverts have had time to load
+        case 0: // the level selection: level 3, once the adverts have had time to load
             if (now < 2) break;
-            if (Button* play = reachable(world, "RobotSelection", "Play")) {
-                click(play->center());
+            if (Button* level = reachable(world, "levelSelectionScript", "LevelButtonClicked", 3)) {
+                click(level->center());
                 ++step_;
             }
             break;
-        case 1: // Play's interstitial: a tap on the card, then its close control
+        case 1: // its interstitial: a tap on the card, then its close control
             if (adUp) {
                 click({900, 640});
                 ++step_;
@@ -84,17 +84,10 @@ class Person {
         case 2:
             if (adUp) {
                 click({AdLayout::kClose.x + 60, AdLayout::kClose.y + 60});
-                ++step_;
+                step_ = 4;
             }
             break;
-        case 3: // the level selection: level 1
-            if (adUp) break;
-            if (Button* level = reachable(world, "levelSelectionScript", "LevelButtonClicked", 1)) {
-                click(level->center());
-                ++step_;
-            }
-            break;
-        case 4: { // the mission: its advert closed by hand, then the wheel once the player drives
+        case 4: { // the mission: an advert closed by hand, then the wheel once the player drives
             if (adUp) {
                 click({AdLayout::kClose.x + 60, AdLayout::kClose.y + 60});
                 break;
@@ -233,7 +226,7 @@ struct Replay {
 Replay replay(const std::filesystem::path& script, const std::filesystem::path& data,
               const std::filesystem::path& log) {
     Replay r;
-    const auto run = test::runGame("--headless --scene 'Vehicle Selection' --seed 3 --data-dir " +
+    const auto run = test::runGame("--headless --scene 'Level Selection' --seed 3 --data-dir " +
                                    q(data) + " --script " + q(script) + " --log " + q(log));
     r.status = run.status;
     r.out = run.out;
@@ -254,9 +247,13 @@ class Recording : public ::testing::Test {
 TEST_F(Recording, AWindowedSessionReplaysHeadlessBitForBit) {
     test::TempDir dir("recording");
     const auto record = dir / "session.txt";
+    // Three levels open (level 3 has no intro to wait through), in the window and the replays.
+    for (const char* data : {"w", "h", "u"})
+        ASSERT_EQ(test::runGame("prefs set UnLockLevel int 3 --data-dir " + q(dir / data)).status,
+                  0);
     ASSERT_TRUE(Log::toFile((dir / "window.log").string()));
     CommandLine c =
-        CommandLine::parse({"--window", "--scene", "Vehicle Selection", "--seed", "3", "--quality",
+        CommandLine::parse({"--window", "--scene", "Level Selection", "--seed", "3", "--quality",
                             "0", "--data-dir", (dir / "w").string(), "--record", record.string()});
     Person person;
     WindowedRunner::Hooks hooks;
@@ -275,10 +272,10 @@ TEST_F(Recording, AWindowedSessionReplaysHeadlessBitForBit) {
     // The recording says what the person did, in the play-script language.
     const std::string text = readFile(record);
     for (const char* expected :
-         {"# firelane recording\n", "# seed: 3\n", "# scene: \"Vehicle Selection\"\n",
-          "# quality: 0, the command line's\n", " window 640 360\n", " ad tap\n", " ad close\n",
-          " key down up\n", " key up up\n", " key down space\n", " touch down 0 ", " touch move 0 ",
-          " touch up 0 ", " end\n"})
+         {"# firelane recording\n", "# seed: 3\n", "# scene: \"Level Selection\"\n",
+          "#     \"UnLockLevel\": 3\n", "# quality: 0, the command line's\n", " window 640 360\n",
+          " ad tap\n", " ad close\n", " key down up\n", " key up up\n", " key down space\n",
+          " touch down 0 ", " touch move 0 ", " touch up 0 ", " end\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     const std::regex clockLine(R"(\nat 0\.016 clock \d+\n)");
     EXPECT_TRUE(std::regex_search(text, clockLine)) << text;
@@ -287,7 +284,9 @@ TEST_F(Recording, AWindowedSessionReplaysHeadlessBitForBit) {
     ASSERT_EQ(played.status, 0) << played.out;
     const std::string saved = test::runGame("prefs --data-dir " + q(dir / "w")).out;
     EXPECT_EQ(played.prefs, saved);
-    EXPECT_NE(saved.find("\"LevelStar"), std::string::npos) << "no level was played\n" << saved;
+    // Level 3 was played, and its key hint shown while the person drove.
+    EXPECT_NE(saved.find("\"CurrentLevel\": 3,"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"KeyHintShown\": 1,"), std::string::npos) << saved;
     EXPECT_EQ(played.analytics, readFile(dir / "w" / "analytics" / "gameanalytics.jsonl") +
                                     "\n--\n" +
                                     readFile(dir / "w" / "analytics" / "firebase.jsonl"));
@@ -331,9 +330,8 @@ TEST_F(Recording, AWindowedSessionReplaysHeadlessBitForBit) {
         for (size_t i = 0; i < all.size(); ++i)
             edited += (i == moveLine ? edit.line : all[i]) + "\n";
         std::ofstream(dir / "edited.txt") << edited;
-        const auto run =
-            test::runGame("--headless --scene 'Vehicle Selection' --seed 3 --data-dir " +
-                          q(dir / "e") + " --script " + q(dir / "edited.txt"));
+        const auto run = test::runGame("--headless --scene 'Level Selection' --seed 3 --data-dir " +
+                                       q(dir / "e") + " --script " + q(dir / "edited.txt"));
         EXPECT_EQ(run.status, 2) << run.out;
         const std::string at = "edited.txt:" + std::to_string(moveLine + 1) + ": ";
         EXPECT_NE(run.out.find(at), std::string::npos) << run.out;
