@@ -63,9 +63,9 @@ const Ad* boundAdvert(std::string_view cls, std::string_view op) {
     return nullptr;
 }
 
-using Field = SceneFile::FieldDesc;
-using Comp = SceneFile::ComponentDesc;
-using Obj = SceneFile::ObjectDesc;
+using Field = Blueprint::Field;
+using Comp = Blueprint::Part;
+using Obj = Blueprint::Thing;
 
 const Field* fieldOf(const Comp& c, std::string_view name) {
     for (const Field& f : c.fields)
@@ -81,8 +81,8 @@ template <class T> T valueOf(const Comp& c, std::string_view name, T fallback) {
 }
 
 std::optional<int> squareBannerPosOf(const SceneFile& scene) {
-    for (const Obj& o : scene.objects())
-        for (const Comp& c : o.components)
+    for (const Obj& o : scene.blueprint().things)
+        for (const Comp& c : o.parts)
             if (c.cls && c.cls->name == "GoogleAdMobController")
                 return valueOf<int>(c, "squareBannerPos",
                                     static_cast<int>(SquareBannerPosition::TopLeft));
@@ -136,8 +136,10 @@ std::string rectText(glm::vec4 r) {
     return os.str();
 }
 
-std::string nameOf(const Obj& o) {
-    return "\"" + o.name + "\"" + (o.name == o.id ? "" : " (" + o.id + ")");
+std::string nameOf(const SceneFile& scene, int object) {
+    const std::string& name = scene.blueprint().things[static_cast<size_t>(object)].name;
+    const std::string& id = scene.idOf(static_cast<size_t>(object));
+    return "\"" + name + "\"" + (name == id ? "" : " (" + id + ")");
 }
 
 // The world position and scale of each object, as SceneObject composes them.
@@ -152,7 +154,7 @@ void place(const std::vector<Obj>& objects, std::vector<Placed>& out, int i, int
     if (out[i].done) return;
     const Obj& o = objects[i];
     Placed p;
-    const glm::quat local = quatFromEuler(o.rotation);
+    const glm::quat local = o.rotation;
     if (o.parent >= 0 && depth < static_cast<int>(objects.size())) {
         place(objects, out, o.parent, depth + 1);
         const Placed& up = out[o.parent];
@@ -170,13 +172,13 @@ void place(const std::vector<Obj>& objects, std::vector<Placed>& out, int i, int
 
 std::vector<Element> elementsOf(const SceneFile& scene, const ClassInfo& uiElement,
                                 const ClassInfo& label) {
-    const auto& objects = scene.objects();
+    const auto& objects = scene.blueprint().things;
     std::vector<Placed> placed(objects.size());
     std::vector<Element> out;
     for (size_t i = 0; i < objects.size(); ++i) {
         const Obj& o = objects[i];
         if (o.isTemplate) continue; // placed where the game puts a copy
-        for (const Comp& c : o.components) {
+        for (const Comp& c : o.parts) {
             if (!c.cls || !c.cls->isA(uiElement)) continue;
             const glm::vec4 r = valueOf<glm::vec4>(c, "rect", glm::vec4(0));
             place(objects, placed, static_cast<int>(i));
@@ -209,9 +211,9 @@ std::vector<LayoutCheck::Placement> LayoutCheck::placements(const SceneFile& sce
         auto [it, fresh] = asked.emplace(ad, whilePaused);
         if (!fresh) it->second = it->second && whilePaused;
     };
-    const auto& objects = scene.objects();
+    const auto& objects = scene.blueprint().things;
     for (const Obj& o : objects)
-        for (const Comp& c : o.components) {
+        for (const Comp& c : o.parts) {
             if (!c.cls) continue;
             if (auto it = facadeCallers().find(c.cls->name); it != facadeCallers().end())
                 for (const Asked& a : it->second) ask(a.ad, a.whilePaused);
@@ -219,10 +221,10 @@ std::vector<LayoutCheck::Placement> LayoutCheck::placements(const SceneFile& sce
                 for (const auto& b : f.bindings) {
                     if (b.target.object < 0) continue;
                     const Obj& target = objects[b.target.object];
-                    for (size_t k = 0; k < target.components.size(); ++k) {
+                    for (size_t k = 0; k < target.parts.size(); ++k) {
                         if (b.target.component >= 0 && static_cast<int>(k) != b.target.component)
                             continue;
-                        const ClassInfo* cls = target.components[k].cls;
+                        const ClassInfo* cls = target.parts[k].cls;
                         if (!cls) continue;
                         for (const ClassInfo* at = cls; at; at = at->base)
                             if (const Ad* ad = boundAdvert(at->name, b.op)) ask(*ad);
@@ -245,7 +247,7 @@ std::vector<std::string> LayoutCheck::check(const SceneFile& scene, const std::s
     const ClassInfo* label = registry.find("Label");
     const ClassInfo* image = registry.find("Image");
     if (!uiElement || !label || !image) return {};
-    const auto& objects = scene.objects();
+    const auto& objects = scene.blueprint().things;
     const std::vector<Element> elements = elementsOf(scene, *uiElement, *label);
     std::vector<std::string> out;
 
@@ -257,7 +259,7 @@ std::vector<std::string> LayoutCheck::check(const SceneFile& scene, const std::s
             if (ad.whilePaused && valueOf<bool>(*e.comp, "coveredWhenPaused", false)) continue;
             if (!intersects(e.rect, ad.rect)) continue;
             last = e.object;
-            out.push_back(fileName + ": " + nameOf(objects[e.object]) + " lies under " + ad.name +
+            out.push_back(fileName + ": " + nameOf(scene, e.object) + " lies under " + ad.name +
                           ": its " + e.comp->cls->name + " takes " + rectText(e.rect) +
                           ", the advert " + rectText(ad.rect) +
                           "; move it clear, or mark it \"decoration\": true if a player needs "
@@ -277,7 +279,7 @@ std::vector<std::string> LayoutCheck::check(const SceneFile& scene, const std::s
         if (!l.isLabel) continue;
         const std::string text = valueOf<std::string>(*l.comp, "text", "");
         const int fontSize = valueOf<int>(*l.comp, "fontSize", 36);
-        const std::string who = fileName + ": " + nameOf(objects[l.object]);
+        const std::string who = fileName + ": " + nameOf(scene, l.object);
         if (!text.empty() && context.measure) {
             const float px = fittedTextSize(text, static_cast<float>(fontSize),
                                             {l.rect.z, l.rect.w}, context.measure);
@@ -300,12 +302,12 @@ std::vector<std::string> LayoutCheck::check(const SceneFile& scene, const std::s
                 out.push_back(
                     who + ": its text " + shortText(text) + " is drawn across the icon \"" +
                     valueOf<std::string>(*e.comp, "sprite", "") + "\" of " +
-                    nameOf(objects[e.object]) + "; show the icon alone, or put the text beside it");
+                    nameOf(scene, e.object) + "; show the icon alone, or put the text beside it");
             else if (e.object != l.object && objects[e.object].parent == objects[l.object].parent &&
                      objects[e.object].parent >= 0 && !contains(e.rect, l.rect) &&
                      !valueOf<bool>(*e.comp, "decoration", false))
                 out.push_back(who + ": its text box " + rectText(l.rect) + " overlaps " +
-                              nameOf(objects[e.object]) + " (" + e.comp->cls->name + " " +
+                              nameOf(scene, e.object) + " (" + e.comp->cls->name + " " +
                               rectText(e.rect) + ")");
         }
     }

@@ -136,6 +136,16 @@ void BM_BackgroundLoadAndSwitch2000(benchmark::State& state) {
 BENCHMARK(BM_LoadAndSwitch2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackgroundLoadAndSwitch2000)->Unit(benchmark::kMillisecond);
 
+// What every start pays before the first frame: the index of the shipped scenes' names.
+void BM_IndexShippedScenes(benchmark::State& state) {
+    for (auto _ : state) {
+        SceneManager scenes(FL_BENCH_ASSETS);
+        if (!scenes.hasScene("Game Play")) state.SkipWithError("no \"Game Play\" in the index");
+        benchmark::DoNotOptimize(scenes);
+    }
+}
+BENCHMARK(BM_IndexShippedScenes)->Unit(benchmark::kMicrosecond);
+
 void BM_CheckScenesObjects(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const auto dir = std::filesystem::temp_directory_path() /

@@ -1,11 +1,12 @@
 #include "game/mission/LevelData.h"
 
+#include "platform/core/DataReader.h"
 #include "platform/core/EngineError.h"
 #include "platform/core/JsonFile.h"
 
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 namespace fl {
@@ -96,52 +97,93 @@ Piece parsePiece(const std::string& token) {
     return p;
 }
 
-// The level file's values, each checked where it is read; a fault names its path in the level.
-class LevelReader {
-  public:
-    explicit LevelReader(const nlohmann::json& level) : level_(level) {}
+using Json = JsonTree::Value;
 
-    const nlohmann::json& member(const char* key, bool required) const {
-        static const nlohmann::json none;
-        auto it = level_.find(key);
-        if (it == level_.end()) {
-            if (required) throw EngineError(std::string(key) + ": missing");
-            return none;
+// The level file's own wording on top of the data reader: "a number of metres belongs here",
+// "1e9 is outside -360 to 360 degrees".
+float number(const DataReader& r, const Json& v, const DataPath& p, float lo, float hi,
+             const char* unit) {
+    if (!v.isNumber())
+        r.fault(p, std::string("a number of ") + unit + " belongs here, not " + v.brief());
+    double d = 0;
+    if (!DataReader::toNumber(v, d, lo, hi))
+        r.fault(p,
+                v.brief() + " is outside " + fl::number(lo) + " to " + fl::number(hi) + " " + unit);
+    return static_cast<float>(d);
+}
+
+// An optional member: absent or null, the default.
+float optional(const DataReader& r, const Json& level, const DataPath& p, const char* key,
+               float def, float lo, float hi, const char* unit) {
+    const Json v = level.find(key);
+    return !v.present() || v.isNull() ? def : number(r, v, p / key, lo, hi, unit);
+}
+
+std::string text(const DataReader& r, const Json& v, const DataPath& p) {
+    if (!v.isString()) r.fault(p, "a string belongs here");
+    return std::string(v.string());
+}
+
+Json array(const DataReader& r, const Json& v, const DataPath& p, size_t min, size_t max) {
+    r.list(v, p, min, max, "an array belongs here");
+    return v;
+}
+
+void readLevel(const DataReader& r, const Json& j, LevelLayout& s) {
+    const DataPath at{};
+    if (!j.isObject()) r.fault(at, "a level is an object");
+    s.name = text(r, r.required(j, at, "name"), at / "name");
+    r.keys(
+        j, at,
+        {"name", "theme", "start", "heading", "roadWidth", "hills", "route", "bridges", "drops"});
+    const Json theme = j.find("theme");
+    s.theme =
+        !theme.present() || theme.isNull() ? std::string("fields") : text(r, theme, at / "theme");
+    const DataPath sp = at / "start";
+    const Json st = array(r, r.required(j, at, "start"), sp, 3, 3);
+    for (size_t k = 0; k < 3; ++k)
+        s.start[static_cast<int>(k)] =
+            number(r, st[k], sp[k], -kMaxCoordinate, kMaxCoordinate, "metres");
+    s.heading = optional(r, j, at, "heading", 0, -360, 360, "degrees");
+    s.roadWidth = optional(r, j, at, "roadWidth", 9, 2, 50, "metres");
+    s.hills = optional(r, j, at, "hills", 0, 0, 100, "metres");
+    s.route = text(r, r.required(j, at, "route"), at / "route");
+    // Each entry of "bridges" or "drops": [from, to, ...], then what `rest` reads of it.
+    auto stretches = [&](const char* key, LevelStretch::Kind kind, size_t min, size_t max,
+                         auto rest) {
+        const Json list = j.find(key);
+        if (!list.present() || list.isNull()) return;
+        const DataPath lp = at / key;
+        array(r, list, lp, 0, kMaxStretches);
+        for (size_t k = 0; k < list.size(); ++k) {
+            const DataPath p = lp[k];
+            const Json e = array(r, list[k], p, min, max);
+            LevelStretch st2;
+            st2.kind = kind;
+            st2.from = number(r, e[0], p[0], 0, kMaxRoute, "metres");
+            st2.to = number(r, e[1], p[1], st2.from, kMaxRoute, "metres");
+            rest(e, p, st2);
+            s.stretches.push_back(st2);
         }
-        return *it;
-    }
-    static float number(const nlohmann::json& v, const std::string& path, float lo, float hi,
-                        const char* unit) {
-        if (!v.is_number())
-            throw EngineError(path + ": a number of " + unit + " belongs here, not " +
-                              v.dump().substr(0, 40));
-        const double d = v.get<double>();
-        if (!(d >= lo && d <= hi))
-            throw EngineError(path + ": " + v.dump() + " is outside " + fl::number(lo) + " to " +
-                              fl::number(hi) + " " + unit);
-        return static_cast<float>(d);
-    }
-    float optional(const char* key, float def, float lo, float hi, const char* unit) const {
-        const auto& v = member(key, false);
-        return v.is_null() ? def : number(v, key, lo, hi, unit);
-    }
-    static std::string text(const nlohmann::json& v, const std::string& path) {
-        if (!v.is_string()) throw EngineError(path + ": a string belongs here");
-        return v.get<std::string>();
-    }
-    // An array of `min` to `max` elements.
-    static const nlohmann::json& array(const nlohmann::json& v, const std::string& path, size_t min,
-                                       size_t max) {
-        if (!v.is_array()) throw EngineError(path + ": an array belongs here");
-        if (v.size() < min || v.size() > max)
-            throw EngineError(path + ": " + std::to_string(v.size()) + " elements, not " +
-                              std::to_string(min) + " to " + std::to_string(max));
-        return v;
-    }
+    };
+    stretches("bridges", LevelStretch::Kind::Bridge, 2, 3,
+              [&](const Json& e, const DataPath& p, LevelStretch& b) {
+                  b.depth = e.size() > 2 ? number(r, e[2], p[2], 0.1f, 500, "metres") : 8.0f;
+              });
+    stretches("drops", LevelStretch::Kind::Drop, 4, 5,
+              [&](const Json& e, const DataPath& p, LevelStretch& d) {
+                  const std::string side = text(r, e[2], p[2]);
+                  if (side != "left" && side != "right")
+                      r.fault(p[2], "a drop's side is \"left\" or \"right\"");
+                  d.side = side == "left" ? -1 : 1;
+                  d.depth = number(r, e[3], p[3], 0.1f, 500, "metres");
+                  d.water = e.size() > 4 && text(r, e[4], p[4]) == "water";
+              });
+}
 
-  private:
-    const nlohmann::json& level_;
-};
+std::string message(const DataReader::Refused& r) {
+    return r.path.empty() ? r.what : r.path + ": " + r.what;
+}
 
 } // namespace
 
@@ -191,75 +233,36 @@ LevelPlan planLevel(const LevelLayout& layout, float step) {
 }
 
 std::vector<LevelLayout> loadLevelFile(const std::filesystem::path& file) {
-    nlohmann::json doc;
-    std::string error;
-    if (!readJsonFile(file, doc, error))
-        throw EngineError("cannot read the level file " + file.string() + ": " + error);
+    std::string text, error;
+    std::optional<JsonTree> doc;
+    if (!readTextFile(file, text))
+        error = "cannot open";
+    else
+        doc = JsonTree::parse(text, error, kJsonMaxDepth);
+    if (!doc) throw EngineError("cannot read the level file " + file.string() + ": " + error);
     const std::string name = file.filename().string();
-    if (!doc.is_object() || !doc.contains("levels"))
+    const DataReader r; // the first fault refuses the file
+    const Json root = doc->root();
+    const DataPath top{};
+    if (!root.isObject() || !root.find("levels").present())
         throw EngineError(name + ": levels: missing (the file is an object with a \"levels\" "
                                  "array)");
-    std::vector<LevelLayout> out;
+    const Json levels = root.find("levels");
     try {
-        LevelReader::array(doc["levels"], "levels", 1, kMaxLevels);
-    } catch (const EngineError& e) {
-        throw EngineError(name + ": " + e.what());
+        r.keys(root, top, {"levels"});
+        array(r, levels, top / "levels", 1, kMaxLevels);
+    } catch (const DataReader::Refused& e) {
+        throw EngineError(name + ": " + message(e));
     }
-    const auto& levels = doc["levels"];
+    std::vector<LevelLayout> out;
     for (size_t i = 0; i < levels.size(); ++i) {
-        const auto& j = levels[i];
         LevelLayout s;
         try {
-            if (!j.is_object()) throw EngineError("a level is an object");
-            const LevelReader r(j);
-            s.name = LevelReader::text(r.member("name", true), "name");
-            const auto& theme = r.member("theme", false);
-            s.theme = theme.is_null() ? std::string("fields") : LevelReader::text(theme, "theme");
-            const auto& st = LevelReader::array(r.member("start", true), "start", 3, 3);
-            for (int k = 0; k < 3; ++k)
-                s.start[k] = LevelReader::number(st[static_cast<size_t>(k)],
-                                                 "start[" + std::to_string(k) + "]",
-                                                 -kMaxCoordinate, kMaxCoordinate, "metres");
-            s.heading = r.optional("heading", 0, -360, 360, "degrees");
-            s.roadWidth = r.optional("roadWidth", 9, 2, 50, "metres");
-            s.hills = r.optional("hills", 0, 0, 100, "metres");
-            s.route = LevelReader::text(r.member("route", true), "route");
-            auto stretch = [&](const nlohmann::json& e, const std::string& path) {
-                LevelStretch st2;
-                st2.from = LevelReader::number(e[0], path + "[0]", 0, kMaxRoute, "metres");
-                st2.to = LevelReader::number(e[1], path + "[1]", st2.from, kMaxRoute, "metres");
-                return st2;
-            };
-            if (const auto& bridges = r.member("bridges", false); !bridges.is_null()) {
-                LevelReader::array(bridges, "bridges", 0, kMaxStretches);
-                for (size_t b = 0; b < bridges.size(); ++b) {
-                    const std::string path = "bridges[" + std::to_string(b) + "]";
-                    const auto& e = LevelReader::array(bridges[b], path, 2, 3);
-                    LevelStretch st2 = stretch(e, path);
-                    st2.kind = LevelStretch::Kind::Bridge;
-                    st2.depth = e.size() > 2
-                                    ? LevelReader::number(e[2], path + "[2]", 0.1f, 500, "metres")
-                                    : 8.0f;
-                    s.stretches.push_back(st2);
-                }
-            }
-            if (const auto& drops = r.member("drops", false); !drops.is_null()) {
-                LevelReader::array(drops, "drops", 0, kMaxStretches);
-                for (size_t d = 0; d < drops.size(); ++d) {
-                    const std::string path = "drops[" + std::to_string(d) + "]";
-                    const auto& e = LevelReader::array(drops[d], path, 4, 5);
-                    LevelStretch st2 = stretch(e, path);
-                    st2.kind = LevelStretch::Kind::Drop;
-                    const std::string side = LevelReader::text(e[2], path + "[2]");
-                    if (side != "left" && side != "right")
-                        throw EngineError(path + "[2]: a drop's side is \"left\" or \"right\"");
-                    st2.side = side == "left" ? -1 : 1;
-                    st2.depth = LevelReader::number(e[3], path + "[3]", 0.1f, 500, "metres");
-                    st2.water = e.size() > 4 && LevelReader::text(e[4], path + "[4]") == "water";
-                    s.stretches.push_back(st2);
-                }
-            }
+            readLevel(r, levels[i], s);
             planLevel(s); // the route must read, within its limits
+        } catch (const DataReader::Refused& e) {
+            throw EngineError(name + ": levels[" + std::to_string(i) + "] (" + s.name +
+                              "): " + message(e));
         } catch (const std::exception& e) {
             throw EngineError(name + ": levels[" + std::to_string(i) + "] (" + s.name +
                               "): " + e.what());

@@ -27,9 +27,10 @@ struct UnitBehaviour {
 };
 
 // The sandboxes' settings: assets/config/adnetworks.json, with DATA/adnetworks.json applied over
-// it as a JSON merge patch. Per network ("main", "second"), a unit's behaviour is the built-in
-// default, then units["*"], then formats[format], then units[unit id], each overriding only the
-// fields it names. Times are seconds from 0 to kMaxSeconds, fills from 0 to 1.
+// it as a JSON merge patch. Comments are "note" strings, at any level. Per network ("main",
+// "second"), a unit's behaviour is the built-in default, then units["*"], then formats[format],
+// then units[unit id], each overriding only the fields it names. Times are seconds from 0 to
+// kMaxSeconds, fills from 0 to 1.
 class AdNetworkConfig {
   public:
     static constexpr double kMaxSeconds = 3600;
@@ -54,8 +55,9 @@ class AdNetworkConfig {
     std::optional<AdError> inspectorError() const; // main network's ad inspector
     std::string pluginVersion() const;             // second network
 
+    struct Document; // the settings as read, kept out of this header
+
   private:
-    struct Document; // the JSON, kept out of this header
     std::shared_ptr<const Document> doc_;
 };
 

@@ -12,8 +12,9 @@ class SceneObject;
 class World;
 
 // What to build: objects with their flags, components and field values, references named by
-// index. The one construction path: the scene builder fills one from a scene file and
-// World::instantiate from a template, so both keep the same flags in the same order.
+// index. The one description of objects and the one construction path: the scene reader makes
+// one from a scene file and World::instantiate from a template, so both keep the same flags in
+// the same order.
 class Blueprint {
   public:
     // Object `object` (-1: null) and, for a component, its component `component` (-1: the
@@ -45,13 +46,15 @@ class Blueprint {
         int parent = -1; // -1: under build()'s parent
         bool active = true;
         bool persistent = false;
-        bool isTemplate = false;
+        bool isTemplate = false; // made a template (a scene file's template and its subtree)
         glm::vec3 position{0};
         glm::quat rotation{1, 0, 0, 0};
         glm::vec3 scale{1};
         std::vector<Part> parts;
     };
-    std::vector<Thing> things; // a parent comes before its children
+    // In any order (a scene file's may name a parent after its children); children keep the
+    // order of their things.
+    std::vector<Thing> things;
 
     // A template's subtree, fields read from its components; references into the subtree point
     // at the copies. A component that is not a registered class is an engine error.

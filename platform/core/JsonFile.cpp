@@ -81,6 +81,17 @@ bool parseJsonLimited(std::string_view text, nlohmann::json& out, std::string& e
     return false;
 }
 
+bool readTextFile(const std::filesystem::path& file, std::string& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) return false;
+    out = std::move(text).str();
+    return true;
+}
+
 bool readJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error,
                   int maxDepth) {
     std::ifstream in(file, std::ios::binary);

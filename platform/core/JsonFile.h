@@ -16,6 +16,9 @@ inline constexpr int kJsonMaxDepth = 32;
 bool parseJsonLimited(std::string_view text, nlohmann::json& out, std::string& error,
                       int maxDepth = kJsonMaxDepth);
 
+// The whole of a file (false when it is no regular file or cannot be read).
+bool readTextFile(const std::filesystem::path& file, std::string& out);
+
 // The same for a file; a file that cannot be opened is an error too ("cannot open").
 bool readJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string& error,
                   int maxDepth = kJsonMaxDepth);

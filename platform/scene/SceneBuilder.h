@@ -7,7 +7,7 @@ class SceneFile;
 class SceneObject;
 class World;
 
-// Turns a checked scene file into objects of a world. Main thread.
+// Turns a checked scene file's blueprint into objects of a world. Main thread.
 class SceneBuilder {
   public:
     // Creates the file's objects in file order (templates as templates), then parents,
@@ -21,10 +21,6 @@ class SceneBuilder {
     // Replaces the world's scene with the file's (persistent objects stay) and logs
     // `scene "NAME" loaded`. The new objects have had onCreate and onEnabled, not onStart.
     static std::vector<SceneObject*> load(World& world, const SceneFile& file);
-
-  private:
-    static std::vector<SceneObject*> buildSome(World& world, const SceneFile& file,
-                                               const std::vector<bool>& keep);
 };
 
 } // namespace fl

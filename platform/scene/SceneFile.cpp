@@ -1,13 +1,13 @@
 #include "platform/scene/SceneFile.h"
 
+#include "platform/core/JsonFile.h"
+#include "platform/core/JsonTree.h"
 #include "platform/scene/ComponentCatalog.h"
-#include "platform/scene/JsonTree.h"
 #include "platform/scene/SceneFileChecker.h"
 
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 namespace fl {
 
@@ -39,7 +39,7 @@ std::optional<SceneFile> SceneFile::read(const std::filesystem::path& path,
         return std::nullopt;
     }
     std::string text;
-    if (!readSceneText(path, text)) {
+    if (!readTextFile(path, text)) {
         error = name + ": cannot be read";
         return std::nullopt;
     }
@@ -48,11 +48,10 @@ std::optional<SceneFile> SceneFile::read(const std::filesystem::path& path,
 
 std::optional<std::string> SceneFile::peekName(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
     if (!in) return std::nullopt;
-    // The name comes first in every scene file: the rest is read when the scene loads.
-    auto name = JsonTree::peekString(text.view(), "scene");
+    // The name comes first in every scene file: the file is read up to it, and the rest when
+    // the scene loads.
+    auto name = JsonTree::peekString(in, "scene");
     if (!name || name->empty()) return std::nullopt;
     return name;
 }
@@ -67,15 +66,15 @@ std::vector<std::filesystem::path> SceneFile::filesIn(const std::filesystem::pat
     return out;
 }
 
-std::vector<int> SceneFile::rootsOf(const std::vector<ObjectDesc>& objects) {
-    std::vector<int> root(objects.size(), -1);
+std::vector<int> SceneFile::rootsOf(const std::vector<Blueprint::Thing>& things) {
+    std::vector<int> root(things.size(), -1);
     std::vector<size_t> chain;
-    for (size_t i = 0; i < objects.size(); ++i) {
+    for (size_t i = 0; i < things.size(); ++i) {
         chain.clear();
         size_t k = i;
-        while (root[k] < 0 && objects[k].parent >= 0) {
+        while (root[k] < 0 && things[k].parent >= 0) {
             chain.push_back(k);
-            k = static_cast<size_t>(objects[k].parent);
+            k = static_cast<size_t>(things[k].parent);
         }
         const int r = root[k] >= 0 ? root[k] : static_cast<int>(k);
         root[k] = r;
@@ -85,9 +84,15 @@ std::vector<int> SceneFile::rootsOf(const std::vector<ObjectDesc>& objects) {
 }
 
 int SceneFile::indexOf(std::string_view id) const {
-    for (size_t i = 0; i < objects_.size(); ++i)
-        if (objects_[i].id == id) return static_cast<int>(i);
+    for (size_t i = 0; i < origins_.size(); ++i)
+        if (origins_[i].id == id) return static_cast<int>(i);
     return -1;
+}
+
+std::string SceneFile::pathOf(size_t object) const {
+    const Origin& o = origins_[object];
+    const std::string at = "objects[" + std::to_string(o.index) + "]";
+    return o.source == 0 ? at : parts_[static_cast<size_t>(o.source - 1)] + ": " + at;
 }
 
 std::vector<std::string> checkScenes(const std::filesystem::path& assetsDir) {

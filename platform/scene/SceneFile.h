@@ -1,8 +1,7 @@
 #pragma once
-#include "platform/core/Schema.h"
+#include "platform/core/Blueprint.h"
 
 #include <filesystem>
-#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,44 +11,17 @@ namespace fl {
 
 class ComponentCatalog;
 
-// A scene file read and checked in full: everything in it is known to build without a surprise.
-// It holds no engine objects (references are file indices), so it can be made on a worker thread.
+// A scene file read and checked in full: its blueprint is known to build without a surprise.
+// It holds no engine objects (references are indices into the blueprint), so it can be made on
+// a worker thread. The blueprint's things are the file's objects in file order (the scene's
+// own, then each part's); each one's id and place in its file are kept beside it for messages.
 class SceneFile {
   public:
-    // What a reference names: object `object` of the file (-1: null) and, for component
-    // references, component `component` of that object (-1: the object itself).
-    struct Target {
-        int object = -1;
-        int component = -1;
-    };
-    struct BindingDesc {
-        Target target;
-        std::string op;
-        OpArg arg;
-    };
-    struct FieldDesc {
-        const FieldInfo* info = nullptr;
-        FieldValue value;                  // plain kinds
-        std::vector<Target> refs;          // reference kinds (one entry for a single reference)
-        std::vector<BindingDesc> bindings; // Bindings
-    };
-    struct ComponentDesc {
-        const ClassInfo* cls = nullptr;
-        bool enabled = true;
-        std::vector<FieldDesc> fields;
-    };
-    struct ObjectDesc {
+    // Where an object of the blueprint comes from.
+    struct Origin {
         std::string id;
-        std::string name;
-        std::string tag = "Untagged";
-        int parent = -1;
-        bool active = true;
-        bool persistent = false;
-        bool isTemplate = false; // in a template's subtree (the root or below)
-        glm::vec3 position{0};
-        glm::vec3 rotation{0}; // Euler degrees
-        glm::vec3 scale{1};
-        std::vector<ComponentDesc> components;
+        int source = 0; // 0: the scene file itself; k: parts()[k - 1]
+        int index = 0;  // in that file's "objects"
     };
 
     // Parses and checks `text`, and the parts it includes (files under `scenesDir`; without a
@@ -70,21 +42,27 @@ class SceneFile {
     static std::vector<std::filesystem::path> filesIn(const std::filesystem::path& assetsDir);
 
     const std::string& sceneName() const { return sceneName_; }
-    // The scene's own objects first, then each part's, in the order the scene includes them.
-    const std::vector<ObjectDesc>& objects() const { return objects_; }
+    // The scene's own objects first, then each part's, in the order the scene includes them;
+    // a parent may come after its children. Rotations are quatFromEuler of the file's degrees.
+    const Blueprint& blueprint() const { return blueprint_; }
+    // The id of a thing of the blueprint, by its index.
+    const std::string& idOf(size_t object) const { return origins_[object].id; }
+    // The object's place as a message names it: "objects[3]", "parts/menu.json: objects[1]".
+    std::string pathOf(size_t object) const;
     // The included part files as the scene names them ("parts/menu_sound.json"), in order.
     const std::vector<std::string>& parts() const { return parts_; }
     int indexOf(std::string_view id) const; // -1 when absent
     // The most parents an object of a scene file may have above it.
     static constexpr int kMaxNesting = 64;
-    // The index of each object's root (itself when it has no parent), in time linear in the
+    // The index of each thing's root (itself when it has no parent), in time linear in the
     // count however long the parent chains are. The parents must be acyclic.
-    static std::vector<int> rootsOf(const std::vector<ObjectDesc>& objects);
+    static std::vector<int> rootsOf(const std::vector<Blueprint::Thing>& things);
 
   private:
     friend class SceneFileChecker;
     std::string sceneName_;
-    std::vector<ObjectDesc> objects_;
+    Blueprint blueprint_;
+    std::vector<Origin> origins_;
     std::vector<std::string> parts_;
 };
 

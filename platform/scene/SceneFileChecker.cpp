@@ -1,17 +1,13 @@
 #include "platform/scene/SceneFileChecker.h"
 
+#include "platform/core/JsonFile.h"
+#include "platform/core/JsonTree.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/ComponentCatalog.h"
-#include "platform/scene/JsonTree.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 #include <deque>
-#include <fstream>
-#include <initializer_list>
-#include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_map>
 
 namespace fl {
@@ -20,58 +16,9 @@ namespace {
 using Json = JsonTree::Value;
 
 using Path = SceneFileChecker::Path;
-using Refused = SceneFileChecker::Refused;
 
 [[noreturn]] void fail(const Path& p, std::string what) {
-    throw Refused{p.str(), std::move(what)};
-}
-
-std::string joined(std::initializer_list<std::string_view> names) {
-    std::string s;
-    for (auto n : names) {
-        if (!s.empty()) s += ", ";
-        s += n;
-    }
-    return s;
-}
-
-// Unknown and repeated keys are refused: either is a typo that would otherwise be ignored.
-void checkKeys(const Json& obj, const Path& p, std::initializer_list<std::string_view> allowed) {
-    for (size_t i = 0; i < obj.size(); ++i) {
-        const std::string_view k = obj.key(i);
-        if (std::find(allowed.begin(), allowed.end(), k) == allowed.end())
-            fail(p / k, "unknown key (allowed: " + joined(allowed) + ")");
-        for (size_t j = 0; j < i; ++j)
-            if (obj.key(j) == k) fail(p / k, "given twice");
-    }
-}
-
-// JSON has no comments: a "note" string documents a file, an object or a component.
-void checkNote(const Json& obj, const Path& p) {
-    const Json note = obj.find("note");
-    if (note.present() && !note.isString()) fail(p / "note", "expected a string (a comment)");
-}
-
-bool asInt(const Json& v, int& out) {
-    int64_t i = 0;
-    if (!v.integer(i) || i < INT_MIN || i > INT_MAX) return false;
-    out = static_cast<int>(i);
-    return true;
-}
-
-bool asFloat(const Json& v, float& out) {
-    if (!v.isNumber()) return false;
-    out = static_cast<float>(v.number());
-    return std::isfinite(out);
-}
-
-// A list of exactly n numbers (or, with `optionalLast`, n - 1 or n).
-template <int N> bool asVec(const Json& v, glm::vec<N, float>& out, bool optionalLast = false) {
-    if (!v.isArray()) return false;
-    if (v.size() != static_cast<size_t>(N) && !(optionalLast && v.size() == N - 1)) return false;
-    for (size_t i = 0; i < v.size(); ++i)
-        if (!asFloat(v[i], out[static_cast<int>(i)])) return false;
-    return true;
+    DataReader::refuse(p, std::move(what));
 }
 
 } // namespace
@@ -80,24 +27,12 @@ std::string jsonQuoted(std::string_view s) {
     return nlohmann::json(std::string(s)).dump();
 }
 
-bool readSceneText(const std::filesystem::path& path, std::string& out) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) return false;
-    out = std::move(text).str();
-    return true;
-}
-
 SceneFile SceneFileChecker::check(const Json& doc) {
     Source& self = addSource({});
     const Path& root = self.root;
     if (!doc.isObject())
         fail(root, "expected an object {\"scene\": NAME, \"objects\": [...]} at the top level");
-    checkKeys(doc, root, {"scene", "objects", "includes", "note"});
-    checkNote(doc, root);
+    read_.keys(doc, root, {"scene", "objects", "includes"});
     const Json scene = doc.find("scene");
     if (!scene.present())
         fail(root / "scene", "missing: every scene file names its scene (\"scene\": NAME)");
@@ -111,7 +46,8 @@ SceneFile SceneFileChecker::check(const Json& doc) {
     for (const Source& src : sources_)
         for (size_t j = 0; j < src.list.size(); ++j) entries_.push_back({&src, j});
     const size_t n = entries_.size();
-    out_.objects_.resize(n);
+    out_.blueprint_.things.resize(n);
+    out_.origins_.resize(n);
     parents_.assign(n, {});
     rootFlags_.assign(n, {false, false});
     ids_.reserve(n);
@@ -123,6 +59,7 @@ SceneFile SceneFileChecker::check(const Json& doc) {
 
 SceneFileChecker::Source& SceneFileChecker::addSource(std::string file) {
     Source& s = sources_.emplace_back();
+    s.number = static_cast<int>(sources_.size()) - 1;
     s.file = std::move(file);
     s.root = Path{nullptr, {}, -1, s.file};
     s.objects = s.root / "objects";
@@ -168,7 +105,7 @@ void SceneFileChecker::readIncludes(const Json& doc, const Path& root) {
         if (scenesDir_.empty())
             fail(pi, "a scene given as text cannot include parts: read it from its file");
         std::string text;
-        if (!readSceneText(scenesDir_ / rel, text))
+        if (!readTextFile(scenesDir_ / rel, text))
             fail(pi, "cannot read " + rel + " (no such file in the scenes folder)");
         Source& part = addSource(rel);
         std::string why;
@@ -199,8 +136,7 @@ void SceneFileChecker::checkPart(const Json& doc, Source& part) {
     if (doc.find("includes").present())
         fail(root / "includes", "a part cannot include other parts: list every part in the "
                                 "scene's \"includes\"");
-    checkKeys(doc, root, {"part", "objects", "note"});
-    checkNote(doc, root);
+    read_.keys(doc, root, {"part", "objects"});
     const Json name = doc.find("part");
     if (!name.present()) fail(root / "part", "missing: every part names itself (\"part\": NAME)");
     if (!name.isString() || name.string().empty())
@@ -211,11 +147,11 @@ void SceneFileChecker::checkPart(const Json& doc, Source& part) {
 
 void SceneFileChecker::firstPass(const Json& o, const Path& p, size_t i) {
     if (!o.isObject()) fail(p, "expected an object {\"id\": ID, ...}");
-    checkKeys(o, p,
-              {"id", "name", "parent", "active", "tag", "position", "rotation", "scale",
-               "persistent", "template", "components", "note"});
-    checkNote(o, p);
-    SceneFile::ObjectDesc& d = out_.objects_[i];
+    read_.keys(o, p,
+               {"id", "name", "parent", "active", "tag", "position", "rotation", "scale",
+                "persistent", "template", "components"});
+    Blueprint::Thing& d = thing(i);
+    SceneFile::Origin& origin = out_.origins_[i];
 
     const Json id = o.find("id");
     if (!id.present()) fail(p / "id", "missing: every object needs an id unique in the file");
@@ -225,14 +161,20 @@ void SceneFileChecker::firstPass(const Json& o, const Path& p, size_t i) {
     if (!fresh)
         fail(p / "id", jsonQuoted(idText) + " is already the id of " +
                            where(static_cast<size_t>(at->second), i));
-    d.id = std::string(idText);
-    d.name = readString(o, p, "name", d.id);
-    d.tag = readString(o, p, "tag", "Untagged");
-    d.active = readBool(o, p, "active", true);
-    rootFlags_[i] = {readBool(o, p, "persistent", false), readBool(o, p, "template", false)};
-    d.position = readVec3(o, p, "position", glm::vec3(0));
-    d.rotation = readVec3(o, p, "rotation", glm::vec3(0));
-    d.scale = readVec3(o, p, "scale", glm::vec3(1));
+    origin.id = std::string(idText);
+    origin.source = entries_[i].src->number;
+    origin.index = static_cast<int>(entries_[i].index);
+    d.name = origin.id;
+    read_.text(o, p, "name", d.name);
+    read_.text(o, p, "tag", d.tag);
+    read_.boolean(o, p, "active", d.active);
+    read_.boolean(o, p, "persistent", rootFlags_[i].first);
+    read_.boolean(o, p, "template", rootFlags_[i].second);
+    read_.vec3(o, p, "position", d.position);
+    glm::vec3 euler{0};
+    read_.vec3(o, p, "rotation", euler);
+    d.rotation = quatFromEuler(euler);
+    read_.vec3(o, p, "scale", d.scale);
     if (const Json par = o.find("parent"); par.present() && !par.isNull()) {
         if (!par.isString()) fail(p / "parent", "expected an object id (string) or null");
         parents_[i] = par.string();
@@ -242,13 +184,12 @@ void SceneFileChecker::firstPass(const Json& o, const Path& p, size_t i) {
     if (!comps.present()) return;
     const Path cp = p / "components";
     if (!comps.isArray()) fail(cp, "expected a list of components");
-    d.components.resize(comps.size());
+    d.parts.resize(comps.size());
     for (size_t j = 0; j < comps.size(); ++j) {
         const Json c = comps[j];
         const Path pj = cp[j];
         if (!c.isObject()) fail(pj, "expected an object {\"type\": NAME, \"fields\": {...}}");
-        checkKeys(c, pj, {"type", "enabled", "fields", "note"});
-        checkNote(c, pj);
+        read_.keys(c, pj, {"type", "enabled", "fields"});
         const Json type = c.find("type");
         if (!type.present()) fail(pj / "type", "missing: the component's class name");
         if (!type.isString()) fail(pj / "type", "expected a class name (string)");
@@ -256,9 +197,10 @@ void SceneFileChecker::firstPass(const Json& o, const Path& p, size_t i) {
         if (!cls)
             fail(pj / "type", "unknown component type " + jsonQuoted(type.string()) +
                                   " (no such class is registered)");
-        d.components[j].cls = cls;
-        d.components[j].enabled = readBool(c, pj, "enabled", true);
-        if (!d.components[j].enabled && !cat_.isBehaviour(*cls))
+        Blueprint::Part& part = d.parts[j];
+        part.cls = cls;
+        read_.boolean(c, pj, "enabled", part.enabled);
+        if (!part.enabled && !cat_.isBehaviour(*cls))
             fail(pj / "enabled", cls->name + " is not a behaviour and cannot be disabled");
         if (const Json f = c.find("fields"); f.present() && !f.isObject())
             fail(pj / "fields", "expected an object of field values {\"name\": value}");
@@ -266,13 +208,13 @@ void SceneFileChecker::firstPass(const Json& o, const Path& p, size_t i) {
 }
 
 void SceneFileChecker::resolveParents() {
-    const size_t n = out_.objects_.size();
+    const size_t n = out_.blueprint_.things.size();
     for (size_t i = 0; i < n; ++i) {
         if (!parents_[i]) continue;
         auto it = ids_.find(*parents_[i]);
         if (it == ids_.end())
             fail(pathOf(i) / "parent", "no object " + jsonQuoted(*parents_[i]) + " " + scope());
-        out_.objects_[i].parent = it->second;
+        thing(i).parent = it->second;
     }
     // Walk each parent chain once; 1 = on the chain being walked, 2 = known to end at a root.
     std::vector<char> state(n, 0);
@@ -284,14 +226,14 @@ void SceneFileChecker::resolveParents() {
         while (k >= 0 && state[static_cast<size_t>(k)] == 0) {
             state[static_cast<size_t>(k)] = 1;
             chain.push_back(k);
-            k = out_.objects_[static_cast<size_t>(k)].parent;
+            k = thing(static_cast<size_t>(k)).parent;
         }
         if (k >= 0 && state[static_cast<size_t>(k)] == 1) {
             std::string loop;
             auto from = std::find(chain.begin(), chain.end(), k);
             for (auto c = from; c != chain.end(); ++c)
-                loop += jsonQuoted(out_.objects_[static_cast<size_t>(*c)].id) + " -> ";
-            loop += jsonQuoted(out_.objects_[static_cast<size_t>(k)].id);
+                loop += jsonQuoted(out_.idOf(static_cast<size_t>(*c))) + " -> ";
+            loop += jsonQuoted(out_.idOf(static_cast<size_t>(k)));
             fail(pathOf(static_cast<size_t>(k)) / "parent",
                  "the parent chain " + loop + " is a cycle");
         }
@@ -304,14 +246,14 @@ void SceneFileChecker::resolveParents() {
             // Transforms and activation walk a chain at every change; no real scene nests
             // more than a few levels.
             if (d > SceneFile::kMaxNesting)
-                fail(pathOf(at) / "parent",
-                     "objects nest deeper than " + std::to_string(SceneFile::kMaxNesting) +
-                         " levels here (" + jsonQuoted(out_.objects_[at].id) + " has " +
-                         std::to_string(d) + " parents above it)");
+                fail(pathOf(at) / "parent", "objects nest deeper than " +
+                                                std::to_string(SceneFile::kMaxNesting) +
+                                                " levels here (" + jsonQuoted(out_.idOf(at)) +
+                                                " has " + std::to_string(d) + " parents above it)");
         }
     }
     for (size_t i = 0; i < n; ++i) {
-        SceneFile::ObjectDesc& d = out_.objects_[i];
+        Blueprint::Thing& d = thing(i);
         auto [persistent, isTemplate] = rootFlags_[i];
         if (d.parent >= 0 && persistent)
             fail(pathOf(i) / "persistent",
@@ -323,9 +265,9 @@ void SceneFileChecker::resolveParents() {
     }
     // Parents may come later in the file, so each object looks up its root; once per object,
     // so that a long parent chain costs no more than as many roots.
-    const std::vector<int> roots = SceneFile::rootsOf(out_.objects_);
+    const std::vector<int> roots = SceneFile::rootsOf(out_.blueprint_.things);
     for (size_t i = 0; i < n; ++i)
-        out_.objects_[i].isTemplate = rootFlags_[static_cast<size_t>(roots[i])].second;
+        thing(i).isTemplate = rootFlags_[static_cast<size_t>(roots[i])].second;
 }
 
 void SceneFileChecker::secondPass(const Json& o, const Path& p, size_t i) {
@@ -336,7 +278,7 @@ void SceneFileChecker::secondPass(const Json& o, const Path& p, size_t i) {
         if (!fields.present()) continue;
         const Path pj = cp[j];
         const Path fp = pj / "fields";
-        SceneFile::ComponentDesc& cd = out_.objects_[i].components[j];
+        Blueprint::Part& cd = thing(i).parts[j];
         cd.fields.reserve(fields.size());
         for (size_t k = 0; k < fields.size(); ++k) {
             const std::string_view name = fields.key(k);
@@ -351,7 +293,7 @@ void SceneFileChecker::secondPass(const Json& o, const Path& p, size_t i) {
                             (names.empty() ? " (it has no scene-set fields)"
                                            : " (its fields: " + names + ")"));
             }
-            SceneFile::FieldDesc fd;
+            Blueprint::Field fd;
             fd.info = info;
             readField(*info, fields[k], f, fd);
             cd.fields.push_back(std::move(fd));
@@ -366,7 +308,7 @@ void SceneFileChecker::wrong(const FieldInfo& f, const Path& p, std::string_view
 }
 
 void SceneFileChecker::readField(const FieldInfo& f, const Json& v, const Path& p,
-                                 SceneFile::FieldDesc& d) {
+                                 Blueprint::Field& d) {
     switch (f.kind) {
     case FieldKind::Bool:
         if (!v.isBool()) wrong(f, p);
@@ -374,13 +316,14 @@ void SceneFileChecker::readField(const FieldInfo& f, const Json& v, const Path& 
         return;
     case FieldKind::Int: {
         int i = 0;
-        if (!asInt(v, i)) wrong(f, p, v.isNumber() ? "a whole number that fits 32 bits" : "");
+        if (!DataReader::toInt(v, i))
+            wrong(f, p, v.isNumber() ? "a whole number that fits 32 bits" : "");
         d.value = i;
         return;
     }
     case FieldKind::Float: {
         float x = 0;
-        if (!asFloat(v, x)) wrong(f, p);
+        if (!DataReader::toFloat(v, x)) wrong(f, p);
         d.value = x;
         return;
     }
@@ -390,19 +333,19 @@ void SceneFileChecker::readField(const FieldInfo& f, const Json& v, const Path& 
         return;
     case FieldKind::Vec2: {
         glm::vec2 x{0};
-        if (!asVec<2>(v, x)) wrong(f, p);
+        if (!DataReader::toVec<2>(v, x)) wrong(f, p);
         d.value = x;
         return;
     }
     case FieldKind::Vec3: {
         glm::vec3 x{0};
-        if (!asVec<3>(v, x)) wrong(f, p);
+        if (!DataReader::toVec<3>(v, x)) wrong(f, p);
         d.value = x;
         return;
     }
     case FieldKind::Color: {
         glm::vec4 x{0, 0, 0, 1};
-        if (!asVec<4>(v, x, true)) wrong(f, p);
+        if (!DataReader::toVec<4>(v, x, true)) wrong(f, p);
         d.value = x;
         return;
     }
@@ -410,7 +353,7 @@ void SceneFileChecker::readField(const FieldInfo& f, const Json& v, const Path& 
         if (!v.isArray()) wrong(f, p);
         std::vector<int> out(v.size());
         for (size_t i = 0; i < v.size(); ++i)
-            if (!asInt(v[i], out[i])) wrong(f, p);
+            if (!DataReader::toInt(v[i], out[i])) wrong(f, p);
         d.value = std::move(out);
         return;
     }
@@ -418,7 +361,7 @@ void SceneFileChecker::readField(const FieldInfo& f, const Json& v, const Path& 
         if (!v.isArray()) wrong(f, p);
         std::vector<float> out(v.size());
         for (size_t i = 0; i < v.size(); ++i)
-            if (!asFloat(v[i], out[i])) wrong(f, p);
+            if (!DataReader::toFloat(v[i], out[i])) wrong(f, p);
         d.value = std::move(out);
         return;
     }
@@ -437,7 +380,7 @@ void SceneFileChecker::readField(const FieldInfo& f, const Json& v, const Path& 
         if (!v.isArray()) wrong(f, p);
         std::vector<glm::vec3> out(v.size());
         for (size_t i = 0; i < v.size(); ++i)
-            if (!asVec<3>(v[i], out[i])) wrong(f, p);
+            if (!DataReader::toVec<3>(v[i], out[i])) wrong(f, p);
         d.value = std::move(out);
         return;
     }
@@ -472,13 +415,13 @@ int SceneFileChecker::objectIndex(std::string_view id, const Path& p) const {
     return it->second;
 }
 
-SceneFile::Target SceneFileChecker::reference(const FieldInfo& f, const Json& v,
+Blueprint::Target SceneFileChecker::reference(const FieldInfo& f, const Json& v,
                                               const Path& p) const {
     if (v.isNull()) return {};
     const std::string_view id = v.string();
-    SceneFile::Target t{objectIndex(id, p), -1};
+    Blueprint::Target t{objectIndex(id, p), -1, nullptr};
     if (f.kind != FieldKind::ComponentRef && f.kind != FieldKind::ComponentRefList) return t;
-    const auto& comps = out_.objects_[static_cast<size_t>(t.object)].components;
+    const auto& comps = thing(static_cast<size_t>(t.object)).parts;
     for (size_t j = 0; j < comps.size(); ++j)
         if (cat_.accepts(f, *comps[j].cls)) {
             t.component = static_cast<int>(j);
@@ -487,11 +430,11 @@ SceneFile::Target SceneFileChecker::reference(const FieldInfo& f, const Json& v,
     fail(p, "object " + jsonQuoted(id) + " has no " + cat_.nameOf(f.refType) + " component");
 }
 
-SceneFile::BindingDesc SceneFileChecker::binding(const Json& b, const Path& p) const {
+Blueprint::BoundOp SceneFileChecker::binding(const Json& b, const Path& p) const {
     if (!b.isObject())
         fail(p, "expected a binding {\"target\": ID, \"class\": NAME, \"op\": NAME, \"arg\": "
                 "optional}");
-    checkKeys(b, p, {"target", "class", "op", "arg"});
+    read_.keys(b, p, {"target", "class", "op", "arg"}, false);
     const Json target = b.find("target");
     if (!target.present()) fail(p / "target", "missing: the id of the object to call");
     if (!target.isString()) fail(p / "target", "expected an object id (string)");
@@ -508,7 +451,7 @@ SceneFile::BindingDesc SceneFileChecker::binding(const Json& b, const Path& p) c
     if (!info)
         fail(p / "class", "unknown component type " + jsonQuoted(cls.string()) +
                               " (no such class is registered)");
-    const auto& comps = out_.objects_[static_cast<size_t>(obj)].components;
+    const auto& comps = thing(static_cast<size_t>(obj)).parts;
     int comp = -1;
     for (size_t j = 0; j < comps.size() && comp < 0; ++j)
         if (comps[j].cls->isA(*info)) comp = static_cast<int>(j);
@@ -518,8 +461,8 @@ SceneFile::BindingDesc SceneFileChecker::binding(const Json& b, const Path& p) c
     const OpInfo* opInfo = info->op(opName);
     if (!opInfo) fail(p / "op", info->name + " has no operation " + jsonQuoted(opName));
 
-    SceneFile::BindingDesc out;
-    out.target = {obj, comp};
+    Blueprint::BoundOp out;
+    out.target = {obj, comp, nullptr};
     out.op = std::string(opName);
     const Json arg = b.find("arg");
     const bool hasArg = arg.present() && !arg.isNull();
@@ -533,13 +476,13 @@ SceneFile::BindingDesc SceneFileChecker::binding(const Json& b, const Path& p) c
     case OpKind::Int: {
         int i = 0;
         if (!hasArg) fail(ap, "missing: " + who + " takes an integer");
-        if (!asInt(arg, i)) fail(ap, who + " takes an integer");
+        if (!DataReader::toInt(arg, i)) fail(ap, who + " takes an integer");
         out.arg = i;
         break;
     }
     case OpKind::Float: {
         float x = 0;
-        if (hasArg && !asFloat(arg, x)) fail(ap, who + " takes a number");
+        if (hasArg && !DataReader::toFloat(arg, x)) fail(ap, who + " takes a number");
         if (hasArg) out.arg = x; // without one the control passes its own value
         break;
     }
@@ -550,30 +493,6 @@ SceneFile::BindingDesc SceneFileChecker::binding(const Json& b, const Path& p) c
         break;
     }
     return out;
-}
-
-bool SceneFileChecker::readBool(const Json& o, const Path& p, std::string_view key,
-                                bool def) const {
-    const Json v = o.find(key);
-    if (!v.present()) return def;
-    if (!v.isBool()) fail(p / key, "expected true or false");
-    return v.boolean();
-}
-
-glm::vec3 SceneFileChecker::readVec3(const Json& o, const Path& p, std::string_view key,
-                                     glm::vec3 def) const {
-    const Json v = o.find(key);
-    if (!v.present()) return def;
-    glm::vec3 out{0};
-    if (!asVec<3>(v, out)) fail(p / key, "expected a list of 3 numbers");
-    return out;
-}
-std::string SceneFileChecker::readString(const Json& o, const Path& p, std::string_view key,
-                                         const std::string& def) const {
-    const Json v = o.find(key);
-    if (!v.present()) return def;
-    if (!v.isString()) fail(p / key, "expected a string");
-    return std::string(v.string());
 }
 
 } // namespace fl

@@ -1,10 +1,10 @@
 #pragma once
-#include "platform/scene/JsonTree.h"
+#include "platform/core/DataReader.h"
+#include "platform/core/JsonTree.h"
 #include "platform/scene/SceneFile.h"
 
 #include <deque>
 #include <filesystem>
-#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,35 +22,11 @@ class ComponentCatalog;
 class SceneFileChecker {
   public:
     using Json = JsonTree::Value;
-    // A JSON path built on the stack as the checker descends; it is turned into text only when a
-    // file is refused, so a good file costs no strings for it. The root of a part's paths carries
-    // the part's file name, so a message says which file it is about: "parts/x.json:
-    // objects[2].id".
-    struct Path {
-        const Path* up = nullptr;
-        std::string_view key;
-        int index = -1;
-        std::string_view file; // roots only: the part file, empty for the scene file itself
-
-        std::string str() const {
-            std::string s = up ? up->str() : std::string(file);
-            if (index >= 0) {
-                s += "[" + std::to_string(index) + "]";
-            } else if (!key.empty()) {
-                if (!s.empty()) s += (!up->up && !up->file.empty()) ? ": " : ".";
-                s += key;
-            }
-            return s;
-        }
-        Path operator/(std::string_view k) const { return Path{this, k, -1, {}}; }
-        Path operator[](size_t i) const { return Path{this, {}, static_cast<int>(i), {}}; }
-    };
-
+    // Paths carry a part's file name at their root, so a message says which file it is about:
+    // "parts/x.json: objects[2].id".
+    using Path = DataPath;
     // What check() throws for a bad file: the JSON path of the fault and what is wrong there.
-    struct Refused {
-        std::string path;
-        std::string what;
-    };
+    using Refused = DataReader::Refused;
 
     SceneFileChecker(const ComponentCatalog& catalog, std::string fileName,
                      std::filesystem::path scenesDir)
@@ -62,6 +38,7 @@ class SceneFileChecker {
     // A file whose objects join the scene: the scene file itself, then its parts.
     struct Source {
         std::string file; // the part's path under the scenes folder; empty for the scene file
+        int number = 0;   // 0 for the scene file, k for its k-th part
         Path root;
         Path objects;
         Json list;
@@ -94,20 +71,19 @@ class SceneFileChecker {
 
     [[noreturn]] static void wrong(const FieldInfo& f, const Path& p, std::string_view note = {});
 
-    void readField(const FieldInfo& f, const Json& v, const Path& p, SceneFile::FieldDesc& d);
+    void readField(const FieldInfo& f, const Json& v, const Path& p, Blueprint::Field& d);
 
     int objectIndex(std::string_view id, const Path& p) const;
 
-    SceneFile::Target reference(const FieldInfo& f, const Json& v, const Path& p) const;
+    Blueprint::Target reference(const FieldInfo& f, const Json& v, const Path& p) const;
 
-    SceneFile::BindingDesc binding(const Json& b, const Path& p) const;
+    Blueprint::BoundOp binding(const Json& b, const Path& p) const;
 
-    std::string readString(const Json& o, const Path& p, std::string_view key,
-                           const std::string& def) const;
-    bool readBool(const Json& o, const Path& p, std::string_view key, bool def) const;
-    glm::vec3 readVec3(const Json& o, const Path& p, std::string_view key, glm::vec3 def) const;
+    Blueprint::Thing& thing(size_t i) { return out_.blueprint_.things[i]; }
+    const Blueprint::Thing& thing(size_t i) const { return out_.blueprint_.things[i]; }
 
     const ComponentCatalog& cat_;
+    DataReader read_; // strict: the first fault refuses the file
     std::string fileName_;
     std::filesystem::path scenesDir_;
     std::deque<Source> sources_; // never moves: paths point into it
@@ -121,7 +97,5 @@ class SceneFileChecker {
 
 // A string as JSON writes it (quoted and escaped), for messages.
 std::string jsonQuoted(std::string_view s);
-// The whole of a text file (false when it cannot be read).
-bool readSceneText(const std::filesystem::path& path, std::string& out);
 
 } // namespace fl

@@ -79,6 +79,16 @@ TEST(CheckAssets, EachBrokenAssetIsNamedWithItsPath) {
         {"a turn of 2^31 degrees",
          [](const fs::path& a) { replace(a / "levels/levels.json", "R90/25", "R2147483648/25"); },
          {"levels.json: levels[0] (Old Town): route piece \"R2147483648/25\""}},
+        {"a level's key with a typo",
+         [](const fs::path& a) {
+             replace(a / "levels/levels.json", "\"roadWidth\": 9", "\"roadwidth\": 9");
+         },
+         {"levels.json: levels[0] (Old Town): roadwidth: unknown key (allowed: name, theme, "}},
+        {"an ad networks' comment that is no note",
+         [](const fs::path& a) {
+             replace(a / "config/adnetworks.json", "\"note\":", "\"_about\":");
+         },
+         {"config/adnetworks.json: unknown network \"_about\"", "a comment is written"}},
         {"ad networks nested 30000 deep",
          [](const fs::path& a) { write(a / "config/adnetworks.json", deep(30000)); },
          {"config/adnetworks.json: nested deeper than"}},

@@ -13,6 +13,10 @@ namespace {
 std::string level(const std::string& fields) {
     return R"({"levels": [{"name": "A", "start": [0, 0, 0], )" + fields + "}]}";
 }
+// A level that gives its own start.
+std::string bare(const std::string& fields) {
+    return R"({"levels": [{"name": "A", )" + fields + "}]}";
+}
 std::string route(const std::string& r) {
     return level(R"("route": ")" + r + "\"");
 }
@@ -56,9 +60,9 @@ TEST(LevelFile, BadValuesAreRefusedNamingFileAndPath) {
         {"radius under a metre", route("R90/0.01"), "the radius 0.01 is outside"},
         {"rise of 1e6", route("S100^1e6"), "the rise 1e+06 is outside"},
         {"road of 100 km", route(repeat("S5000 ", 20)), "the route is longer than 50000"},
-        {"start far away", level(R"("start": [0, 1e12, 0], "route": "S1")"),
+        {"start far away", bare(R"("start": [0, 1e12, 0], "route": "S1")"),
          "levels[0] (A): start[1]: 1000000000000.0 is outside"},
-        {"start of two", level(R"("start": [0, 0], "route": "S1")"), "start: 2 elements"},
+        {"start of two", bare(R"("start": [0, 0], "route": "S1")"), "start: 2 elements"},
         {"road width 0", level(R"("roadWidth": 0, "route": "S1")"), "roadWidth: 0 is outside"},
         {"hills below 0", level(R"("hills": -1, "route": "S1")"), "hills: -1 is outside"},
         {"bridge backwards", level(R"("route": "S100", "bridges": [[50, 10, 8]])"),
@@ -75,6 +79,16 @@ TEST(LevelFile, BadValuesAreRefusedNamingFileAndPath) {
          "drops[0][3]: -1 is outside"},
         {"drop below a number", level(R"("route": "S100", "drops": [[0, 50, "left", 4, 1]])"),
          "drops[0][4]: a string"},
+        // keys: a typo is no silent default, and "note" is the only comment
+        {"unknown key", level(R"("route": "S1", "roadwidth": 12)"),
+         "levels[0] (A): roadwidth: unknown key (allowed: name, theme, start, heading, "
+         "roadWidth, hills, route, bridges, drops, note)"},
+        {"key given twice", level(R"("route": "S1", "hills": 1, "hills": 2)"),
+         "levels[0] (A): hills: given twice"},
+        {"a comment as an underscore key", R"({"_about": "x", "levels": []})",
+         "levels.json: _about: unknown key (allowed: levels, note); a comment is written"},
+        {"a note that is no string", level(R"("route": "S1", "note": 3)"),
+         "levels[0] (A): note: expected a string (a comment)"},
         // counts
         {"1001 pieces", route(repeat("S1 ", 1001)), "more than 1000 pieces"},
         {"201 bridges",
@@ -103,7 +117,8 @@ TEST(LevelFile, ValuesAtTheirLimitsAreRead) {
     std::ofstream(tmp / "levels.json")
         << R"({"levels": [{"name": "Edge", "start": [-100000, 0, 100000], "heading": -360,
              "roadWidth": 2, "hills": 100, "route": "L360/1 R0.5/5000^-500 S5000^500",
-             "bridges": [[0, 0]], "drops": [[10, 20, "right", 500, "rock"]], "extra": 1}]})";
+             "bridges": [[0, 0]], "drops": [[10, 20, "right", 500, "rock"]],
+             "note": "every value at one of its limits"}], "note": "a level file"})";
     const auto levels = loadLevelFile(tmp / "levels.json");
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(levels[0].theme, "fields");

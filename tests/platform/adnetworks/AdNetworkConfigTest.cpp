@@ -25,13 +25,18 @@ class AdNetworkConfigTest : public ::testing::Test {
 };
 
 TEST_F(AdNetworkConfigTest, AUnitTakesDefaultsThenStarThenItsFormatThenItsOwnSettings) {
+    // "note" strings are comments at every level and change nothing.
     const AdNetworkConfig c = AdNetworkConfig::fromText(R"({
+      "note": "the file",
       "main": {
+        "note": "the network",
         "units": {
-          "*": {"latency": 2, "closeAfter": 7, "fill": 0.5},
+          "note": "the units",
+          "*": {"latency": 2, "closeAfter": 7, "fill": 0.5, "note": "every unit"},
           "special": {"latency": 3, "showError": "Expired.", "rewardAfter": 1}
         },
-        "formats": {"rewarded": {"latency": 4, "closeAfter": 9, "reward": {"type": "Gems", "amount": 3}}}
+        "formats": {"note": "the formats", "rewarded": {"latency": 4, "closeAfter": 9,
+                    "reward": {"type": "Gems", "amount": 3, "note": "the prize"}}}
       }
     })");
     struct Case {
@@ -148,6 +153,21 @@ TEST_F(AdNetworkConfigTest, ABadFileIsReportedOnceByFileAndPathAndNotUsed) {
         {R"({"main": {"units": [1]}})", "main.units: expected an object"},
         {R"({"main": {"units": {"u": {"silentFailure": 1}}}})", "main.units.u.silentFailure"},
         {R"({"main": {"units": {"u": {"fil": 0}}}})", "unknown setting \"fil\""},
+        // a typo inside a setting's object is no silent default either
+        {R"({"main": {"units": {"u": {"paid": {"currncy": "EUR"}}}}})",
+         "main.units.u.paid.currncy: unknown key (allowed: currency, micros, precision, note)"},
+        {R"({"main": {"units": {"u": {"reward": {"amount": 2, "typ": "Gems"}}}}})",
+         "main.units.u.reward.typ: unknown key"},
+        {R"({"main": {"units": {"u": {"reward": {"type": 5}}}}})",
+         "main.units.u.reward.type: expected a text"},
+        {R"({"main": {"units": {"u": {"showErrorCode": "x"}}}})",
+         "main.units.u.showErrorCode: expected a whole number"},
+        // comments are "note" strings, and nothing else is passed over
+        {R"({"_about": "an old comment"})",
+         "unknown network \"_about\" (known: main, second); a comment is written \"note\""},
+        {R"({"main": {"units": {"_comment": "x"}}})",
+         "main.units._comment: expected an object of unit settings"},
+        {R"({"main": {"note": 5}})", "main.note: expected a string (a comment)"},
     };
     const fs::path shipped = dir / "assets" / "config" / "adnetworks.json";
     const fs::path data = dir / "data" / "adnetworks.json";

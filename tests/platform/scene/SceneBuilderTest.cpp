@@ -29,7 +29,7 @@ class SceneBuilderTest : public ::testing::Test {
         if (!file) return {};
         ids_.clear();
         auto objs = SceneBuilder::load(world_, *file);
-        for (size_t i = 0; i < objs.size(); ++i) ids_[file->objects()[i].id] = objs[i];
+        for (size_t i = 0; i < objs.size(); ++i) ids_[file->idOf(i)] = objs[i];
         return objs;
     }
     SceneObject& obj(const std::string& id) { return *ids_.at(id); }

@@ -267,12 +267,16 @@ TEST_F(SceneFileTest, AcceptsEveryFieldKindAndResolvesReferencesToFileIndices) {
         {"id": "x", "parent": "p", "components": [{"type": "Probe", "enabled": false}, {"type": "Panel"}]}]})",
                                  "good.json", *catalog_, error);
     ASSERT_TRUE(file) << error;
-    ASSERT_EQ(file->objects().size(), 2u);
-    const auto& p = file->objects()[0];
-    EXPECT_EQ(file->objects()[1].parent, 0);
-    EXPECT_FALSE(file->objects()[1].components[0].enabled);
-    auto field = [&](const std::string& name) -> const SceneFile::FieldDesc& {
-        for (const auto& f : p.components[0].fields)
+    const auto& things = file->blueprint().things;
+    ASSERT_EQ(things.size(), 2u);
+    EXPECT_EQ(file->idOf(1), "x");
+    EXPECT_EQ(file->indexOf("x"), 1);
+    EXPECT_EQ(file->indexOf("nobody"), -1);
+    const auto& p = things[0];
+    EXPECT_EQ(things[1].parent, 0);
+    EXPECT_FALSE(things[1].parts[0].enabled);
+    auto field = [&](const std::string& name) -> const Blueprint::Field& {
+        for (const auto& f : p.parts[0].fields)
             if (f.info->name == name) return f;
         throw std::runtime_error("no field " + name);
     };
@@ -304,13 +308,13 @@ TEST_F(SceneFileTest, ObjectsNestedToTheLimitFindTheirRootWhereverItStands) {
     std::string error;
     auto file = SceneFile::parse(scene(objects), "t.json", *catalog_, error);
     ASSERT_TRUE(file) << error;
-    const auto& o = file->objects();
+    const auto& o = file->blueprint().things;
     const int top = SceneFile::kMaxNesting; // c0 is listed last of the chain
     ASSERT_EQ(o.size(), static_cast<size_t>(top + 3));
     const std::vector<int> roots = SceneFile::rootsOf(o);
     for (int i = 0; i <= top; ++i) {
-        EXPECT_EQ(roots[static_cast<size_t>(i)], top) << o[static_cast<size_t>(i)].id;
-        EXPECT_TRUE(o[static_cast<size_t>(i)].isTemplate) << o[static_cast<size_t>(i)].id;
+        EXPECT_EQ(roots[static_cast<size_t>(i)], top) << file->idOf(static_cast<size_t>(i));
+        EXPECT_TRUE(o[static_cast<size_t>(i)].isTemplate) << file->idOf(static_cast<size_t>(i));
     }
     EXPECT_EQ(roots[static_cast<size_t>(top + 1)], top + 2);
     EXPECT_EQ(roots[static_cast<size_t>(top + 2)], top + 2);

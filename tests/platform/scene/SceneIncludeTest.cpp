@@ -68,10 +68,16 @@ TEST_F(SceneIncludeTest, PartsJoinTheSceneAndReferencesCrossFilesBothWays) {
     auto file = SceneFile::read(assets_.dir() / "scenes" / "menu.json", *catalog_, why);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->parts(), (std::vector<std::string>{"parts/panel.json", "parts/sound.json"}));
-    std::vector<std::string> ids;
-    for (const auto& o : file->objects()) ids.push_back(o.id);
+    std::vector<std::string> ids, paths;
+    for (size_t i = 0; i < file->blueprint().things.size(); ++i) {
+        ids.push_back(file->idOf(i));
+        paths.push_back(file->pathOf(i));
+    }
     EXPECT_EQ(ids, (std::vector<std::string>{"canvas", "host", "panel", "knob", "sound"}))
         << "the scene's own objects first, then each part's in the order included";
+    EXPECT_EQ(paths, (std::vector<std::string>{
+                         "objects[0]", "objects[1]", "parts/panel.json: objects[0]",
+                         "parts/panel.json: objects[1]", "parts/sound.json: objects[0]"}));
 
     std::vector<SceneObject*> objs = SceneBuilder::load(world_, *file);
     SceneObject& canvas = *objs[0];
@@ -204,7 +210,7 @@ TEST_F(SceneIncludeTest, AFileWithoutIncludesKeepsItsMessagesAndTextNeedsAFolder
     auto file = SceneFile::parse(menu(R"(["parts/good.json"])"), "menu.json", *catalog_, error,
                                  assets_.dir() / "scenes");
     ASSERT_TRUE(file) << error;
-    EXPECT_EQ(file->objects().size(), 2u);
+    EXPECT_EQ(file->blueprint().things.size(), 2u);
 }
 
 TEST_F(SceneIncludeTest, CheckScenesLooksAtPartsOnlyThroughTheScenesThatIncludeThem) {

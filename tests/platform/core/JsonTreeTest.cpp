@@ -1,6 +1,7 @@
-#include "platform/scene/JsonTree.h"
+#include "platform/core/JsonTree.h"
 
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace fl {
 namespace {
@@ -78,13 +79,65 @@ TEST(JsonTreeTest, PeeksAtOneTopLevelStringOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto got = JsonTree::peekString(c.text, "scene");
-        if (c.found) {
-            ASSERT_TRUE(got);
-            EXPECT_EQ(*got, c.found);
-        } else {
-            EXPECT_FALSE(got) << *got;
+        std::istringstream stream(c.text);
+        for (const auto& got :
+             {JsonTree::peekString(c.text, "scene"), JsonTree::peekString(stream, "scene")}) {
+            if (c.found) {
+                ASSERT_TRUE(got);
+                EXPECT_EQ(*got, c.found);
+            } else {
+                EXPECT_FALSE(got) << *got;
+            }
         }
+    }
+}
+
+// From a stream the peek reads no further than the name: a scene file's name is learnt without
+// reading the objects after it.
+TEST(JsonTreeTest, APeekFromAStreamStopsReadingAtTheName) {
+    const std::string rest = ", \"objects\": [" + std::string(100000, ' ') + "]}";
+    std::istringstream in(R"({"note": "the garage", "scene": "Garage")" + rest);
+    EXPECT_EQ(JsonTree::peekString(in, "scene"), "Garage");
+    EXPECT_LT(static_cast<size_t>(in.tellg()), 100u);
+}
+
+// Readers that walk a file recursively ask for a bound on its nesting: deeper is an error, and
+// the bound itself is still read.
+TEST(JsonTreeTest, ADepthBoundRefusesDeeperNestingOnly) {
+    const auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+    std::string error;
+    EXPECT_TRUE(JsonTree::parse(nested(32), error, 32)) << error;
+    EXPECT_FALSE(JsonTree::parse(nested(33), error, 32));
+    EXPECT_EQ(error, "nested deeper than 32 levels");
+    EXPECT_FALSE(JsonTree::parse(R"({"a": {"b": [[{"c": 1}]]}})", error, 5));
+    EXPECT_TRUE(JsonTree::parse(R"({"a": {"b": [[{"c": 1}]]}})", error, 6)) << error;
+    EXPECT_TRUE(JsonTree::parse(nested(50000), error)) << "no bound unless asked";
+}
+
+// A value as a message quotes it: JSON, cut short, whatever its nesting.
+TEST(JsonTreeTest, ABriefOfAValueIsItsJsonCutShort) {
+    const struct {
+        const char* text;
+        std::string brief;
+    } cases[] = {
+        {"1000000000000.0", "1000000000000.0"},
+        {"1e12", "1000000000000.0"},
+        {"-3", "-3"},
+        {"18446744073709551615", "18446744073709551615"},
+        {R"("north")", R"("north")"},
+        {R"({"a": [1, true, null], "b": {}})", R"({"a": [1, true, null], "b": {}})"},
+        {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"
+         "]]]",
+         std::string(40, '[') + "..."},
+        {R"("a very long string that goes on and on and on")",
+         R"("a very long string that goes on and on ...)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        auto t = JsonTree::parse(c.text, error);
+        ASSERT_TRUE(t) << error;
+        EXPECT_EQ(t->root().brief(), c.brief);
     }
 }
 

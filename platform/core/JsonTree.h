@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,11 +17,15 @@ class JsonTree {
     class Value;
 
     // nullopt, with `error` set to the parser's message ("parse error at line 1, column 5: ..."),
-    // when `text` is not one JSON document.
-    static std::optional<JsonTree> parse(std::string_view text, std::string& error);
+    // when `text` is not one JSON document. With `maxDepth`, a value inside that many containers
+    // is refused too ("nested deeper than 32 levels"), for readers that walk a file recursively.
+    static std::optional<JsonTree> parse(std::string_view text, std::string& error,
+                                         int maxDepth = 0);
     // The string at `key` of the top-level object, read only as far as that key; nullopt when
     // the text has none before its end or before a fault, or holds something else there.
     static std::optional<std::string> peekString(std::string_view text, std::string_view key);
+    // The same from a stream, which is read no further than the end of that string.
+    static std::optional<std::string> peekString(std::istream& in, std::string_view key);
     Value root() const;
 
   private:
@@ -67,6 +72,8 @@ class JsonTree::Value {
     // The value of an integral number when it fits; false otherwise.
     bool integer(int64_t& out) const;
     std::string_view string() const;
+    // The value as JSON, cut to about `most` characters ("..."), for messages.
+    std::string brief(size_t most = 40) const;
 
     // Members of an array or an object, in file order.
     size_t size() const;

@@ -1,4 +1,4 @@
-#include "platform/scene/JsonTree.h"
+#include "platform/core/JsonTree.h"
 
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -9,7 +9,7 @@ namespace fl {
 // `pending_` and move to the tree, contiguous, when it closes.
 class JsonTreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   public:
-    explicit JsonTreeBuilder(JsonTree& t) : t_(t) {}
+    JsonTreeBuilder(JsonTree& t, int maxDepth) : t_(t), maxDepth_(maxDepth) {}
 
     bool null() override { return add({}); }
     bool boolean(bool v) override {
@@ -66,9 +66,14 @@ class JsonTreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     }
 
     const std::string& error() const { return error_; }
+    bool tooDeep() const { return tooDeep_; }
 
   private:
     bool add(const JsonTree::Node& n) {
+        if (maxDepth_ > 0 && open_.size() >= static_cast<size_t>(maxDepth_)) {
+            tooDeep_ = true;
+            return false;
+        }
         const auto index = static_cast<uint32_t>(t_.nodes_.size());
         if (t_.nodes_.size() >= std::numeric_limits<uint32_t>::max() - 1) return false;
         t_.nodes_.push_back(n);
@@ -105,9 +110,11 @@ class JsonTreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     uint32_t keyOffset_ = 0;
     uint32_t keyLength_ = 0;
     std::string error_;
+    int maxDepth_ = 0;
+    bool tooDeep_ = false;
 };
 
-std::optional<JsonTree> JsonTree::parse(std::string_view text, std::string& error) {
+std::optional<JsonTree> JsonTree::parse(std::string_view text, std::string& error, int maxDepth) {
     if (text.size() >= std::numeric_limits<uint32_t>::max()) {
         error = "too large (4 GB or more)";
         return std::nullopt;
@@ -116,7 +123,7 @@ std::optional<JsonTree> JsonTree::parse(std::string_view text, std::string& erro
     tree.nodes_.reserve(text.size() / 8);
     tree.members_.reserve(text.size() / 8);
     tree.chars_.reserve(text.size() / 2);
-    JsonTreeBuilder builder(tree);
+    JsonTreeBuilder builder(tree, maxDepth);
     bool ok = false;
     try {
         ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
@@ -125,6 +132,10 @@ std::optional<JsonTree> JsonTree::parse(std::string_view text, std::string& erro
         return std::nullopt;
     }
     if (!ok) {
+        if (builder.tooDeep()) {
+            error = "nested deeper than " + std::to_string(maxDepth) + " levels";
+            return std::nullopt;
+        }
         error = builder.error().empty() ? std::string("not a JSON document") : builder.error();
         return std::nullopt;
     }
@@ -180,6 +191,57 @@ std::optional<std::string> JsonTree::peekString(std::string_view text, std::stri
     KeyPeek peek(key);
     try {
         nlohmann::json::sax_parse(text.begin(), text.end(), &peek);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return std::move(peek.found);
+}
+
+std::string JsonTree::Value::brief(size_t most) const {
+    std::string out;
+    const auto cut = [&] {
+        if (out.size() > most) out.resize(most), out += "...";
+        return out;
+    };
+    // Depth first, without recursion: each entry is a container and the next member to write.
+    std::vector<std::pair<Value, size_t>> open;
+    Value v = *this;
+    for (;;) {
+        if (out.size() > most) return cut();
+        if (v.isArray() || v.isObject()) {
+            out += v.isArray() ? '[' : '{';
+            open.emplace_back(v, 0);
+        } else if (v.isString()) {
+            out += nlohmann::json(std::string(v.string())).dump();
+        } else if (v.kind() == Kind::Float) {
+            out += nlohmann::json(v.number()).dump();
+        } else if (v.kind() == Kind::Unsigned) {
+            out += std::to_string(v.node().number.u);
+        } else if (v.kind() == Kind::Int) {
+            out += std::to_string(v.node().number.i);
+        } else {
+            out += v.isBool() ? (v.boolean() ? "true" : "false") : "null";
+        }
+        // The next value to write, closing what is done.
+        for (;;) {
+            if (open.empty()) return cut();
+            auto& [c, next] = open.back();
+            if (next < c.size()) {
+                if (next > 0) out += ", ";
+                if (c.isObject()) out += nlohmann::json(std::string(c.key(next))).dump() + ": ";
+                v = c[next++];
+                break;
+            }
+            out += c.isArray() ? ']' : '}';
+            open.pop_back();
+        }
+    }
+}
+
+std::optional<std::string> JsonTree::peekString(std::istream& in, std::string_view key) {
+    KeyPeek peek(key);
+    try {
+        nlohmann::json::sax_parse(in, &peek);
     } catch (const std::exception&) {
         return std::nullopt;
     }
