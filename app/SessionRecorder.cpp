@@ -33,10 +33,15 @@ void SessionRecorder::add(const std::string& line) {
         full_ = true;
         kept_.clear();
         kept_.shrink_to_fit();
-        Log::error("recording: this run's input has outgrown what a play script holds (" +
-                   std::to_string(PlayScript::kMaxBytes >> 20) +
-                   " MB); it can no longer be recorded");
-        if (fd_ >= 0) stop();
+        const std::string why = "recording: this run's input has outgrown what a play script "
+                                "holds (" +
+                                std::to_string(PlayScript::kMaxBytes >> 20) + " MB)";
+        if (fd_ >= 0) {
+            Log::error(why + "; the recording stops here");
+            stop();
+        } else {
+            Log::info(why + "; it can no longer be recorded");
+        }
         return;
     }
     kept_ += line;
