@@ -383,6 +383,7 @@ PlayScript PlayScript::parse(const std::string& whole) {
 }
 
 std::string PlayScript::time(double at) {
+    if (!(at >= 0 && at < 1e12)) return std::to_string(at); // no run's frame is there
     // Down to the millisecond: a frame of 1/60 s starts at most 0.5 ns after its time and the
     // one before it 16 ms earlier, so the time read back falls into the same frame.
     const long long ms = static_cast<long long>(std::floor(at * 1000 + 1e-7));
