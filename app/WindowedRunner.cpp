@@ -142,12 +142,7 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
         return world.time().unscaledTime + HeadlessRunner::kFrame; // as World::frame adds it
     };
     const auto dataDir = Paths::dataDir(c.dataDir);
-    auto startRecording = [&](const std::filesystem::path& file) {
-        std::string why;
-        if (recorder->start(file, why)) return true;
-        Log::error("recording: " + why);
-        return false;
-    };
+
     auto stopRecording = [&] {
         recorder->stop();
         ScriptDriver::logPlayerVehicle(world, "recording");
@@ -164,8 +159,8 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
         size.kind = PlayerEvent::Kind::WindowSize;
         SDL_GetWindowSize(window.sdl(), &size.width, &size.height);
         player.apply(size);
-        if (!c.record.empty() && !startRecording(c.record)) {
-            std::cerr << "error: --record: cannot write " << Log::excerpt(c.record) << "\n";
+        if (std::string why; !c.record.empty() && !recorder->start(c.record, why)) {
+            std::cerr << "error: --record: " << Log::excerpt(why, 400) << "\n";
             return 2;
         }
     }
@@ -287,8 +282,8 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
                     "recording: a play script's run is not recorded (the script is its record)");
             else if (recorder->recording())
                 stopRecording();
-            else
-                startRecording(SessionRecorder::newFileIn(dataDir));
+            else if (std::string why; !recorder->start(SessionRecorder::newFileIn(dataDir), why))
+                Log::error("recording: " + why);
         }
         if (quit) break;
         const auto frameStart = Clock::now();
