@@ -307,6 +307,14 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
         inspectorStats.drawCalls = renderer.counts().drawCalls;
         inspectorStats.triangles = static_cast<int>(renderer.counts().triangles);
         ui.draw(inspectorStats);
+        if (recorder && recorder->recording()) {
+            // A small mark in the bottom left corner while F9's recording runs, over everything
+            // like the inspector, so the person knows their session is being kept.
+            ImDrawList* over = ImGui::GetForegroundDrawList();
+            const ImVec2 at(14, float(ph) - 16);
+            over->AddCircleFilled(at, 6, IM_COL32(230, 40, 40, 230));
+            over->AddText(ImVec2(at.x + 11, at.y - 8), IM_COL32(255, 255, 255, 230), "REC");
+        }
         imgui.render(w, h);
         while (nextShot < shots.size() && world.time().unscaledTime + 1e-9 >= shots[nextShot].at) {
             if (saveScreenshot(w, h, shots[nextShot].file, error))
