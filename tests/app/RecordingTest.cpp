@@ -67,6 +67,14 @@ class Person {
         const bool adUp = screen && screen->fullScreenAdShowing();
         if (now > 120)
             return quit("the session did not get through: stuck at step " + std::to_string(step_));
+        // The window loses the focus for half a second on the level selection: the app pauses.
+        if (focus_ == 0 && now >= 1) {
+            windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+            focus_ = 1;
+        } else if (focus_ == 1 && now >= 1.5) {
+            windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+            focus_ = 2;
+        }
         switch (step_) {
         case 0: // the level selection: level 3, once the adverts have had time to load
             if (now < 2) break;
@@ -200,6 +208,12 @@ class Person {
         e.key.keysym.sym = SDL_GetKeyFromScancode(code);
         push(e);
     }
+    void windowEvent(SDL_WindowEventID what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        push(e);
+    }
     void quit(const std::string& why) {
         if (done_) return;
         done_ = true;
@@ -211,6 +225,7 @@ class Person {
 
     CanvasViewport view_;
     int step_ = 0;
+    int focus_ = 0;
     double driveFrom_ = 0;
     std::optional<glm::vec2> wheel_;
     glm::vec2 dragAt_{0};
@@ -274,8 +289,9 @@ TEST_F(Recording, AWindowedSessionReplaysHeadlessBitForBit) {
     for (const char* expected :
          {"# firelane recording\n", "# seed: 3\n", "# scene: \"Level Selection\"\n",
           "#     \"UnLockLevel\": 3\n", "# quality: 0, the command line's\n", " window 640 360\n",
-          " ad tap\n", " ad close\n", " key down up\n", " key up up\n", " key down space\n",
-          " touch down 0 ", " touch move 0 ", " touch up 0 ", " end\n"})
+          " app pause\n", " app resume\n", " ad tap\n", " ad close\n", " key down up\n",
+          " key up up\n", " key down space\n", " touch down 0 ", " touch move 0 ", " touch up 0 ",
+          " end\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     const std::regex clockLine(R"(\nat 0\.016 clock \d+\n)");
     EXPECT_TRUE(std::regex_search(text, clockLine)) << text;
