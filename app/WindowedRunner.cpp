@@ -113,6 +113,15 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
     std::string error;
     if (!window.open(wo, error)) return fail(error);
     Log::info("window: " + window.description());
+    // Game controllers: connected ones are announced as events at the first poll, and the
+    // bridge opens the first. Without the subsystem no controller event ever comes.
+    struct Controllers {
+        bool on = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        ~Controllers() {
+            if (on) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        }
+    } controllers;
+    if (!controllers.on) Log::info(std::string("input: no game controllers: ") + SDL_GetError());
     GameOptions o;
     if (!HeadlessRunner::gameOptions(c, o)) return 2;
     o.windowed = true;

@@ -132,13 +132,33 @@ class Person {
             key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
             ++step_;
             break;
-        case 8:
+        case 8: // a game controller plugged in: full throttle and the stick to the left
             if (now < driveFrom_ + 5) break;
             key(SDL_KEYUP, SDL_SCANCODE_SPACE);
+            pad_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                             SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+            stick_ = pad_ >= 0 ? SDL_JoystickOpen(pad_) : nullptr;
+            if (!stick_) return quit(std::string("no virtual game controller: ") + SDL_GetError());
+            axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768); // triggers at rest
+            axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+            axis(SDL_CONTROLLER_AXIS_LEFTX, -20000);
             ++step_;
             break;
-        case 9:
-            if (now >= driveFrom_ + 6) quit("");
+        case 9: // let go, and unplugged
+            if (now < driveFrom_ + 6.5) break;
+            axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+            axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+            ++step_;
+            break;
+        case 10:
+            if (now < driveFrom_ + 7) break;
+            SDL_JoystickClose(stick_);
+            SDL_JoystickDetachVirtual(pad_);
+            stick_ = nullptr;
+            ++step_;
+            break;
+        case 11:
+            if (now >= driveFrom_ + 7.5) quit("");
             break;
         }
     }
@@ -208,6 +228,7 @@ class Person {
         e.key.keysym.sym = SDL_GetKeyFromScancode(code);
         push(e);
     }
+    void axis(SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(stick_, a, v); }
     void windowEvent(SDL_WindowEventID what) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -226,6 +247,8 @@ class Person {
     CanvasViewport view_;
     int step_ = 0;
     int focus_ = 0;
+    int pad_ = -1;
+    SDL_Joystick* stick_ = nullptr;
     double driveFrom_ = 0;
     std::optional<glm::vec2> wheel_;
     glm::vec2 dragAt_{0};
@@ -286,12 +309,27 @@ TEST_F(Recording, AWindowedSessionReplaysHeadlessBitForBit) {
 
     // The recording says what the person did, in the play-script language.
     const std::string text = readFile(record);
-    for (const char* expected :
-         {"# firelane recording\n", "# seed: 3\n", "# scene: \"Level Selection\"\n",
-          "#     \"UnLockLevel\": 3\n", "# quality: 0, the command line's\n", " window 640 360\n",
-          " app pause\n", " app resume\n", " ad tap\n", " ad close\n", " key down up\n",
-          " key up up\n", " key down space\n", " touch down 0 ", " touch move 0 ", " touch up 0 ",
-          " end\n"})
+    for (const char* expected : {"# firelane recording\n",
+                                 "# seed: 3\n",
+                                 "# scene: \"Level Selection\"\n",
+                                 "#     \"UnLockLevel\": 3\n",
+                                 "# quality: 0, the command line's\n",
+                                 " window 640 360\n",
+                                 " app pause\n",
+                                 " app resume\n",
+                                 " ad tap\n",
+                                 " ad close\n",
+                                 " key down up\n",
+                                 " key up up\n",
+                                 " key down space\n",
+                                 " touch down 0 ",
+                                 " touch move 0 ",
+                                 " touch up 0 ",
+                                 " pad throttle 1\n",
+                                 " pad steer -0.",
+                                 " pad throttle 0\n",
+                                 " pad steer 0\n",
+                                 " end\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
     const std::regex clockLine(R"(\nat 0\.016 clock \d+\n)");
     EXPECT_TRUE(std::regex_search(text, clockLine)) << text;
