@@ -60,6 +60,20 @@ bool SessionRecorder::writeAll(const std::string& text) {
     return true;
 }
 
+bool SessionRecorder::canWrite(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    const bool existed = std::filesystem::exists(file, ec);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write " + file.string() + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    ::close(fd);
+    if (!existed) std::filesystem::remove(file, ec); // nothing is left by asking
+    return true;
+}
+
 bool SessionRecorder::start(const std::filesystem::path& file, std::string& error) {
     if (fd_ >= 0) {
         error = "a recording is on already (" + file_.string() + ")";

@@ -28,6 +28,9 @@ class SessionRecorder : public PlayerInput::Listener {
 
     // Writes what the run took so far to `file` (its folder is made) and goes on writing.
     bool start(const std::filesystem::path& file, std::string& error);
+    // Whether `file` can be written, before a run starts (its folder is made; the file is left as
+    // it was).
+    static bool canWrite(const std::filesystem::path& file, std::string& error);
     // Writes `end` at the frame's time and closes the file.
     void stop();
     // Hands the lines of this frame to the file.

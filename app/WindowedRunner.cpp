@@ -94,6 +94,11 @@ int WindowedRunner::run(const CommandLine& c, bool forced) {
 }
 
 int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
+    // A recording that cannot be written stops the run before anything starts.
+    if (std::string why; !c.record.empty() && !SessionRecorder::canWrite(c.record, why)) {
+        std::cerr << "error: --record: " << Log::excerpt(why, 400) << "\n";
+        return 2;
+    }
     auto fail = [&](const std::string& why) {
         if (forced) {
             std::cerr << "error: the game's window cannot open: " << why << "\n";

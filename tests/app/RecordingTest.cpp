@@ -473,5 +473,25 @@ TEST_F(Recording, ARecordingCutShortByAKillReplaysUpToItsLastWholeLine) {
     }
 }
 
+// --record needs the window: without one it is refused as --window is (no headless run that
+// records nothing), and a file it cannot write stops the run before it starts.
+TEST(RecordingNeedsItsWindow, NoWindowOrNoFileIsRefused) {
+    test::TempDir dir("recording-refused");
+    const auto file = dir / "r.txt";
+    const auto none = test::runGame(
+        "--record " + q(file) + " --seconds 1 --data-dir " + q(dir / "a"), "SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(none.status, 1) << none.out;
+    EXPECT_NE(none.out.find("error: the game's window cannot open"), std::string::npos) << none.out;
+    EXPECT_FALSE(std::filesystem::exists(file));
+    if (!hasDisplay()) GTEST_SKIP() << "no display for the unwritable file's case";
+    std::ofstream(dir / "a file") << "x";
+    const auto unwritable = test::runGame("--window --record " + q(dir / "a file" / "r.txt") +
+                                          " --seconds 1 --data-dir " + q(dir / "b"));
+    EXPECT_EQ(unwritable.status, 2) << unwritable.out;
+    EXPECT_NE(unwritable.out.find("error: --record: cannot write "), std::string::npos)
+        << unwritable.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "b")) << "the game started";
+}
+
 } // namespace
 } // namespace fl
