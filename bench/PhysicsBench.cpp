@@ -1,10 +1,13 @@
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/HeightFieldCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 #include <cmath>
 #include <vector>
 
@@ -68,5 +71,76 @@ void FixedStepGroundMeshAnd21Cars(benchmark::State& state) {
     }
 }
 BENCHMARK(FixedStepGroundMeshAnd21Cars)->Arg(100)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// A wheel's suspension ray (1.5 m, down) on a level as the mission builds one: land as a height
+// field, a winding road with its rails and a props mesh that each span the level, 20 traffic
+// boxes, coins (triggers) and pedestrians. Argument 0 asks Bullet's own ray test, 1 the physics
+// layer's (the one the vehicle kit uses), which finds the same hits.
+void WheelRayOnALevel(benchmark::State& state) {
+    fl::World world;
+    auto& physics = world.add(std::make_unique<fl::PhysicsWorld>(world));
+    const int rows = 118, cols = 45; // 8 m apart: 352 x 936 m
+    std::vector<float> heights;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) heights.push_back(0.3f * std::sin(c * 0.7f + r * 0.3f));
+    world.createObject("land").add<fl::HeightFieldCollider>().setHeights(rows, cols, heights, 8);
+    auto roadX = [](float z) { return 176 + 60 * std::sin(z / 90); };
+    for (float lift : {0.4f, 1.0f}) { // the road, then a rail along its edge
+        std::vector<glm::vec3> v;
+        std::vector<int> t;
+        for (float z = 0; z <= 930; z += 3) {
+            const float x = roadX(z) + (lift > 0.5f ? 4.2f : 0);
+            const int b = static_cast<int>(v.size());
+            const float w = lift > 0.5f ? 0.1f : 4;
+            v.insert(v.end(), {{x - w, lift, z}, {x + w, lift, z}});
+            if (b > 0) t.insert(t.end(), {b - 2, b, b - 1, b - 1, b, b + 1});
+        }
+        world.createObject(lift > 0.5f ? "rails" : "road").add<fl::MeshCollider>().setMesh(v, t);
+    }
+    std::vector<glm::vec3> pv;
+    std::vector<int> pt;
+    for (int k = 0; k < 150; ++k) { // boxes beside the road, 12 triangles each
+        const float z = k * 6.2f, x = roadX(z) + (k % 2 ? 12 : -12), h = 3 + (k % 5) * 5;
+        const int b = static_cast<int>(pv.size());
+        for (int c = 0; c < 8; ++c)
+            pv.push_back({x + (c & 1 ? 2 : -2), c & 2 ? h : 0, z + (c & 4 ? 2 : -2)});
+        for (int f : {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5,
+                      2, 3, 6, 3, 7, 6, 0, 2, 4, 2, 6, 4, 1, 5, 3, 3, 5, 7})
+            pt.push_back(b + f);
+    }
+    world.createObject("props").add<fl::MeshCollider>().setMesh(pv, pt);
+    for (int i = 0; i < 20; ++i) {
+        auto& car = world.createObject("car");
+        car.setPosition({roadX(i * 45.0f) + 2, 1.2f, i * 45.0f});
+        car.add<fl::RigidBody>().isKinematic = true;
+        car.add<fl::BoxCollider>().size = {2, 1.5f, 4.5f};
+    }
+    for (int i = 0; i < 25; ++i) {
+        auto& coin = world.createObject("coin");
+        coin.setPosition({roadX(i * 37.0f), 1, i * 37.0f});
+        auto& box = coin.add<fl::BoxCollider>();
+        box.isTrigger = true;
+        box.size = {1.5f, 1.5f, 1.5f};
+        world.createObject("pedestrian").add<fl::CapsuleCollider>();
+    }
+    world.frame(1 / 60.0f);
+    physics.sync();
+    const bool ours = state.range(0) == 1;
+    int i = 0, hits = 0;
+    for (auto _ : state) {
+        const float z = 10 + (i % 1400) * 0.65f, x = roadX(z) + (i % 5) - 2;
+        ++i;
+        const btVector3 from(x, 1.9f, z), to(x, 0.2f, z);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        if (ours)
+            physics.rayTest(from, to, cb);
+        else
+            physics.bulletWorld().rayTest(from, to, cb);
+        hits += cb.hasHit();
+        benchmark::DoNotOptimize(cb.m_closestHitFraction);
+    }
+    state.counters["hit_share"] = static_cast<double>(hits) / std::max(i, 1);
+}
+BENCHMARK(WheelRayOnALevel)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "platform/core/Object.h"
 
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 namespace fl {
 
@@ -31,5 +33,15 @@ class Component : public Object {
     const ClassInfo* classInfo_ = nullptr;
     Behaviour* behaviour_ = nullptr; // this, when it is one (found once, at attach)
 };
+
+// dynamic_cast<T*>(c), cheaper for a final class: nothing derives from it, so only a component of
+// that very type is one, and comparing the type beats walking the class tree (lookups by type
+// run every frame: the vehicle's controller, a control's button, the traffic's paths).
+template <class T> T* componentAs(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
 
 } // namespace fl

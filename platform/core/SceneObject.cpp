@@ -110,7 +110,17 @@ void SceneObject::computeWorld() const {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
-    worldClean_ = true;
+    worldClean_ = rotationClean_ = true;
+}
+
+void SceneObject::computeRotation() const {
+    if (parent_) {
+        if (!parent_->rotationClean_) parent_->computeRotation();
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    } else {
+        worldRotation_ = localRotation_;
+    }
+    rotationClean_ = true;
 }
 
 glm::mat4 SceneObject::localToWorld() const {
@@ -126,7 +136,7 @@ glm::vec3 SceneObject::position() const {
 
 glm::quat SceneObject::rotation() const {
     if (!parent_) return localRotation_;
-    if (!worldClean_) computeWorld();
+    if (!rotationClean_) computeRotation();
     return worldRotation_;
 }
 

@@ -101,7 +101,7 @@ class SceneObject : public Object {
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <class T> T* find() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = componentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> T& get() const {
@@ -128,12 +128,14 @@ class SceneObject : public Object {
                                  std::vector<SceneObject*>& turnedOff);
     // The world pose is kept from the last time it was asked for, until this object or a parent
     // moves. A clean object has clean parents, so a dirty one has dirty children all the way down.
+    // The rotation is kept apart, so that reading it (a collider, a heading) costs no matrices.
     void moved() {
-        if (!worldClean_) return;
-        worldClean_ = false;
+        if (!worldClean_ && !rotationClean_) return;
+        worldClean_ = rotationClean_ = false;
         for (SceneObject* c : children_) c->moved();
     }
     void computeWorld() const;
+    void computeRotation() const;
     void poseChanged() {
         poseStamp_ = ++stamps_;
         moved();
@@ -160,6 +162,7 @@ class SceneObject : public Object {
     glm::vec3 localScale_{1};
     uint64_t poseStamp_ = 0, scaleStamp_ = 0;
     mutable bool worldClean_ = false;
+    mutable bool rotationClean_ = false;
     mutable glm::mat4 worldMatrix_{1};
     mutable glm::quat worldRotation_{1, 0, 0, 0};
     mutable glm::vec3 worldScale_{1};

@@ -59,7 +59,7 @@ class World {
                 if (o->template_ || o->destroying_ || (!includeInactive && !o->activeInHierarchy_))
                     continue;
                 for (auto& c : o->components_)
-                    if (T* t = dynamic_cast<T*>(c.get())) f.list.push_back(static_cast<void*>(t));
+                    if (T* t = componentAs<T>(c.get())) f.list.push_back(static_cast<void*>(t));
             }
             f.version = structureVersion_;
             f.components = componentCount_;

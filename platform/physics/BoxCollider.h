@@ -4,7 +4,7 @@
 namespace fl {
 
 // A box of `size` (full edge lengths) around `center`.
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
   public:
     glm::vec3 size{1};
 

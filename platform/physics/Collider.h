@@ -15,6 +15,7 @@ namespace fl {
 
 class PhysicsWorld;
 class RigidBody;
+class TriangleGrid;
 
 // A collision shape on a scene object. Without a RigidBody on the object or a parent it is
 // static; under a RigidBody the primitive shapes join that body (a compound of every collider
@@ -40,6 +41,9 @@ class Collider : public Component {
     bool inSimulation() const { return built_ && shape_ != nullptr; }
 
     void onAttached() override;
+    // A mesh's triangles by grid column, which short rays search instead of the shape's tree
+    // (nullptr: not a mesh, or none built).
+    virtual const TriangleGrid* triangleGrid() const { return nullptr; }
 
     template <class T> static void describeCommon(Schema<T>& s) {
         s.field("isTrigger", &Collider::isTrigger);
@@ -66,6 +70,7 @@ class Collider : public Component {
 
     // Meshes and height fields are always static.
     virtual bool canJoinBody() const { return true; }
+
     // Takes the collider out of the simulation for good. A subclass whose shape reads its own
     // members calls it first thing in its destructor.
     void leaveSimulation();

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/List.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/TriangleGrid.h"
 
 #include <vector>
 
@@ -24,6 +25,7 @@ class MeshCollider : public Collider {
     void rebuild() { ++version_; }
 
     static void describe(Schema<MeshCollider>& s);
+    const TriangleGrid* triangleGrid() const override { return grid_.empty() ? nullptr : &grid_; }
 
   protected:
     ShapeKey shapeKey() const override;
@@ -36,6 +38,7 @@ class MeshCollider : public Collider {
     std::vector<float> points_;
     std::vector<int> indices_;
     std::unique_ptr<btTriangleIndexVertexArray> arrays_;
+    TriangleGrid grid_; // over points_ and indices_, for short rays
 };
 
 } // namespace fl

@@ -6,6 +6,7 @@
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/TriangleGrid.h"
 
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
@@ -71,7 +72,98 @@ void poseUnder(const SceneObject& o, const SceneObject& top, glm::vec3& pos, glm
     rot = glm::normalize(q);
 }
 
+// A mesh as a ray test sees it: the triangles of the grid's columns under the ray, handed to
+// Bullet's own triangle test (its generic concave path), so that the arithmetic of every hit is
+// Bullet's. Only ever passed to rayTestSingle, never put into the world.
+class GridRayShape : public btConcaveShape {
+  public:
+    GridRayShape(const TriangleGrid& grid, const btConcaveShape& mesh, std::vector<int>& scratch)
+        : grid_(grid), mesh_(mesh), scratch_(scratch) {
+        m_shapeType = CUSTOM_CONCAVE_SHAPE_TYPE;
+    }
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                             const btVector3& aabbMax) const override {
+        const float a[3] = {aabbMin.x(), aabbMin.y(), aabbMin.z()};
+        const float b[3] = {aabbMax.x(), aabbMax.y(), aabbMax.z()};
+        if (!grid_.candidates(a, b, scratch_)) {
+            mesh_.processAllTriangles(callback, aabbMin, aabbMax); // a long ray
+            return;
+        }
+        for (int t : scratch_) {
+            float c[3][3];
+            grid_.corners(t, c);
+            btVector3 corners[3] = {btVector3(c[0][0], c[0][1], c[0][2]),
+                                    btVector3(c[1][0], c[1][1], c[1][2]),
+                                    btVector3(c[2][0], c[2][1], c[2][2])};
+            callback->processTriangle(corners, 0, t);
+        }
+    }
+    void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
+        mesh_.getAabb(t, lo, hi);
+    }
+    void setLocalScaling(const btVector3&) override {}
+    const btVector3& getLocalScaling() const override { return mesh_.getLocalScaling(); }
+    void calculateLocalInertia(btScalar, btVector3& inertia) const override {
+        inertia.setValue(0, 0, 0);
+    }
+    const char* getName() const override { return "GridRayShape"; }
+
+  private:
+    const TriangleGrid& grid_;
+    const btConcaveShape& mesh_;
+    std::vector<int>& scratch_;
+};
+
+// What btCollisionWorld::rayTest does with each object the broadphase finds along the ray, with
+// the same set-up of the ray (so the broadphase finds the same objects in the same order).
+struct GridRayCallback : btBroadphaseRayCallback {
+    btTransform from, to;
+    btCollisionWorld::RayResultCallback& result;
+    std::vector<int>& scratch;
+
+    GridRayCallback(const btVector3& a, const btVector3& b, btCollisionWorld::RayResultCallback& r,
+                    std::vector<int>& s)
+        : result(r), scratch(s) {
+        from.setIdentity();
+        from.setOrigin(a);
+        to.setIdentity();
+        to.setOrigin(b);
+        btVector3 dir = b - a;
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] =
+                dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0;
+        }
+        m_lambda_max = dir.dot(b - a);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == btScalar(0.f)) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(o->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = o->getCollisionShape();
+        const TriangleGrid* grid = nullptr;
+        if (o->getUserIndex() == kIsCollider &&
+            shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+            grid = static_cast<const Collider*>(o->getUserPointer())->triangleGrid();
+        if (!grid) {
+            btCollisionWorld::rayTestSingle(from, to, o, shape, o->getWorldTransform(), result);
+            return true;
+        }
+        GridRayShape viaGrid(*grid, *static_cast<const btConcaveShape*>(shape), scratch);
+        btCollisionWorld::rayTestSingle(from, to, o, &viaGrid, o->getWorldTransform(), result);
+        return true;
+    }
+};
+
 } // namespace
+
+void PhysicsWorld::rayTest(const btVector3& from, const btVector3& to,
+                           btCollisionWorld::RayResultCallback& callback) const {
+    GridRayCallback cb(from, to, callback, rayTriangles_);
+    broadphase_->rayTest(from, to, cb);
+}
 
 // The pose of a collider's shape in its body's centre-of-mass frame.
 btTransform PhysicsWorld::childTransform(const Collider& c, glm::vec3 com) {
@@ -608,7 +700,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
         }
     } cb(bt::vec(origin), bt::vec(to));
     cb.triggers = hitTriggers;
-    dynamics_->rayTest(bt::vec(origin), bt::vec(to), cb);
+    rayTest(bt::vec(origin), bt::vec(to), cb);
     if (!cb.hasHit()) return std::nullopt;
     Collider* c = colliderOf(cb.m_collisionObject, cb.child);
     if (!c) return std::nullopt;

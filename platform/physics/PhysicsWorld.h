@@ -2,6 +2,8 @@
 #include "platform/core/Subsystem.h"
 #include "platform/physics/ContactTracker.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -71,6 +73,13 @@ class PhysicsWorld : public Subsystem {
     std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                       bool hitTriggers = false) const;
 
+    // Bullet's closest-hit ray test (btCollisionWorld::rayTest) with the same objects, filter and
+    // hits, except that the meshes are searched by the grid of their triangles rather than by
+    // their trees: a short ray over a level-wide mesh costs a few triangles. Main thread, and not
+    // from inside a ray's own callback (the grid's answer is kept in one buffer).
+    void rayTest(const btVector3& from, const btVector3& to,
+                 btCollisionWorld::RayResultCallback& callback) const;
+
     glm::vec3 gravity() const;
     void setGravity(glm::vec3 g);
     uint64_t stepCount() const { return steps_; }
@@ -125,6 +134,7 @@ class PhysicsWorld : public Subsystem {
     bool liveStale_ = true;
     uint32_t nextId_ = 1;
     uint64_t steps_ = 0;
+    mutable std::vector<int> rayTriangles_; // the grid's answer, kept for the next ray
 
     ContactTracker contacts_;
 };

@@ -27,7 +27,7 @@ enum class ForceMode {
 //
 // Dynamic bodies move their object after each step; moving the object by code teleports the
 // body (keeping its velocity). Kinematic bodies follow their object and push dynamic ones.
-class RigidBody : public Component {
+class RigidBody final : public Component {
   public:
     RigidBody();
     ~RigidBody() override;

@@ -7,7 +7,7 @@ namespace fl {
 // A road the traffic may use: its centre line (world points on the road surface), driven in both
 // directions, each on the lane `laneOffset` to the right of the line. Only the roads of active
 // objects carry traffic.
-class TrafficPath : public Component {
+class TrafficPath final : public Component {
   public:
     List<glm::vec3> points;
     float laneOffset = 2.2f; // metres

@@ -6,7 +6,7 @@ namespace fl {
 class UiSystem;
 
 // A button: a press that begins and ends over it fires `onClick`, when it is interactable.
-class Button : public Control {
+class Button final : public Control {
   public:
     BindingList onClick;
 

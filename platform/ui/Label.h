@@ -7,7 +7,7 @@ namespace fl {
 
 // A line of text. It lets presses through unless the scene says otherwise. Colours are kept as
 // given; drawing clamps each channel to 0..1, so (255, 255, 255, 255) draws as opaque white.
-class Label : public UiElement {
+class Label final : public UiElement {
   public:
     Label() { blocksInput = false; }
 

@@ -8,7 +8,7 @@ namespace fl {
 // A line through points of the canvas (pixels of the reference frame, moved by the object's
 // position as a rect is), `width` pixels wide: a route on a map. `filled` draws the convex shape
 // the points enclose instead (a marker). Code sets the points; it lets presses through.
-class Polyline : public UiElement {
+class Polyline final : public UiElement {
   public:
     Polyline() { blocksInput = false; }
 

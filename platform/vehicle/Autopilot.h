@@ -10,7 +10,7 @@ class VehicleController;
 // would: each step it works out steering, throttle and brake and hands them to the Gamepad, which
 // the controller reads like any pad. It follows the route's line, slows for bends, other traffic
 // and the end, and stops within `arrivalRadius` of the last point.
-class Autopilot : public Behaviour {
+class Autopilot final : public Behaviour {
   public:
     List<glm::vec3> route;      // world points, start to finish
     float cruiseSpeed = 60;     // km/h on a straight

@@ -17,7 +17,7 @@ namespace fl {
 // touch-button mode, the wheel in steering-wheel mode, neither when the device is tilted. In
 // touch-button mode the brake moves to the touch-button brake place of the hand in use; in the
 // other modes it stands where the scene put it.
-class MobileControls : public Behaviour {
+class MobileControls final : public Behaviour {
   public:
     static constexpr int kAccelerate = 2;
     static constexpr int kHandbrake = 3;

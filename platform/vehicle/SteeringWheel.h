@@ -6,7 +6,7 @@ namespace fl {
 // The on-screen steering wheel: a finger that goes down on the wheel's element (a UI element on
 // the same object) turns it by dragging sideways; let go, it turns back to the middle. While no
 // finger holds it, the drawn wheel shows how the vehicle steers (say, by the keyboard).
-class SteeringWheel : public Behaviour {
+class SteeringWheel final : public Behaviour {
   public:
     float dragRange = 180; // pixels of sideways drag for a full turn
     // Degrees the drawn wheel turns at full lock. Past half a turn its mark comes round the

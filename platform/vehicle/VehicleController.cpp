@@ -22,9 +22,9 @@ namespace {
 // The suspension rays see what a wheel can stand on: not the chassis itself, not trigger
 // volumes (a coin or a checkpoint must not lift a wheel off the road).
 struct KitRaycaster : btVehicleRaycaster {
-    btDynamicsWorld* world;
+    const PhysicsWorld* world;
     const btCollisionObject* self;
-    KitRaycaster(btDynamicsWorld* w, const btCollisionObject* s) : world(w), self(s) {}
+    KitRaycaster(const PhysicsWorld* w, const btCollisionObject* s) : world(w), self(s) {}
 
     void* castRay(const btVector3& from, const btVector3& to,
                   btVehicleRaycasterResult& result) override {
@@ -124,7 +124,7 @@ void VehicleController::attach(bool on) {
 
 void VehicleController::build() {
     btRigidBody& chassis = body_->bulletBody();
-    raycaster_ = std::make_unique<KitRaycaster>(&physics_->bulletWorld(), &chassis);
+    raycaster_ = std::make_unique<KitRaycaster>(physics_, &chassis);
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = suspensionStiffness;
     tuning.m_suspensionCompression = dampingCompression;

@@ -33,7 +33,7 @@ struct DriveInputs {
 // driver is ignored and the handbrake holds; with the engine stopped nothing drives the wheels.
 //
 // The object's origin is where the wheels stand on level ground; +Z is forward.
-class VehicleController : public Behaviour {
+class VehicleController final : public Behaviour {
   public:
     static constexpr int kRearLeft = 0, kFrontLeft = 1, kRearRight = 2, kFrontRight = 3;
 

@@ -41,6 +41,37 @@ TEST(Handles, MissingChildOrComponentIsAnEngineError) {
     EXPECT_THROW(o.get<Probe>(), EngineError);
 }
 
+// Looking a component up by type finds the first of that type or derived from it; a final class
+// is matched by its exact type (the fast path), any other one through its derived classes too.
+struct Shape : Component {};
+struct Circle final : Shape {};
+struct Square final : Shape {};
+struct Tag final : Component {};
+struct Absent final : Component {};
+
+TEST(Handles, FindByTypeTakesTheFirstOfThatKind) {
+    World world;
+    auto& o = world.createObject("o");
+    Tag& tag = o.add<Tag>();
+    Square& square = o.add<Square>();
+    Circle& circle = o.add<Circle>();
+    Square& second = o.add<Square>();
+    EXPECT_EQ(o.find<Shape>(), &square); // a base class: its first derived component
+    EXPECT_EQ(o.find<Circle>(), &circle);
+    EXPECT_EQ(o.find<Square>(), &square);
+    EXPECT_EQ(o.find<const Square>(), &square);
+    EXPECT_EQ(o.find<Tag>(), &tag);
+    EXPECT_EQ(o.find<Component>(), &tag);
+    EXPECT_EQ(o.find<Absent>(), nullptr);
+    EXPECT_EQ(world.createObject("empty").find<Tag>(), nullptr);
+    auto& p = world.createObject("p");
+    Circle& other = p.add<Circle>();
+    EXPECT_EQ(world.findComponents<Square>(), (std::vector<Square*>{&square, &second}));
+    EXPECT_EQ(world.findComponents<Shape>(),
+              (std::vector<Shape*>{&square, &circle, &second, &other}));
+    EXPECT_EQ(world.findComponents<Absent>(), std::vector<Absent*>{});
+}
+
 // A hook that uses an unset scene-set reference: the error line names the field.
 class Wired : public Behaviour {
   public:

@@ -119,19 +119,30 @@ TEST(Transform, AKeptWorldPoseFollowsEveryChangeAboveIt) {
              other.translate({0, 5, 0});
          }},
     };
-    for (const Case& c : cases) {
-        // Read first, so the poses are kept, then change and read again.
-        for (const SceneObject* o : {&top, &mid, &leaf}) (void)o->localToWorld();
-        c.apply();
-        for (const SceneObject* o : {&top, &mid, &leaf, &other}) {
-            SCOPED_TRACE(std::string(c.change) + ", reading " + o->name());
-            const WorldPose want = fromLocals(*o);
-            EXPECT_EQ(o->localToWorld(), want.matrix);
-            EXPECT_EQ(o->position(), want.position);
-            EXPECT_EQ(o->rotation(), want.rotation);
-            EXPECT_EQ(o->lossyScale(), want.scale);
+    // The rotation is kept apart from the matrix: a pass where only it was read before.
+    for (bool rotationOnly : {false, true})
+        for (const Case& c : cases) {
+            // Read first, so the poses are kept, then change and read again (the rotation
+            // first, so that nothing else brings it up to date).
+            for (SceneObject* o : {&top, &mid, &leaf}) {
+                if (rotationOnly) {
+                    o->setLocalPosition(o->localPosition()); // the kept matrix is let go
+                    (void)o->rotation();
+                } else {
+                    (void)o->localToWorld();
+                }
+            }
+            c.apply();
+            for (const SceneObject* o : {&top, &mid, &leaf, &other}) {
+                SCOPED_TRACE(std::string(c.change) + ", reading " + o->name() +
+                             (rotationOnly ? ", its rotation kept" : ", its pose kept"));
+                const WorldPose want = fromLocals(*o);
+                EXPECT_EQ(o->rotation(), want.rotation);
+                EXPECT_EQ(o->localToWorld(), want.matrix);
+                EXPECT_EQ(o->position(), want.position);
+                EXPECT_EQ(o->lossyScale(), want.scale);
+            }
         }
-    }
 }
 
 TEST(Transform, RotateAroundPointAndLookAt) {

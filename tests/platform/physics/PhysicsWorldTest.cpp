@@ -2,6 +2,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/BulletMath.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/HeightFieldCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -10,6 +11,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "tests/support/FrameTime.h"
 
+#include <array>
 #include <bit>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
@@ -924,6 +926,152 @@ TEST(PhysicsQueries, HeightFieldHeightsAreWhereTheyAreSaid) {
         }
     EXPECT_FALSE(sim.physics.raycast({9, 20, 6}, {0, -1, 0}, 40));   // before column 0
     EXPECT_FALSE(sim.physics.raycast({12, 20, 12}, {0, -1, 0}, 40)); // past the last row
+}
+
+// The world's own ray test searches meshes through their triangle grid: it must find what
+// Bullet's finds, to the bit, for short rays and long ones, on and beside the mesh, and where a
+// ray meets two triangles at the very same distance (overlapping road pieces, a shared edge):
+// then the first in the mesh's tree wins, as in Bullet's search.
+TEST(PhysicsQueries, RayTestFindsWhatBulletsFindsToTheBit) {
+    Sim sim;
+    // A sheet of 48 x 48 quads a metre wide, lifted (not turned, so that a ray can run exactly
+    // down its edges), over a height field, with a box standing on it. Its west half is a sloping
+    // plane, its east half bumpy; a second layer of triangles, split along the other diagonal, lies
+    // over the first, as where roads overlap.
+    const int n = 48;
+    std::vector<glm::vec3> v;
+    std::vector<int> t;
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x) {
+            const float px = x - n / 2.0f, pz = z - n / 2.0f;
+            const float bumps =
+                0.3f * std::sin(x * 0.7f) * std::cos(z * 0.45f) + 0.05f * ((x * 7 + z * 3) % 5);
+            v.push_back({px, px < 0 ? 0.13f * px + 0.07f * pz : bumps, pz});
+        }
+    for (int layer = 0; layer < 2; ++layer)
+        for (int z = 0; z < n; ++z)
+            for (int x = 0; x < n; ++x) {
+                const int a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+                if (layer == 0)
+                    t.insert(t.end(), {a, c, b, b, c, d});
+                else
+                    t.insert(t.end(), {a, c, d, a, d, b});
+            }
+    SceneObject& sheet = sim.object("sheet", {3, 1, -2});
+    sheet.add<MeshCollider>().setMesh(v, t);
+    sim.object("land", {-60, 0.5f, -60})
+        .add<HeightFieldCollider>()
+        .setHeights(16, 16, std::vector<float>(256, 0.25f), 4);
+    sim.staticBox("box", {3, 2, -2}, {1, 2, 1});
+    sim.run(0.1f);
+
+    btCollisionWorld& bullet = sim.physics.bulletWorld();
+    auto same = [&](const btVector3& from, const btVector3& to) {
+        btCollisionWorld::ClosestRayResultCallback ours(from, to), theirs(from, to);
+        sim.physics.rayTest(from, to, ours);
+        bullet.rayTest(from, to, theirs);
+        if (ours.hasHit() != theirs.hasHit()) return false;
+        if (!ours.hasHit()) return true;
+        auto bits = [](const btVector3& p) {
+            return std::array{std::bit_cast<uint32_t>(p.x()), std::bit_cast<uint32_t>(p.y()),
+                              std::bit_cast<uint32_t>(p.z())};
+        };
+        return ours.m_collisionObject == theirs.m_collisionObject &&
+               std::bit_cast<uint32_t>(ours.m_closestHitFraction) ==
+                   std::bit_cast<uint32_t>(theirs.m_closestHitFraction) &&
+               bits(ours.m_hitPointWorld) == bits(theirs.m_hitPointWorld) &&
+               bits(ours.m_hitNormalWorld) == bits(theirs.m_hitNormalWorld);
+    };
+    auto onSheetPoint = [](float x, float y, float z) { return glm::vec3(3 + x, 1 + y, -2 + z); };
+    auto onSheet = [&](float x, float y, float z) { return bt::vec(onSheetPoint(x, y, z)); };
+    struct Case {
+        const char* name;
+        std::function<std::pair<btVector3, btVector3>(int)> ray;
+    } cases[] = {
+        {"a wheel's drop, anywhere",
+         [&](int i) {
+             const float x = std::fmod(i * 0.6180339f, 1.0f) * n - n / 2.0f;
+             const float z = std::fmod(i * 0.4142135f, 1.0f) * n - n / 2.0f;
+             return std::pair{onSheet(x, 1.2f, z), onSheet(x, -0.6f, z)};
+         }},
+        {"down the shared edges and corners",
+         [&](int i) {
+             const float x = static_cast<float>(i % n) - n / 2.0f,
+                         z = static_cast<float>((i / 2) % n) - n / 2.0f + (i % 2) * 0.5f;
+             return std::pair{onSheet(x, 1, z), onSheet(x, -1, z)};
+         }},
+        {"down the diagonals",
+         [&](int i) {
+             const float s = std::fmod(i * 0.37f, 1.0f);
+             const float x = (i % n) - n / 2.0f + s, z = ((i * 5) % n) - n / 2.0f + s;
+             return std::pair{onSheet(x, 1, z), onSheet(x, -1, z)};
+         }},
+        {"slanted, a few metres",
+         [&](int i) {
+             const float x = (i % 40) - 20.0f, z = ((i * 7) % 40) - 20.0f;
+             return std::pair{onSheet(x, 2, z), onSheet(x + 2.5f, -1, z - 1.5f)};
+         }},
+        {"across the whole sheet",
+         [&](int i) {
+             return std::pair{onSheet(-30, 0.1f * (i % 9), -20 + i * 0.7f),
+                              onSheet(30, -0.1f * (i % 7), 20 - i * 0.3f)};
+         }},
+        {"beside the sheet, onto the land",
+         [&](int i) {
+             const btVector3 at(-55.5f + (i % 17), 5, -55.5f + (i % 13));
+             return std::pair{at, at - btVector3(0, 10, 0)};
+         }},
+        {"upwards from below",
+         [&](int i) {
+             return std::pair{onSheet(i % 20 - 10.0f, -2, i % 11 - 5.0f),
+                              onSheet(i % 20 - 10.0f, 3, i % 11 - 5.0f)};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int differ = 0, hits = 0;
+        for (int i = 0; i < 600; ++i) {
+            auto [from, to] = c.ray(i);
+            differ += !same(from, to);
+            btCollisionWorld::ClosestRayResultCallback probe(from, to);
+            bullet.rayTest(from, to, probe);
+            hits += probe.hasHit();
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(hits, 0) << "rays that meet nothing prove nothing";
+    }
+    // A body on the move (its broadphase box lags its shape by a step) and a car driven by
+    // code, with rays through and beside them every step.
+    SceneObject& falling = sim.box("falling", onSheetPoint(2, 6, 1), {1, 1, 1}, 5);
+    SceneObject& car = sim.box("car", onSheetPoint(-6, 1.2f, -3), {2, 1.4f, 4}, 1, true);
+    int differ = 0, hits = 0;
+    for (int step = 0; step < 60; ++step) {
+        car.translate({0.3f, 0, 0.1f});
+        sim.runSteps(1);
+        for (const SceneObject* o : {&falling, &car})
+            for (int k = 0; k < 9; ++k) {
+                const btVector3 at =
+                    bt::vec(o->position()) + btVector3((k % 3 - 1) * 0.45f, 2, (k / 3 - 1) * 0.45f);
+                differ += !same(at, at - btVector3(0, 4, 0));
+                btCollisionWorld::ClosestRayResultCallback probe(at, at - btVector3(0, 4, 0));
+                bullet.rayTest(at, at - btVector3(0, 4, 0), probe);
+                hits += probe.hasHit() &&
+                        (probe.m_collisionObject == &falling.get<RigidBody>().bulletBody() ||
+                         probe.m_collisionObject == &car.get<RigidBody>().bulletBody());
+            }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(hits, 0);
+
+    // A mesh replaced in place is searched as it is now.
+    for (glm::vec3& p : v) p.y += 0.5f;
+    sheet.get<MeshCollider>().setMesh(v, t);
+    sim.physics.sync();
+    differ = 0;
+    for (int i = 0; i < 200; ++i)
+        differ += !same(onSheet(i % 40 - 20.0f, 2, (i * 3) % 40 - 20.0f),
+                        onSheet(i % 40 - 20.0f, -1, (i * 3) % 40 - 20.0f));
+    EXPECT_EQ(differ, 0);
 }
 
 struct Snapshot {
