@@ -13,7 +13,7 @@ const char* CommandLine::usage() {
            "                [--log FILE]"
            "                [--remote-config on|off] [--gles] [--quality 0|1|2]\n"
            "                [--screenshot-at SECONDS FILE]... [--stats] [--network on|off]\n"
-           "                [--record FILE]\n"
+           "                [--slow F] [--record FILE]\n"
            "       firelane prefs [--data-dir DIR]\n"
            "       firelane prefs set KEY int|float|string VALUE [--data-dir DIR]\n"
            "       firelane check-scenes [--assets DIR]\n";
@@ -98,6 +98,14 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
             c.screenshots.push_back({s, value(a)});
         } else if (a == "--record" && c.command == Command::Run) {
             c.record = value(a);
+        } else if (a == "--slow" && c.command == Command::Run) {
+            std::string v = value(a);
+            double f = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
+            if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(f) || f < 1 ||
+                f > 100)
+                throw std::runtime_error("--slow takes a factor from 1 to 100, got " + v);
+            c.slow = f;
         } else if (a == "--network" && c.command == Command::Run) {
             std::string v = value(a);
             if (v != "on" && v != "off") throw std::runtime_error("--network takes on or off");
@@ -108,8 +116,9 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     }
     if (c.headless && c.window)
         throw std::runtime_error("--headless and --window exclude each other");
-    if (c.headless && (c.gles || !c.screenshots.empty()))
-        throw std::runtime_error("--gles and --screenshot-at need the window, not --headless");
+    if (c.headless && (c.gles || !c.screenshots.empty() || c.slow != 1))
+        throw std::runtime_error(
+            "--gles, --screenshot-at and --slow need the window, not --headless");
     if (!c.record.empty() && c.headless)
         throw std::runtime_error("--record takes a person's input in the window, not --headless");
     if (!c.record.empty() && !c.script.empty())

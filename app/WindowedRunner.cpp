@@ -216,7 +216,8 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
     };
     double lastClock = clock();
     FrameClock pacer(HeadlessRunner::kFrame, kMaxFrames);
-    pacer.advanceTo(lastClock);
+    // --slow stretches the real time a frame stands for; the frames stay those of headless.
+    pacer.advanceTo(lastClock / c.slow);
     double firstFrame = -1; // seconds from the process's start to the first frame shown
     bool paused = false, quit = false, f12 = false;
     std::vector<float> recent; // the last frames, for the inspector
@@ -233,9 +234,11 @@ int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
         int frames = 1;
         double now = clock();
         if (!scripted) {
-            for (pacer.advanceTo(now); pacer.untilNext() > 0; pacer.advanceTo(now = clock()))
+            for (pacer.advanceTo(now / c.slow); pacer.untilNext() > 0;
+                 pacer.advanceTo((now = clock()) / c.slow))
                 if (!hooks.clock)
-                    SDL_Delay(static_cast<Uint32>(std::max(1.0, pacer.untilNext() * 1000)));
+                    SDL_Delay(
+                        static_cast<Uint32>(std::max(1.0, pacer.untilNext() * c.slow * 1000)));
             frames = pacer.take();
         }
         const double real = now - lastClock;

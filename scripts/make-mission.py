@@ -318,8 +318,8 @@ for hand, setid in (("Right", "rightHandControls"), ("Left", "leftHandControls")
         objs.append(o)
 
 # Traffic: three kinds of car. The level script puts the spawner on the level's start point and
-# later hangs it on the camera. Giving way to the fire engine (yieldRange) stays off in the
-# mission until the autopilot's drives hold with it in bends.
+# later hangs it on the camera. Cars within yieldRange metres ahead of the fire engine along its
+# road give way to it.
 tids = []
 for name, size, col in (("Sedan", (1.8, 1.4, 4.4), (0.2, 0.4, 0.8, 1)), ("Delivery Van", (2.0, 2.2, 5.2), WHITE), ("Bus", (2.5, 3.0, 11.0), (0.9, 0.7, 0.1, 1))):
     tid = "traffic" + name.replace(' ', '')
@@ -329,7 +329,7 @@ for name, size, col in (("Sedan", (1.8, 1.4, 4.4), (0.2, 0.4, 0.8, 1)), ("Delive
         {"type": "BoxCollider", "fields": {"size": list(size), "center": [0, round(0.3 + size[1] / 2, 3), 0]}},
         mesh("model:traffic_car.gltf", (1, 1, 1), col) if name == "Sedan" else mesh("box", (size[0], size[1], size[2]), col, offset=(0, 0.3 + size[1] / 2, 0))])
 obj("trafficSpawner", "Traffic Spawner", components=[
-    {"type": "TrafficSpawner", "fields": {"carTemplates": tids, "maxCars": 20, "radius": 160, "spacing": 18, "yieldRange": 0}}])
+    {"type": "TrafficSpawner", "fields": {"carTemplates": tids, "maxCars": 20, "radius": 160, "spacing": 18, "yieldRange": 40}}])
 
 obj("finishPoint", "Finish Point", components=[
     {"type": "BoxCollider", "fields": {"isTrigger": True, "size": [8, 4, 8], "center": [0, 2, 0]}},

@@ -119,29 +119,14 @@ float MissionKeyDriver::speedLimit(float v) const {
     return std::min(limit, std::sqrt(2 * braking * std::max(0.0f, left - 2)) + 1.5f);
 }
 
-// A car in the way ahead: slow down to stop short of it.
-float MissionKeyDriver::trafficLimit() const {
+// A car in its path ahead along the route: slow down to stop short of it. A car that has
+// pulled aside, or drives the other way in its own lane, is passed.
+float MissionKeyDriver::trafficLimit() {
     const SceneObject& me = object();
-    if (time().time >= nextLookup_) {
-        nextLookup_ = time().time + 0.2;
-        traffic_.clear();
-        for (SceneObject* car : world().findAllWithTag("TrafficCar")) traffic_.emplace_back(car);
-    }
     const BoxCollider* box = me.find<BoxCollider>();
-    const float beside = (box ? box->size.x / 2 : 1.25f) + 1.2f;
-    const glm::vec2 pos = flat(me.position());
-    const glm::vec2 fwd = glm::normalize(flat(me.forward()) + glm::vec2(1e-6f, 0));
-    const glm::vec2 right(fwd.y, -fwd.x);
-    float limit = 1e9f;
-    for (const Ref<SceneObject>& r : traffic_) {
-        const SceneObject* car = r.tryGet();
-        if (!car || !car->activeInHierarchy()) continue;
-        const glm::vec2 d = flat(car->position()) - pos;
-        const float ahead = glm::dot(d, fwd);
-        if (ahead < 1 || ahead > 40 || std::abs(glm::dot(d, right)) > beside) continue;
-        limit = std::min(limit, std::sqrt(2 * braking * std::max(0.0f, ahead - 10)));
-    }
-    return limit;
+    const float gap = traffic_.gapAhead(world(), flatRoute_, along_, seg_, at_, flat(me.position()),
+                                        box ? box->size.x / 2 : 1.25f, 40);
+    return gap > 1e8f ? 1e9f : std::sqrt(2 * braking * std::max(0.0f, gap - 10));
 }
 
 bool MissionKeyDriver::visible(glm::vec3 from, glm::vec3 to) const {
@@ -167,12 +152,14 @@ void MissionKeyDriver::onFrame() {
             return;
         }
         route_.clear();
+        flatRoute_.clear();
         along_.clear();
         for (const glm::vec3& p : route->waypoints) {
             if (!route_.empty() && glm::length(flat(p - route_.back())) < 0.01f) continue;
             along_.push_back(route_.empty() ? 0
                                             : along_.back() + glm::length(flat(p - route_.back())));
             route_.push_back(p);
+            flatRoute_.push_back(flat(p));
         }
         if (route_.size() < 2) {
             Log::info("autopilot: the level has no route to drive by the keys; keys left up");
@@ -203,7 +190,7 @@ void MissionKeyDriver::onFrame() {
 
     // The farthest route point ahead within a look that grows with speed, which the driver sees
     // from the cab.
-    const float look = std::clamp(8 + 0.9f * std::abs(v), 12.0f, 30.0f);
+    const float look = std::clamp(6 + 0.6f * std::abs(v), 10.0f, 22.0f);
     const glm::vec3 eye = pos3 + glm::vec3(0, 1.8f, 0);
     size_t target = std::min(seg_ + 1, route_.size() - 1);
     for (size_t j = seg_ + 1; j < route_.size() && along_[j] - at_ <= look; ++j)
@@ -229,16 +216,17 @@ void MissionKeyDriver::onFrame() {
     const float limit = std::min(speedLimit(std::abs(v)), trafficLimit());
     const double now = time().time;
     const float left = along_.back() - at_;
-    if (std::abs(v) < 0.5f && left > 10 && (limit < 0.5f || held_[kUp])) {
-        if (blockedSince_ < 0) blockedSince_ = now;
-    } else {
-        blockedSince_ = -1;
+    // Held up: no ground gained along the route for a while (a car that stays in the way, a
+    // wall, stuck off the road): R, and the recovery puts it back. Put back behind, it starts
+    // counting again.
+    if (progressSince_ < 0 || at_ > progressAt_ + 2 || at_ < progressAt_ - 5 || left <= 10) {
+        progressAt_ = at_;
+        progressSince_ = now;
     }
-    // Held up (a car that stays in the way, a wall): R, and the recovery puts it back.
     if (held_[kReset]) set(kReset, false);
-    if (blockedSince_ >= 0 && now - blockedSince_ > patience) {
+    if (now - progressSince_ > patience) {
         set(kReset, true);
-        blockedSince_ = -1;
+        progressSince_ = -1;
     }
     const float target_v = limit;
     if (v < target_v - 0.5f) {

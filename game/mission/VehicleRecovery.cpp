@@ -59,7 +59,55 @@ bool VehicleRecovery::playerDriving(const SceneObject& vehicle) const {
 
 void VehicleRecovery::restart(const SceneObject& vehicle) {
     stuck_ = tipped_ = 0;
+    idle_ = 2;
     mark_ = vehicle.position();
+    markAlong_ = progress(vehicle.position());
+}
+
+// How far along the level's route `p` is (metres), near the last place found; a place far off
+// the route's line is looked for along the whole route. Without a route: 0.
+float VehicleRecovery::progress(glm::vec3 p) {
+    const LevelRoute* route = route_.tryGet();
+    if (!route || !route->object().activeInHierarchy()) {
+        LevelRoute* found = LevelRoute::active(world());
+        route_ = found ? Ref<LevelRoute>(*found) : Ref<LevelRoute>();
+        route = found;
+        routeAlong_.clear();
+    }
+    if (!route || route->waypoints.size() < 2) return 0;
+    const auto& pts = route->waypoints;
+    if (routeAlong_.size() != pts.size()) {
+        routeAlong_.assign(pts.size(), 0);
+        for (size_t i = 1; i < pts.size(); ++i)
+            routeAlong_[i] = routeAlong_[i - 1] + glm::length(flat(pts.at(i) - pts.at(i - 1)));
+        segment_ = 0;
+        searchAll_ = true;
+    }
+    const size_t last = pts.size() - 2;
+    float at = 0;
+    auto search = [&](size_t from, size_t to) {
+        float best = 1e30f;
+        for (size_t i = from; i <= to; ++i) {
+            const glm::vec3 a = flat(pts.at(i)), ab = flat(pts.at(i + 1)) - a;
+            const float ll = glm::dot(ab, ab);
+            const float t = ll > 0 ? std::clamp(glm::dot(flat(p) - a, ab) / ll, 0.0f, 1.0f) : 0;
+            const float d = glm::length(flat(p) - (a + ab * t));
+            if (d < best) {
+                best = d;
+                segment_ = i;
+                at = routeAlong_[i] + t * (routeAlong_[i + 1] - routeAlong_[i]);
+            }
+        }
+        return best;
+    };
+    segment_ = std::min(segment_, last);
+    if (!searchAll_)
+        searchAll_ = search(segment_ > 6 ? segment_ - 6 : 0, std::min(last, segment_ + 6)) > 20;
+    if (searchAll_) {
+        search(0, last);
+        searchAll_ = false;
+    }
+    return at;
 }
 
 void VehicleRecovery::Reset() {
@@ -90,10 +138,19 @@ void VehicleRecovery::onFrame() {
     const VehicleController& c = vehicle->get<VehicleController>();
     // Trying to drive: the throttle, or the brake that reverses at a standstill (backing off and
     // trying again, to and fro, is no headway either).
-    const bool trying = c.inputs().throttle >= 0.5f || c.inputs().brake >= 0.5f;
-    if (glm::length(flat(vehicle->position() - mark_)) > headway || !trying) {
+    // Headway is ground gained along the route: wedged, creeping along a wall, or driving
+    // off the wrong way all count as none. Trying means a pedal pressed within the last second
+    // (a player pumps the throttle when stuck); a second with both let go is waiting.
+    const bool pressed = c.inputs().throttle >= 0.5f || c.inputs().brake >= 0.5f;
+    idle_ = pressed ? 0 : idle_ + dt;
+    const bool onRoute = route_.alive() && route_->waypoints.size() >= 2;
+    const float along = progress(vehicle->position());
+    const bool gained = onRoute ? along - markAlong_ > headway
+                                : glm::length(flat(vehicle->position() - mark_)) > headway;
+    if (gained || idle_ > 1) {
         stuck_ = 0;
         mark_ = vehicle->position();
+        markAlong_ = along;
     } else {
         stuck_ += dt;
     }

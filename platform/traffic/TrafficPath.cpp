@@ -17,6 +17,19 @@ const std::vector<float>& TrafficPath::along() const {
         along_.assign(points.size(), 0);
         for (size_t i = 1; i < points.size(); ++i)
             along_[i] = along_[i - 1] + glm::length(points.at(i) - points.at(i - 1));
+        // The turn at each inner point over the mean length of its two segments.
+        std::vector<float> turn(points.size(), 0);
+        for (size_t i = 1; i + 1 < points.size(); ++i) {
+            const glm::vec3 a = points.at(i) - points.at(i - 1),
+                            b = points.at(i + 1) - points.at(i);
+            const glm::vec2 in(a.x, a.z), out(b.x, b.z);
+            const float li = glm::length(in), lo = glm::length(out);
+            if (li < 1e-4f || lo < 1e-4f) continue;
+            const float c = std::clamp(glm::dot(in, out) / (li * lo), -1.0f, 1.0f);
+            turn[i] = std::acos(c) / (0.5f * (li + lo));
+        }
+        bend_.assign(points.size() > 1 ? points.size() - 1 : 0, 0);
+        for (size_t i = 0; i < bend_.size(); ++i) bend_[i] = std::max(turn[i], turn[i + 1]);
         builtFor_ = points.size();
     }
     return along_;
@@ -28,11 +41,16 @@ float TrafficPath::length() const {
 
 void TrafficPath::sample(float distance, int direction, glm::vec3& point,
                          glm::vec3& heading) const {
+    sampleAt(distance, direction, point, heading);
+}
+
+size_t TrafficPath::sampleAt(float distance, int direction, glm::vec3& point,
+                             glm::vec3& heading) const {
     const auto& a = along();
     if (points.size() < 2) {
         point = points.empty() ? glm::vec3(0) : points.at(0);
         heading = {0, 0, 1};
-        return;
+        return 0;
     }
     distance = std::clamp(distance, 0.0f, a.back());
     size_t i = static_cast<size_t>(std::upper_bound(a.begin(), a.end(), distance) - a.begin());
@@ -47,12 +65,19 @@ void TrafficPath::sample(float distance, int direction, glm::vec3& point,
         flatLen > 0 ? glm::vec3(dir.z, 0, -dir.x) / flatLen : glm::vec3(1, 0, 0);
     point = p0 + (p1 - p0) * t + right * laneOffset;
     heading = glm::length(dir) > 0 ? glm::normalize(dir) : glm::vec3(0, 0, 1);
+    return i - 1;
+}
+
+float TrafficPath::bendOf(size_t segment) const {
+    along();
+    return segment < bend_.size() ? bend_[segment] : 0;
 }
 
 void TrafficPath::frame(float distance, int direction, glm::vec3& centre, glm::vec3& heading,
-                        glm::vec3& right) const {
+                        glm::vec3& right, float* bend) const {
     glm::vec3 lane;
-    sample(distance, direction, lane, heading);
+    const size_t segment = sampleAt(distance, direction, lane, heading);
+    if (bend) *bend = segment < bend_.size() ? bend_[segment] : 0;
     const float flatLen = std::sqrt(heading.x * heading.x + heading.z * heading.z);
     heading = flatLen > 0 ? glm::vec3(heading.x, 0, heading.z) / flatLen : glm::vec3(0, 0, 1);
     right = glm::vec3(heading.z, 0, -heading.x);
@@ -75,6 +100,35 @@ float TrafficPath::nearest(glm::vec3 p, float* sideDistance) const {
         }
     }
     if (sideDistance) *sideDistance = best;
+    return at;
+}
+
+float TrafficPath::locate(glm::vec3 p, size_t& segment, size_t window, float& side) const {
+    const auto& a = along();
+    side = 0;
+    if (points.size() < 2) return 0;
+    const size_t last = points.size() - 2;
+    segment = std::min(segment, last);
+    const size_t from = segment > window ? segment - window : 0;
+    const size_t to = std::min(last, segment + window);
+    const glm::vec3* pts = points.data();
+    float best = 1e30f, at = 0;
+    for (size_t i = from; i <= to; ++i) {
+        const glm::vec2 p0(pts[i].x, pts[i].z), ab = glm::vec2(pts[i + 1].x, pts[i + 1].z) - p0;
+        const glm::vec2 q = glm::vec2(p.x, p.z) - p0;
+        const float ll = glm::dot(ab, ab);
+        const float t = ll > 0 ? std::clamp(glm::dot(q, ab) / ll, 0.0f, 1.0f) : 0;
+        const glm::vec2 off = q - ab * t;
+        const float d = glm::dot(off, off);
+        if (d < best) {
+            best = d;
+            segment = i;
+            at = a[i] + t * (a[i + 1] - a[i]);
+            const float len = std::sqrt(ll);
+            // Right of the way p0 -> p1 on the ground: (z, -x).
+            side = len > 0 ? (off.x * ab.y - off.y * ab.x) / len : 0;
+        }
+    }
     return at;
 }
 

@@ -21,17 +21,27 @@ class TrafficPath final : public Component {
     // point) or -1, and the way the lane runs there.
     void sample(float distance, int direction, glm::vec3& point, glm::vec3& heading) const;
     // The centre line at `distance` (clamped), and the way `direction` runs there with the
-    // right-hand side of that way (both flat and of unit length).
+    // right-hand side of that way (both flat and of unit length). `bend`, when asked for, is
+    // how sharply the line turns there (1 / radius, per metre).
     void frame(float distance, int direction, glm::vec3& centre, glm::vec3& heading,
-               glm::vec3& right) const;
+               glm::vec3& right, float* bend = nullptr) const;
+    // How sharply the line turns about segment `segment` (1 / radius).
+    float bendOf(size_t segment) const;
     float kerb() const { return halfWidth > 0 ? halfWidth : 2 * laneOffset; }
     // The distance along the line nearest to `p`, looking at every segment.
     float nearest(glm::vec3 p, float* sideDistance = nullptr) const;
+    // The same, looking only at the segments within `window` of `segment` (a place found a
+    // moment ago), on the ground plane: `segment` becomes the nearest one, `side` the signed
+    // distance to the right of the line's first-to-last way.
+    float locate(glm::vec3 p, size_t& segment, size_t window, float& side) const;
 
     static void describe(Schema<TrafficPath>& s);
 
   private:
+    size_t sampleAt(float distance, int direction, glm::vec3& point, glm::vec3& heading) const;
+
     mutable std::vector<float> along_;
+    mutable std::vector<float> bend_; // per segment: the sharper turn at either of its ends
     mutable size_t builtFor_ = 0;
 };
 

@@ -17,10 +17,13 @@ constexpr float kBrake = 7.0f;     // m/s²
 constexpr float kStopMargin = 4;   // metres kept to whatever stands ahead, bumper to bumper
 constexpr float kLookAhead = 30;   // metres a car looks down its lane
 constexpr float kSideSpeed = 1.8f; // m/s a car moves across the road giving way
-constexpr float kLongestWait = 8;  // seconds a car waits aside for a vehicle
-constexpr float kKeepOut = 15;
-constexpr float kTurnOffGap =
-    6; // metres between bumpers     // metres around the player's vehicle where no car appears
+constexpr float kCrawl = 2;        // m/s a car keeps while it moves out of a vehicle's path
+constexpr float kKeepOut = 15;     // metres around the player's vehicle where no car appears
+constexpr float kTurnOffGap = 6;   // metres between bumpers at which a car in the way goes
+constexpr float kMaxYaw = 0.15f;   // radians a car turns its nose pulling aside
+constexpr float kYawRate = 0.3f;   // radians per second it turns it, so its tail never swings
+constexpr size_t kLocalWindow = 4; // segments searched about a vehicle's last place
+constexpr float kOvershoot = 0.5f; // metres a car giving way goes past the edge of the path
 
 glm::quat facing(glm::vec3 heading) {
     return glm::angleAxis(std::atan2(heading.x, heading.z), glm::vec3(0, 1, 0));
@@ -70,17 +73,92 @@ int TrafficSpawner::clearAround(glm::vec3 point, float distance) {
     return gone;
 }
 
+void TrafficSpawner::findPlayers() {
+    std::vector<Player> found;
+    for (SceneObject* p : world().findAllWithTag("Player")) {
+        Player entry{Ref<SceneObject>(*p), footprint(*p, {1.25f, 3.0f}), {}, 0, true};
+        // A vehicle seen before keeps its place on the road.
+        for (const Player& old : players_)
+            if (old.object == entry.object) {
+                entry.road = old.road;
+                entry.segment = old.segment;
+                entry.searchAll = old.searchAll;
+            }
+        found.push_back(entry);
+    }
+    players_ = std::move(found);
+}
+
+void TrafficSpawner::findRoads() {
+    roads_.clear();
+    for (TrafficPath* p : world().findComponents<TrafficPath>())
+        if (p->length() >= 1) roads_.emplace_back(*p);
+}
+
+// The vehicle's place on its road: near the last one, or on every road after a jump.
+void TrafficSpawner::placeOnRoad(Player& p, Vehicle& v) {
+    v.road = nullptr;
+    TrafficPath* road = p.road.tryGet();
+    if (road && !road->object().activeInHierarchy()) road = nullptr;
+    float side = 0, at = 0;
+    if (!road || p.searchAll) {
+        p.searchAll = false;
+        road = nullptr;
+        float best = 1e30f;
+        for (const Ref<TrafficPath>& r : roads_) {
+            TrafficPath* candidate = r.tryGet();
+            if (!candidate || !candidate->object().activeInHierarchy()) continue;
+            size_t segment = 0;
+            float s = 0;
+            const float along = candidate->locate(v.position, segment, candidate->points.size(), s);
+            if (std::abs(s) < best) {
+                best = std::abs(s);
+                road = candidate;
+                at = along;
+                side = s;
+                p.segment = segment;
+            }
+        }
+        p.road = road ? Ref<TrafficPath>(*road) : Ref<TrafficPath>();
+    } else {
+        at = road->locate(v.position, p.segment, kLocalWindow, side);
+    }
+    if (!road) return;
+    if (std::abs(side) > road->kerb() + v.halfWidth + 2) {
+        p.searchAll = true; // off this road: every road is looked at, at the next check
+        return;
+    }
+    const glm::vec3 a = road->points.at(p.segment), b = road->points.at(p.segment + 1);
+    const glm::vec3 way = flat(b - a);
+    const float len = glm::length(way);
+    const float along = len > 0 ? glm::dot(v.forward, way) / len : 0;
+    v.road = road;
+    v.bend = road->bendOf(p.segment);
+    v.at = at;
+    v.side = side;
+    v.way = along > 0.3f ? 1 : along < -0.3f ? -1 : 0;
+    v.pathLeft = side - v.halfWidth;
+    v.pathRight = side + v.halfWidth;
+    // Near its own lane it is taken to keep it (it follows the road).
+    const float lane = static_cast<float>(v.way) * road->laneOffset;
+    if (v.way != 0 && std::abs(side - lane) < 1) {
+        v.pathLeft = std::min(v.pathLeft, lane - v.halfWidth);
+        v.pathRight = std::max(v.pathRight, lane + v.halfWidth);
+    }
+}
+
 void TrafficSpawner::gatherVehicles() {
     vehicles_.clear();
-    for (size_t i = 0; i < players_.size(); ++i) {
-        const SceneObject* p = players_[i].tryGet();
+    for (Player& player : players_) {
+        const SceneObject* p = player.object.tryGet();
         if (!p || !p->activeInHierarchy()) continue;
         glm::vec3 f = flat(p->forward());
         // On its nose or its tail the vehicle has no way: its up stands in.
         if (glm::length(f) < 0.2f) f = flat(p->up());
         f = glm::length(f) > 1e-4f ? glm::normalize(f) : glm::vec3(0, 0, 1);
-        vehicles_.push_back(
-            {p->position(), f, glm::vec3(f.z, 0, -f.x), playerSizes_[i].x, playerSizes_[i].y});
+        Vehicle v{p->position(), f, glm::vec3(f.z, 0, -f.x), player.size.x, player.size.y};
+        if (yieldRange > 0) placeOnRoad(player, v);
+        vehicles_.push_back(v);
     }
 }
 
@@ -99,77 +177,80 @@ float TrafficSpawner::gapAhead(const Car& car, glm::vec3 pos, glm::vec3 fwd) con
         for (float k : {-1.0f, 0.0f, 1.0f}) {
             const glm::vec3 rel = v.position + v.forward * (k * reach) - pos;
             const float ahead = glm::dot(rel, fwd);
-            // Wider than the two bodies: no car squeezes past abreast of it.
+            // Ahead of its nose, wider than the two bodies: no car squeezes past it. Abreast,
+            // only where the bodies would touch: a car aside drives on past it.
+            const float margin = ahead > car.halfLength ? 0.3f : 0.05f;
             if (ahead > -car.halfLength &&
-                std::abs(glm::dot(rel, right)) < car.halfWidth + v.halfWidth + 0.3f)
+                std::abs(glm::dot(rel, right)) < car.halfWidth + v.halfWidth + margin)
                 gap = std::min(gap, ahead - car.halfLength - v.halfWidth);
         }
     }
     return gap;
 }
 
-bool TrafficSpawner::giveWay(const Car& car, const TrafficPath& path, glm::vec3 pos,
-                             const Vehicle& v, float& shift, bool& clear) const {
+bool TrafficSpawner::giveWay(const Car& car, const TrafficPath& path, float bend, float& shift,
+                             bool& clear, bool& sameWay) const {
+    clear = true;
+    sameWay = false;
     if (yieldRange <= 0) return false;
-    const glm::vec3 d = flat(pos - v.position);
-    if (glm::dot(d, d) > (yieldRange + 20) * (yieldRange + 20)) return false;
-    const float ahead = glm::dot(d, v.forward);
-    if (ahead > yieldRange || ahead < -(v.halfLength + car.halfLength + 3)) return false;
-    // The vehicle's place on this road: the line's point abreast of it, found from the car's.
     const float dir = static_cast<float>(car.direction);
-    glm::vec3 centre, heading, right;
-    path.frame(car.at, car.direction, centre, heading, right);
-    float at = car.at - dir * glm::dot(d, heading);
-    for (int i = 0; i < 2; ++i) {
-        path.frame(at, car.direction, centre, heading, right);
-        at += dir * glm::dot(flat(v.position - centre), heading);
+    const float lane = dir * path.laneOffset;              // its lane, right of the line
+    const float now = dir * (path.laneOffset + car.shift); // where it is
+    const float limit = path.kerb() - car.halfWidth - 0.1f;
+    const float reach = car.halfWidth + kClearance;
+    for (const Vehicle& v : vehicles_) {
+        if (v.road != &path || v.way == 0) continue;
+        const float ahead = (car.at - v.at) * static_cast<float>(v.way);
+        if (ahead > yieldRange || ahead < -(v.halfLength + car.halfLength + 2)) continue;
+        // The band its middle keeps out of; in a bend the ends of a long body stand out of the
+        // line (by length² × bend / 2), the car's and the vehicle's.
+        const float keep = reach + 0.5f * (car.halfLength * car.halfLength * bend +
+                                           v.halfLength * v.halfLength * v.bend);
+        const float lo = v.pathLeft - keep, hi = v.pathRight + keep;
+        if (lane <= lo || lane >= hi) continue; // its lane is out of this path
+        clear = clear && (now <= lo || now >= hi);
+        // Out by the nearer side; across the path only when well ahead of the vehicle.
+        const float toRight = std::max(0.0f, hi - now), toLeft = std::max(0.0f, now - lo);
+        const bool canRight = hi <= limit, canLeft = lo >= -limit;
+        const bool wellAhead = ahead > v.halfLength + car.halfLength + 6;
+        const float half = 0.5f * (hi - lo) + 0.3f;
+        auto allowed = [&](bool can, float move) { return can && (move <= half || wellAhead); };
+        // A little past the edge, so a path that drifts (the vehicle steering, its route
+        // narrowing to the finish) does not keep the car chasing it.
+        float place;
+        if (allowed(canRight, toRight) && (toRight <= toLeft || !allowed(canLeft, toLeft)))
+            place = std::min(hi + kOvershoot, limit);
+        else if (allowed(canLeft, toLeft))
+            place = std::max(lo - kOvershoot, -limit);
+        else // no room to be clear: as far aside as the road allows, on the side it is on
+            place = now >= 0.5f * (lo + hi) ? limit : -limit;
+        shift = dir * place - path.laneOffset;
+        sameWay = car.direction == v.way;
+        return true;
     }
-    path.frame(at, car.direction, centre, heading, right);
-    // Only where the road runs straight between them: in a bend the two ways cross, and a car
-    // that moves over there only ends up in the way.
-    if (std::abs(glm::dot(v.forward, heading)) < 0.97f) return false;
-    glm::vec3 carCentre, carHeading, carRight;
-    path.frame(car.at, car.direction, carCentre, carHeading, carRight);
-    if (glm::dot(carHeading, heading) < 0.97f) return false;
-    const glm::vec3 off = flat(v.position - centre);
-    if (std::abs(glm::dot(off, heading)) > 3) return false; // past an end of this road
-    const float side = glm::dot(off, right); // the vehicle, right of the line in the car's way
-    const float kerb = path.kerb();
-    if (std::abs(side) > kerb + v.halfWidth) return false; // on another road
-    const float lane = path.laneOffset;
-    const float reach = v.halfWidth + kClearance + car.halfWidth;
-    clear = std::abs(lane - side) >= reach;
-    if (clear) return true;
-    // Aside to its kerb, or (standing, well ahead) towards the middle. A moving car with no
-    // room at its kerb keeps its way, and the vehicle follows it as any car.
-    const float limit = kerb - car.halfWidth - 0.1f;
-    const float toRight = side + reach, toLeft = side - reach;
-    const bool canRight = toRight <= limit, canLeft = toLeft >= -limit;
-    const bool rightOfIt = lane + car.shift >= side;
-    const bool wellAhead = ahead > v.halfLength + car.halfLength + 4;
-    const bool standing = car.speed < 0.5f || car.shift < -0.05f;
-    float place;
-    if (rightOfIt && canRight)
-        place = toRight;
-    else if (!rightOfIt && canLeft)
-        place = toLeft;
-    else if (canLeft && wellAhead && standing)
-        place = toLeft;
-    else
-        return false;
-    shift = place - lane;
-    return true;
+    clear = true;
+    return false;
 }
 
 // A car still in the vehicle's way just ahead of it (it found no room, or the vehicle came
 // round a bend onto it) turns off the road: it goes, rather than block or be pushed.
 bool TrafficSpawner::inTheWay(const Car& car, glm::vec3 pos) const {
     if (yieldRange <= 0) return false;
+    const TrafficPath* path = car.path.tryGet();
     for (const Vehicle& v : vehicles_) {
+        const float reach = v.halfLength + car.halfLength + kTurnOffGap;
+        const float beside = v.halfWidth + car.halfWidth + 0.3f;
+        if (v.road && v.road == path && v.way != 0) {
+            // Along the road, so a car aside in a bend is not taken for one in the way.
+            const float ahead = (car.at - v.at) * static_cast<float>(v.way);
+            const float side = static_cast<float>(car.direction) * (path->laneOffset + car.shift);
+            if (ahead >= 0 && ahead <= reach && std::abs(side - v.side) < beside) return true;
+            continue;
+        }
         const glm::vec3 d = flat(pos - v.position);
         const float ahead = glm::dot(d, v.forward);
-        if (ahead < 0 || ahead > v.halfLength + car.halfLength + kTurnOffGap) continue;
-        if (std::abs(glm::dot(d, v.right)) < v.halfWidth + car.halfWidth + 0.3f) return true;
+        if (ahead < 0 || ahead > reach) continue;
+        if (std::abs(glm::dot(d, v.right)) < beside) return true;
     }
     return false;
 }
@@ -191,51 +272,61 @@ void TrafficSpawner::onFixedStep() {
         if (!o || !path) continue;
         const float cruise = path->speed / 3.6f;
         glm::vec3 centre, heading, right;
-        path->frame(c.at, c.direction, centre, heading, right);
+        float bend = 0;
+        path->frame(c.at, c.direction, centre, heading, right, &bend);
         const glm::vec3 pos = centre + right * (path->laneOffset + c.shift);
 
         float target = 0;
-        c.yielding = false;
-        c.holdOff = std::max(0.0f, c.holdOff - dt);
-        for (const Vehicle& v : vehicles_) {
-            if (c.holdOff > 0) break;
-            float shift = 0;
-            bool clear = true;
-            if (!giveWay(c, *path, pos, v, shift, clear) || clear) continue;
-            if (!c.yielding || std::abs(shift) > std::abs(target)) target = shift;
-            c.yielding = true;
+        bool clear = true, sameWay = false;
+        c.yielding = !vehicles_.empty() && giveWay(c, *path, bend, target, clear, sameWay);
+        if (!c.yielding) {
+            c.movingOn = false;
+            c.waited = 0;
         }
         const float before = c.shift;
         const float step = kSideSpeed * dt;
         const float next = c.shift + std::clamp(target - c.shift, -step, step);
         // Never sideways into the vehicle: a step that closes in on it while abreast waits.
-        if (!closesIn(c, pos, pos + right * (next - c.shift), heading)) c.shift = next;
+        if (!closesIn(c, pos, pos + right * (next - c.shift), heading, bend)) c.shift = next;
 
         const float room = std::max(0.0f, gapAhead(c, pos, heading) - kStopMargin);
         float wanted = std::min(cruise, std::sqrt(2 * kBrake * room));
-        if (c.yielding) {
-            wanted = 0; // it stops where it pulls aside
-            // A vehicle that does not come (it waits too, or stands) is not waited for forever.
-            c.waited += dt;
-            if (c.waited > kLongestWait) {
-                c.holdOff = 10;
-                c.waited = 0;
+        if (c.yielding && !c.movingOn) {
+            if (!clear) {
+                // On its way out of the path it keeps rolling, so it never stands in it: ahead
+                // of the vehicle at its pace, towards it slowly.
+                if (!sameWay)
+                    wanted = std::min(wanted, kCrawl);
+                else
+                    wanted = std::min(wanted, std::max(c.speed, kCrawl));
+            } else {
+                wanted = 0; // aside: it stops there and waits
+                if (c.speed < 0.1f) c.waited += dt;
+                // A vehicle that does not come (it waits too, or stands) is not waited for
+                // forever: the car drives on, still aside.
+                if (c.waited > kLongestWait) c.movingOn = true;
             }
-        } else {
-            c.waited = 0;
         }
         c.speed = wanted > c.speed ? std::min(wanted, c.speed + kAccel * dt)
                                    : std::max(wanted, c.speed - kBrake * dt);
         c.at += c.speed * dt * static_cast<float>(c.direction);
         path->frame(c.at, c.direction, centre, heading, right);
-        // Pulling aside turns the nose a little that way.
-        const glm::vec3 way = heading * std::max(c.speed, 2.0f) + right * ((c.shift - before) / dt);
+        // Pulling aside turns the nose a little that way while it rolls; a car that stands
+        // slides straight across (a long car turning on the spot would swing its tail).
+        const float sideSpeed = (c.shift - before) / dt;
+        const float yaw =
+            c.speed > 2 ? std::clamp(std::atan2(sideSpeed, c.speed), -kMaxYaw, kMaxYaw) : 0.0f;
+        c.yaw += std::clamp(yaw - c.yaw, -kYawRate * dt, kYawRate * dt);
+        const glm::vec3 way = heading * std::cos(c.yaw) + right * std::sin(c.yaw);
         o->setPose(centre + right * (path->laneOffset + c.shift), facing(way));
     }
 }
 
-bool TrafficSpawner::closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm::vec3 fwd) const {
+bool TrafficSpawner::closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm::vec3 fwd,
+                              float bend) const {
     const glm::vec3 right(fwd.z, 0, -fwd.x);
+    // In a bend the ends of a long car stand out of its lane.
+    const float near = car.halfWidth + 0.6f + 0.5f * car.halfLength * car.halfLength * bend;
     for (const Vehicle& v : vehicles_) {
         const float reach = v.halfLength - v.halfWidth;
         for (float k : {-1.0f, 0.0f, 1.0f}) {
@@ -244,33 +335,53 @@ bool TrafficSpawner::closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm:
             if (std::abs(glm::dot(b, fwd)) > car.halfLength + v.halfWidth + 0.6f) continue;
             const float sideNow = std::abs(glm::dot(a, right)),
                         sideThen = std::abs(glm::dot(b, right));
-            if (sideThen < sideNow && sideThen < car.halfWidth + v.halfWidth + 0.6f) return true;
+            if (sideThen < sideNow && sideThen < near + v.halfWidth) return true;
         }
     }
     return false;
 }
 
-bool TrafficSpawner::inPath(glm::vec3 p, float halfWidth) const {
+bool TrafficSpawner::inPath(const TrafficPath& path, float at, int direction, glm::vec3 p,
+                            float halfWidth) const {
+    const float lane = static_cast<float>(direction) * path.laneOffset;
+    const float keep = halfWidth + kClearance;
     for (const Vehicle& v : vehicles_) {
         const glm::vec3 d = flat(p - v.position);
         if (glm::length(d) < kKeepOut) return true;
+        if (yieldRange <= 0) continue;
+        // Straight ahead of it (a road that comes back close to itself), and along its road.
         const float ahead = glm::dot(d, v.forward);
-        if (yieldRange > 0 && ahead > -(v.halfLength + 10) && ahead < yieldRange + 20 &&
-            std::abs(glm::dot(d, v.right)) < v.halfWidth + kClearance + halfWidth + 0.5f)
+        if (ahead > -(v.halfLength + 10) && ahead < yieldRange + 20 &&
+            std::abs(glm::dot(d, v.right)) < v.halfWidth + keep + 0.5f)
+            return true;
+        if (v.road != &path || v.way == 0) continue;
+        const float along = (at - v.at) * static_cast<float>(v.way);
+        if (along > -(v.halfLength + 10) && along < yieldRange + 20 &&
+            lane > v.pathLeft - keep - 0.5f && lane < v.pathRight + keep + 0.5f)
             return true;
     }
     return false;
 }
 
 void TrafficSpawner::onFrame() {
-    if (time().time < nextCheck_) return;
-    nextCheck_ = time().time + 0.25;
-    players_.clear();
-    playerSizes_.clear();
-    for (SceneObject* p : world().findAllWithTag("Player")) {
-        players_.emplace_back(p);
-        playerSizes_.push_back(footprint(*p, {1.25f, 3.0f}));
+    const double now = time().time;
+    if (now < nextCheck_) return;
+    nextCheck_ = now + 0.25;
+    // Vehicles and roads come and go rarely; the look-ups walk the whole scene.
+    bool lost = players_.empty();
+    for (const Player& p : players_) lost = lost || !p.object.alive();
+    if (lost || now >= nextPlayers_) {
+        findPlayers();
+        nextPlayers_ = now + 1;
     }
+    bool roadsLost = roads_.empty();
+    for (const Ref<TrafficPath>& r : roads_) roadsLost = roadsLost || !r.alive();
+    if (roadsLost || now >= nextRoads_) {
+        findRoads();
+        nextRoads_ = now + 2;
+    }
+    for (Player& p : players_)
+        if (!p.road.alive()) p.searchAll = true;
     gatherVehicles();
     removeFar();
     spawn();
@@ -293,19 +404,29 @@ void TrafficSpawner::removeFar() {
 
 void TrafficSpawner::spawn() {
     if (static_cast<int>(cars_.size()) >= maxCars || carTemplates.empty()) return;
-    std::vector<TrafficPath*> paths = world().findComponents<TrafficPath>();
-    std::erase_if(paths, [](const TrafficPath* p) { return p->length() < 1; });
-    if (paths.empty()) return;
+    // The active roads, and where each comes nearest to the spawner (once per check).
+    struct Road {
+        TrafficPath* path;
+        float near = 0, side = -1;
+    };
+    Road roads[16];
+    size_t count = 0;
+    for (const Ref<TrafficPath>& r : roads_) {
+        TrafficPath* p = r.tryGet();
+        if (p && p->object().activeInHierarchy() && count < std::size(roads)) roads[count++] = {p};
+    }
+    if (count == 0) return;
     const glm::vec3 here = object().position();
     std::uniform_real_distribution<float> unit(0, 1);
     for (int tries = 0; tries < 8 && static_cast<int>(cars_.size()) < maxCars; ++tries) {
-        TrafficPath& path = *paths[rng_() % paths.size()];
+        Road& road = roads[rng_() % count];
+        TrafficPath& path = *road.path;
         // A point of the road inside the ring around the spawner.
-        float side = 0;
-        const float near = path.nearest(here, &side);
-        if (side > radius) continue;
-        const float reach = std::sqrt(std::max(0.0f, radius * radius - side * side));
-        const float at = std::clamp(near + (unit(rng_) * 2 - 1) * reach, 2.0f, path.length() - 2);
+        if (road.side < 0) road.near = path.nearest(here, &road.side);
+        if (road.side > radius) continue;
+        const float reach = std::sqrt(std::max(0.0f, radius * radius - road.side * road.side));
+        const float at =
+            std::clamp(road.near + (unit(rng_) * 2 - 1) * reach, 2.0f, path.length() - 2);
         const int direction = rng_() % 2 ? 1 : -1;
         glm::vec3 p, heading;
         path.sample(at, direction, p, heading);
@@ -320,7 +441,7 @@ void TrafficSpawner::spawn() {
             carTemplates[static_cast<size_t>(rng_() % carTemplates.size())].tryGet();
         if (!original) continue;
         const glm::vec2 size = footprint(*original, {0.9f, 2.2f});
-        if (inPath(p, size.x)) continue;
+        if (inPath(path, at, direction, p, size.x)) continue;
         SceneObject& car = world().instantiate(*original, p, facing(heading));
         car.setTag("TrafficCar");
         if (RigidBody* body = car.find<RigidBody>()) body->setKinematic(true);

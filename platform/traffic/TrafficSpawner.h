@@ -14,12 +14,16 @@ class TrafficPath;
 // speed, and stops for the car ahead of it and for the player's vehicle (tagged "Player")
 // wherever that stands across its way, so it never drives into it.
 //
-// The player's vehicle is a fire engine on a call: a car ahead of it on its road within
-// `yieldRange` whose lane lies in the vehicle's path (its width and a margin, at its place across
-// the road) pulls aside until it is clear, to the kerb or else towards the middle, and waits
-// there until the vehicle has passed or gone; no car appears in that path or near the vehicle.
-// A car still in its way a few metres ahead of it (no room aside, a bend) turns off the road:
-// it goes. A car never moves into the vehicle, ahead or sideways.
+// The player's vehicle is a fire engine on a call. Its path is its place across the road it is
+// on (and its lane, while it keeps near it), running along that road's line, bends included. A
+// car within `yieldRange` ahead of it along the road whose lane lies in that path pulls aside
+// until it is clear by `kClearance` — on the side it is on, or across when it is well ahead —
+// and stops there until the vehicle has passed or gone; it never stops inside the path while
+// it can still move out of it. A vehicle that does not come (it waits, or stands) is not waited
+// for forever: after `kLongestWait` the car drives on, still aside, and takes its lane again
+// once out of range. No car appears in the path or near the vehicle. A car still in the
+// vehicle's way a few metres ahead of it (no room aside) turns off the road: it goes. A car
+// never moves into the vehicle, ahead or sideways, and it never swings its tail into it.
 // Cars are copies of `carTemplates`: kinematic bodies the player can hit, tagged "TrafficCar".
 // Its choices follow the run's seed (TrafficSettings).
 class TrafficSpawner : public Behaviour {
@@ -35,6 +39,8 @@ class TrafficSpawner : public Behaviour {
 
     // Metres kept between a car that gives way and the side of the vehicle's path.
     static constexpr float kClearance = 0.5f;
+    // Seconds a car stands aside for a vehicle that does not come before it drives on.
+    static constexpr float kLongestWait = 6;
 
     struct Car {
         Ref<SceneObject> object;
@@ -44,9 +50,10 @@ class TrafficSpawner : public Behaviour {
         float speed;                               // m/s
         float halfWidth = 0.9f, halfLength = 2.2f; // of its box, metres
         float shift = 0;       // metres to the right of its lane, giving way (negative: left)
-        bool yielding = false; // holding aside for the player's vehicle
-        float waited = 0;      // seconds it has held aside
-        float holdOff = 0;     // seconds before it gives way again
+        bool yielding = false; // moving or holding aside for the player's vehicle
+        bool movingOn = false; // it waited long enough aside and drives on there
+        float waited = 0;      // seconds it has stood aside
+        float yaw = 0;         // radians its nose is turned off its lane's way
     };
     const std::vector<Car>& cars() const { return cars_; }
     // Cars that went because they were still in the vehicle's way just ahead of it.
@@ -67,34 +74,54 @@ class TrafficSpawner : public Behaviour {
 
     static void describe(Schema<TrafficSpawner>& s);
 
-    // A player's vehicle as the cars see it in one step.
+    // A player's vehicle as the cars see it in one step, with its place on the road it is on.
     struct Vehicle {
         glm::vec3 position, forward, right;
         float halfWidth, halfLength;
+        const TrafficPath* road = nullptr; // none: off every road
+        float at = 0;                      // metres along the road's line
+        float side = 0;                    // metres right of the line, in its first-to-last way
+        int way = 0;                       // +1, -1 along the line; 0 across it
+        float pathLeft = 0, pathRight = 0; // its path across the road, in the same measure
+        float bend = 0;                    // how sharply the road turns there (1 / radius)
     };
 
   private:
+    struct Player {
+        Ref<SceneObject> object;
+        glm::vec2 size;        // half width, half length
+        Ref<TrafficPath> road; // the road it was last found on
+        size_t segment = 0;    // and the segment there
+        bool searchAll = true; // look along every road at the next step
+    };
+
+    void findPlayers();
+    void findRoads();
     void removeFar();
     void spawn();
     void gatherVehicles();
+    void placeOnRoad(Player& p, Vehicle& v);
     float gapAhead(const Car& car, glm::vec3 pos, glm::vec3 fwd) const;
-    // Where across the road `car` should be for `v` (its shift), false when `v` is not behind
-    // it on its road. `clear` tells whether its lane alone is out of the way.
-    bool giveWay(const Car& car, const TrafficPath& path, glm::vec3 pos, const Vehicle& v,
-                 float& shift, bool& clear) const;
-    bool inPath(glm::vec3 p, float halfWidth) const;
+    // Where across the road `car` should be for the vehicles (its shift), false when none needs
+    // it aside. `clear` tells whether it is out of every path already, `sameWay` whether it
+    // drives the vehicle's way. `bend` is the road's at the car: in a bend a long body reaches
+    // out of its lane.
+    bool giveWay(const Car& car, const TrafficPath& path, float bend, float& shift, bool& clear,
+                 bool& sameWay) const;
+    bool inPath(const TrafficPath& path, float at, int direction, glm::vec3 p,
+                float halfWidth) const;
     bool inTheWay(const Car& car, glm::vec3 pos) const;
-    // True when moving `car` from `from` to `to` (across its way `fwd`) brings it against a
-    // vehicle abreast of it.
-    bool closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm::vec3 fwd) const;
+    // True when moving `car` from `from` to `to` (across its way `fwd`, the road turning by
+    // `bend` there) brings it against a vehicle abreast of it.
+    bool closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm::vec3 fwd, float bend) const;
 
     std::vector<Car> cars_;
     int turnedOff_ = 0;
     std::mt19937 rng_;
-    double nextCheck_ = 0;
-    std::vector<Ref<SceneObject>> players_; // the vehicles tagged "Player", at the last check
-    std::vector<glm::vec2> playerSizes_;    // half width and half length of each
-    std::vector<Vehicle> vehicles_;         // this step's view of them
+    double nextCheck_ = 0, nextRoads_ = 0, nextPlayers_ = 0;
+    std::vector<Player> players_;         // the vehicles tagged "Player"
+    std::vector<Ref<TrafficPath>> roads_; // the roads, looked up now and then
+    std::vector<Vehicle> vehicles_;       // this step's view of the players
 };
 
 } // namespace fl

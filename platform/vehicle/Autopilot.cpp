@@ -69,6 +69,19 @@ void Autopilot::advance(glm::vec2 p) {
             bestT = t;
         }
     }
+    // Far off the nearby stretch (thrown, or put back elsewhere): the whole route is looked at.
+    if (bestD > 15) {
+        for (size_t i = 0; i + 1 < pts_.size(); ++i) {
+            const glm::vec2 a = pts_[i], ab = pts_[i + 1] - a;
+            const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+            const float d = glm::length(p - (a + ab * t));
+            if (d < bestD - 1e-4f) {
+                bestD = d;
+                best = i;
+                bestT = t;
+            }
+        }
+    }
     seg_ = best;
     at_ = along_[seg_] + bestT * (along_[seg_ + 1] - along_[seg_]);
     remaining_ = along_.back() - at_;
@@ -105,32 +118,14 @@ float Autopilot::speedLimitAhead(float v) const {
     return limit;
 }
 
-// Slows behind a car in the lane ahead, and stops short of one that stands there.
+// Slows behind a car in its path ahead along the route, and stops short of one that stands
+// there; a car that has pulled aside is passed.
 float Autopilot::trafficLimit(const VehicleController& c) const {
-    float limit = 1e9f;
     const SceneObject& me = c.object();
-    const glm::vec2 pos = flat(me.position());
-    const glm::vec2 fwd = glm::normalize(flat(me.forward()) + glm::vec2(1e-6f, 0));
-    const glm::vec2 right(fwd.y, -fwd.x);
-    // A car that has pulled aside stands clear of the vehicle's sides by a margin: it is passed.
     const BoxCollider* box = me.find<BoxCollider>();
-    const float beside = (box ? box->size.x / 2 : 1.25f) + 1.2f;
-    // The cars about are looked up a few times a second, not every step: they come and go at
-    // that pace, and the look-up walks every object of the scene.
-    if (time().time >= nextTrafficLookup_) {
-        nextTrafficLookup_ = time().time + 0.2;
-        traffic_.clear();
-        for (SceneObject* car : world().findAllWithTag("TrafficCar")) traffic_.emplace_back(car);
-    }
-    for (const Ref<SceneObject>& ref : traffic_) {
-        const SceneObject* car = ref.tryGet();
-        if (!car || !car->activeInHierarchy()) continue;
-        const glm::vec2 d = flat(car->position()) - pos;
-        const float ahead = glm::dot(d, fwd), side = glm::dot(d, right);
-        if (ahead < 1 || ahead > 45 || std::abs(side) > beside) continue;
-        limit = std::min(limit, std::sqrt(2 * braking * std::max(0.0f, ahead - 9)));
-    }
-    return limit;
+    const float gap = traffic_.gapAhead(world(), pts_, along_, seg_, at_, flat(me.position()),
+                                        box ? box->size.x / 2 : 1.25f, 45);
+    return gap > 1e8f ? 1e9f : std::sqrt(2 * braking * std::max(0.0f, gap - 9));
 }
 
 void Autopilot::onFixedStep() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/List.h"
 #include "platform/core/World.h"
+#include "platform/vehicle/RouteTraffic.h"
 
 namespace fl {
 
@@ -8,8 +9,9 @@ class VehicleController;
 
 // Drives the VehicleController on its object along a route, as a player with a game controller
 // would: each step it works out steering, throttle and brake and hands them to the Gamepad, which
-// the controller reads like any pad. It follows the route's line, slows for bends, other traffic
-// and the end, and stops within `arrivalRadius` of the last point.
+// the controller reads like any pad. It follows the route's line, slows for bends, for traffic
+// in its path along the route (RouteTraffic) and for the end, and stops within `arrivalRadius`
+// of the last point.
 class Autopilot final : public Behaviour {
   public:
     List<glm::vec3> route;      // world points, start to finish
@@ -50,8 +52,7 @@ class Autopilot final : public Behaviour {
     bool arrived_ = false;
     float stuck_ = 0;
     float reversing_ = 0;
-    mutable std::vector<Ref<SceneObject>> traffic_; // the traffic cars, looked up now and then
-    mutable double nextTrafficLookup_ = 0;
+    mutable RouteTraffic traffic_;
 };
 
 } // namespace fl

@@ -26,6 +26,8 @@ TEST(CommandLine, RunOptions) {
     EXPECT_TRUE(CommandLine::parse({"--network", "on"}).network);
     EXPECT_TRUE(CommandLine::parse({}).network);
     EXPECT_EQ(CommandLine::parse({"--window", "--record", "r.txt"}).record, "r.txt");
+    EXPECT_DOUBLE_EQ(CommandLine::parse({}).slow, 1);
+    EXPECT_DOUBLE_EQ(CommandLine::parse({"--window", "--slow", "4"}).slow, 4);
 }
 
 TEST(CommandLine, PrefsCommands) {
@@ -58,6 +60,11 @@ TEST(CommandLine, BadArgumentsAreRefused) {
         {"--headless", "--record", "r.txt"},        // nobody at the keys
         {"--script", "s.txt", "--record", "r.txt"}, // the script is the run's record already
         {"prefs", "--record", "r.txt"},
+        {"--slow", "0.5"},
+        {"--slow", "nan"},
+        {"--slow", "1000"},
+        {"--slow"},
+        {"--headless", "--slow", "4"},
     };
     for (auto& args : cases) EXPECT_THROW(CommandLine::parse(args), std::runtime_error) << args[0];
 }

@@ -17,6 +17,7 @@
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/traffic/TrafficSpawner.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/vehicle/Autopilot.h"
@@ -42,11 +43,30 @@ bool hasIntro(int level) {
     return level == 1 || level == 6 || level == 11 || level == 16;
 }
 
-// The README's game design table: the autopilot with vehicle 1 earns three stars on levels 1 to
-// 10 and two from level 11 on.
-int expectedStars(int level) {
-    return level <= 10 ? 3 : 2;
+// The README's game design table: with the traffic giving way, the autopilot with vehicle 1
+// earns three stars on every level.
+int expectedStars(int) {
+    return 3;
 }
+
+// The longest the player's vehicle stands still while the autopilot has it (traffic on): the
+// traffic gives way, so it never waits long.
+struct StandingWatch {
+    double since = -1, longest = 0;
+    void frame(Game& g) {
+        const SceneObject* p = g.world().findWithTag("Player");
+        const Autopilot* pilot = p ? p->find<Autopilot>() : nullptr;
+        const double now = g.world().time().time;
+        if (!pilot || !pilot->enabled() || !p->get<VehicleController>().canControl) {
+            since = -1;
+        } else if (std::abs(p->get<VehicleController>().speed()) > 1) {
+            since = -1;
+        } else {
+            if (since < 0) since = now;
+            longest = std::max(longest, now - since);
+        }
+    }
+};
 
 class MissionLevels : public ::testing::TestWithParam<int> {
   protected:
@@ -56,25 +76,17 @@ class MissionLevels : public ::testing::TestWithParam<int> {
 TEST_P(MissionLevels, AutopilotWithVehicle1CompletesInTimeWithTheTablesStars) {
     const int level = GetParam();
     test::TempDir tmp("levels");
-    // The longest the vehicle stands still while the autopilot has it (traffic on): the traffic
-    // gives way, so it never waits long.
-    double stillSince = -1, longestStill = 0;
+    StandingWatch still;
+    float yieldRange = -1;
     const test::MissionOutcome r =
         test::runMission(tmp, level, 1, "at 0.5 drive on\n", 400, [&](Game& g) {
-            const SceneObject* p = g.world().findWithTag("Player");
-            const Autopilot* pilot = p ? p->find<Autopilot>() : nullptr;
-            const double now = g.world().time().time;
-            if (!pilot || !pilot->enabled() || !p->get<VehicleController>().canControl) {
-                stillSince = -1;
-                return;
-            }
-            if (std::abs(p->get<VehicleController>().speed()) > 1) {
-                stillSince = -1;
-            } else {
-                if (stillSince < 0) stillSince = now;
-                longestStill = std::max(longestStill, now - stillSince);
-            }
+            still.frame(g);
+            if (yieldRange < 0)
+                if (const TrafficSpawner* t = g.world().findComponent<TrafficSpawner>())
+                    yieldRange = t->yieldRange;
         });
+    const double longestStill = still.longest;
+    EXPECT_GT(yieldRange, 0) << "the mission's traffic gives way to the vehicle";
     std::printf("level %2d: countdown %3.0f s, results at %6.1f s, %s, %d s left, %d stars, "
                 "paid %d, standing at most %.1f s%s%s\n",
                 level, r.levelTime, r.seconds, r.gameOver.c_str(), r.time, r.stars, r.totalEarning,
@@ -129,7 +141,8 @@ const ReadmePromise& readmePromise() {
         std::string flat = all;
         std::replace(flat.begin(), flat.end(), '\n', ' ');
         std::smatch m;
-        const std::map<std::string, int> words = {{"a", 1}, {"one", 1}, {"two", 2}, {"three", 3}};
+        const std::map<std::string, int> words = {{"a", 1},     {"one", 1},  {"two", 2},
+                                                  {"three", 3}, {"four", 4}, {"five", 5}};
         if (std::regex_search(flat, m, std::regex(R"(within (\w+) seconds? of vehicle 1)")) &&
             words.count(m[1]))
             r.spread = words.at(m[1]);
@@ -151,10 +164,14 @@ class MissionVehicles : public ::testing::TestWithParam<VehicleCase> {
 TEST_P(MissionVehicles, AutopilotCompletesTheLevelWithAtLeastTwoStars) {
     const VehicleCase c = GetParam();
     test::TempDir tmp("vehicles");
-    const test::MissionOutcome r = test::runMission(tmp, c.level, c.vehicle, "at 0.5 drive on\n");
-    std::printf("level %2d vehicle %2d: results at %6.1f s, %s, %d s left, %d stars\n", c.level,
-                c.vehicle, r.seconds, r.gameOver.c_str(), r.time, r.stars);
+    StandingWatch still;
+    const test::MissionOutcome r = test::runMission(tmp, c.level, c.vehicle, "at 0.5 drive on\n",
+                                                    400, [&](Game& g) { still.frame(g); });
+    std::printf("level %2d vehicle %2d: results at %6.1f s, %s, %d s left, %d stars, standing at "
+                "most %.1f s\n",
+                c.level, c.vehicle, r.seconds, r.gameOver.c_str(), r.time, r.stars, still.longest);
     EXPECT_EQ(r.gameOver, "LevelCompleted");
+    EXPECT_LE(still.longest, 3.0);
     EXPECT_GE(r.stars, 2);
     EXPECT_EQ(r.firstError, "");
     const ReadmePromise& readme = readmePromise();

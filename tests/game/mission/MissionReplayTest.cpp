@@ -34,8 +34,8 @@ std::string hexPosition(glm::vec3 p) {
 
 // Vehicle 1 on the autopilot from 0.5 s, with the traffic, to the results screen.
 const Replay kReplays[] = {
-    {1, 1, "0x1.809a32p+7 -0x1.8a4cp-10 0x1.10b92ap+8", "0x1.11258ap+7 0x0p+0 0x1.41a026p+9",
-     "0x1.01bbbc9d4p+7",
+    {1, 1, "0x1.d33888p+5 -0x1.e73p-10 0x1.6705aap+8", "0x1.11258ap+7 0x0p+0 0x1.41a026p+9",
+     "0x1.6fccce0eap+6",
      R"({
   "CurrentLevel": 1,
   "Earning": 850,
@@ -46,26 +46,26 @@ const Replay kReplays[] = {
   "Props": 1,
   "Sound": -20.0,
   "Stars": 3,
-  "Time": 76,
-  "TotalEarning": 1230,
+  "Time": 112,
+  "TotalEarning": 1410,
   "UnLockLevel": 1,
   "Vehicle": 1,
   "repeatcom": 1
 })"},
-    {20, 1, "0x1.591a32p+7 -0x1.896cp-10 0x1.24bc2ap+8", "0x1.541a56p+7 0x0p+0 0x1.7713bep+9",
-     "0x1.32e66772fp+7",
+    {20, 1, "0x1.febc7cp+5 -0x1.6f92p-9 0x1.9793b8p+8", "0x1.541a56p+7 0x0p+0 0x1.7713bep+9",
+     "0x1.ba3334b62p+6",
      R"({
   "CurrentLevel": 20,
-  "Earning": 1415,
+  "Earning": 1800,
   "GameOver": "LevelCompleted",
   "KeyHintShown": 1,
-  "LevelStar19": 1,
+  "LevelStar19": 2,
   "Music": -20.0,
   "Props": 1,
   "Sound": -20.0,
-  "Stars": 2,
-  "Time": 31,
-  "TotalEarning": 1570,
+  "Stars": 3,
+  "Time": 74,
+  "TotalEarning": 2170,
   "Vehicle": 1
 })"},
 };

@@ -50,6 +50,7 @@ class Recovery : public VehicleFixture {
 
 struct StuckCase {
     const char* name;
+    float yaw;        // degrees it is turned off the route's way
     float roll;       // degrees the vehicle lies over
     bool wallAhead;   // its nose against a wall
     bool throttle;    // the player holds the throttle
@@ -65,10 +66,11 @@ class RecoveryCases : public Recovery, public ::testing::WithParamInterface<Stuc
 TEST_P(RecoveryCases, PutsTheVehicleBackOnTheRouteAtThePointBehindIt) {
     const StuckCase c = GetParam();
     // Off the route's line, 5 m past point 5 (z = 50), turned across the road.
-    SceneObject& van = vehicle({3, 0.05f, 55}, 60);
+    SceneObject& van = vehicle({3, 0.05f, 55}, c.yaw);
     // Turned about its wheels' feet: on its roof it needs lifting by its height.
     if (c.roll != 0)
-        van.setPose({3, std::abs(c.roll) > 100 ? 2.8f : 1.0f, 55}, quatFromEuler({0, 60, c.roll}));
+        van.setPose({3, std::abs(c.roll) > 100 ? 2.8f : 1.0f, 55},
+                    quatFromEuler({0, c.yaw, c.roll}));
     if (c.wallAhead) {
         van.setPose({0, 0.05f, 55}, quatFromEuler({0, 0, 0}));
         wall({0, 0, 57.8f}, {8, 3, 1}); // its nose against it
@@ -94,12 +96,39 @@ TEST_P(RecoveryCases, PutsTheVehicleBackOnTheRouteAtThePointBehindIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stuck, RecoveryCases,
-    ::testing::Values(StuckCase{"OnItsSide", 90, false, false, 1.5, 2.2},
-                      StuckCase{"OnItsRoof", 180, false, false, 1.5, 2.2},
-                      StuckCase{"OnItsSideThrottleHeld", -90, false, true, 1.5, 2.2},
-                      StuckCase{"AgainstAWallThrottleHeld", 0, true, true, 4.5, 5.6},
-                      StuckCase{"AgainstAWallWaiting", 0, true, false, 4.5, -1}),
+    ::testing::Values(StuckCase{"OnItsSide", 60, 90, false, false, 1.5, 2.2},
+                      StuckCase{"OnItsRoof", 60, 180, false, false, 1.5, 2.2},
+                      StuckCase{"OnItsSideThrottleHeld", 60, -90, false, true, 1.5, 2.2},
+                      StuckCase{"AgainstAWallThrottleHeld", 60, 0, true, true, 4.5, 5.6},
+                      StuckCase{"AgainstAWallWaiting", 60, 0, true, false, 4.5, -1},
+                      // Driving, but square across the route: no ground gained towards the finish.
+                      StuckCase{"DrivingAcrossTheRouteThrottleHeld", 90, 0, false, true, 4.5, 5.6},
+                      StuckCase{"DrivingAlongItThrottleHeld", 0, 0, false, true, 0, -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A player stuck against a wall pumps the throttle: still no headway.
+TEST_F(Recovery, ThrottlePumpedAgainstAWallIsNoHeadwayEither) {
+    SceneObject& van = vehicle({0, 0.05f, 55}, 0);
+    wall({0, 0, 57.8f}, {8, 3, 1});
+    const double start = world.time().time;
+    while (recovery->recoveries() == 0 && world.time().time < start + 10) {
+        const bool down = std::fmod(world.time().time - start, 0.6) < 0.3;
+        if (down != input->keyHeld(Key::Up)) {
+            if (down)
+                input->pressKey(Key::Up);
+            else
+                input->releaseKey(Key::Up);
+        }
+        world.frame(kDt);
+    }
+    const double took = world.time().time - start;
+    ASSERT_EQ(recovery->recoveries(), 1);
+    EXPECT_GT(took, 4.5);
+    EXPECT_LT(took, 6);
+    input->releaseKey(Key::Up);
+    run(0.5);
+    expectBackAt(van, 50);
+}
 
 TEST_F(Recovery, TheRKeyAndResetPutItBackAtOnce) {
     SceneObject& van = vehicle({-4, 0.05f, 127}, -120);

@@ -20,7 +20,38 @@ namespace {
 
 using test::kDt;
 
-// A world with physics, one long straight road along +Z and a spawner on it.
+std::vector<glm::vec3> straightRoad(float length) {
+    std::vector<glm::vec3> points;
+    for (float z = 0; z <= length; z += 10) points.push_back({0, 0, z});
+    return points;
+}
+
+// 150 m along +Z, a right bend of 25 m radius through 90°, 150 m along +X, a left bend of 30 m
+// through 90°, 150 m along +Z: a point every 10 m on the straights and 2 m in the bends.
+std::vector<glm::vec3> windingRoad() {
+    std::vector<glm::vec3> points;
+    glm::vec2 p(0, 0);
+    float heading = 0; // radians from +Z towards +X
+    auto go = [&](float length, float turn, float step) {
+        const int n = std::max(1, static_cast<int>(std::round(length / step)));
+        for (int i = 0; i < n; ++i) {
+            heading += turn / static_cast<float>(2 * n);
+            p += glm::vec2(std::sin(heading), std::cos(heading)) * (length / static_cast<float>(n));
+            heading += turn / static_cast<float>(2 * n);
+            points.push_back({p.x, 0, p.y});
+        }
+    };
+    points.push_back({0, 0, 0});
+    go(150, 0, 10);
+    go(glm::radians(90.0f) * 25, glm::radians(90.0f), 2);
+    go(150, 0, 10);
+    go(glm::radians(90.0f) * 30, -glm::radians(90.0f), 2);
+    go(150, 0, 10);
+    return points;
+}
+
+// A world with physics, one road (by default long and straight along +Z) and a spawner on it;
+// its cars are of one size (by default a sedan's).
 struct Town {
     World world;
     TrafficSettings settings;
@@ -29,7 +60,9 @@ struct Town {
     SceneObject& spawnerObj;
     TrafficSpawner* spawner = nullptr;
 
-    explicit Town(unsigned seed, float roadLength = 2000)
+    explicit Town(unsigned seed, float roadLength = 2000) : Town(seed, straightRoad(roadLength)) {}
+    Town(unsigned seed, const std::vector<glm::vec3>& points,
+         glm::vec3 carSize = {1.8f, 1.4f, 4.4f})
         : physics(world.add(std::make_unique<PhysicsWorld>(world))),
           road(world.createObject("Road")), spawnerObj(world.createObject("Spawner")) {
         registerPhysicsTypes();
@@ -37,15 +70,15 @@ struct Town {
         settings.seed = seed;
         world.provide<TrafficSettings>(&settings);
         auto& path = road.add<TrafficPath>();
-        for (float z = 0; z <= roadLength; z += 10) path.points.push_back({0, 0, z});
+        for (const glm::vec3& p : points) path.points.push_back(p);
         path.laneOffset = 2;
         path.speed = 36;
-        SceneObject& car = world.createTemplate("Sedan");
+        SceneObject& car = world.createTemplate("Car");
         car.setTag("TrafficCar");
         car.add<RigidBody>().isKinematic = true;
         auto& box = car.add<BoxCollider>();
-        box.size = {1.8f, 1.4f, 4.4f};
-        box.center = {0, 1, 0};
+        box.size = carSize;
+        box.center = {0, carSize.y / 2 + 0.3f, 0};
         spawnerObj.setPosition({0, 0, 500});
         spawner = &spawnerObj.add<TrafficSpawner>();
         spawner->carTemplates.push_back(Ref<SceneObject>(car));
@@ -53,6 +86,21 @@ struct Town {
     void run(double seconds) {
         const double end = world.time().time + seconds;
         while (world.time().time + 1e-9 < end) world.frame(kDt);
+    }
+    TrafficPath& path() { return road.get<TrafficPath>(); }
+    // One car standing on the road (its speed nil) near `along` metres along it.
+    const TrafficSpawner::Car& standingCarNear(float along) {
+        path().speed = 0;
+        spawner->maxCars = 1;
+        spawner->minDistance = 0;
+        spawner->radius = 5;
+        glm::vec3 p, heading;
+        path().sample(along, 1, p, heading);
+        spawnerObj.setPosition(p);
+        run(0.3);
+        EXPECT_EQ(spawner->cars().size(), 1u);
+        spawner->radius = 400; // it stays, wherever the truck comes from
+        return spawner->cars().at(0);
     }
 };
 
@@ -352,6 +400,184 @@ TEST(RightOfWay, NoCarDrivesIntoATruckStandingAcrossTheRoad) {
         if (std::abs(car.object->position().z - 400) < 40) ++passedOrWaiting;
     EXPECT_EQ(touching, 0);
     EXPECT_GT(passedOrWaiting, 0); // cars did come up to it
+}
+
+// --- The same along bends, and over time.
+
+// Puts `truck` on the road `at` metres along its line, `side` metres right of it (in the line's
+// first-to-last way), driving `way` (+1 first to last).
+void placeOnRoad(SceneObject& truck, const TrafficPath& path, float at, float side, float way) {
+    glm::vec3 centre, heading, right;
+    path.frame(at, 1, centre, heading, right);
+    const glm::vec3 f = heading * way;
+    truck.setPose(centre + right * side, glm::angleAxis(std::atan2(f.x, f.z), glm::vec3(0, 1, 0)));
+}
+
+// Where a car stands across its road, right of the line in the line's first-to-last way.
+float sideOf(const TrafficSpawner::Car& car, const TrafficPath& path) {
+    return static_cast<float>(car.direction) * (path.laneOffset + car.shift);
+}
+
+struct BendCase {
+    const char* name;
+    float carAlong;  // metres along the winding road: its first bend runs from 150 to 189
+    float truckLane; // across the road in the car's measure: 1 its lane, 0 the middle
+    float truckWay;  // 1 behind it the same way, -1 towards it
+};
+void PrintTo(const BendCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RightOfWayInBends : public ::testing::TestWithParam<BendCase> {};
+
+TEST_P(RightOfWayInBends, TheCarInTheTrucksPathPullsClearAlongTheRoadAndTheTruckPasses) {
+    Log::setQuiet(true);
+    const BendCase c = GetParam();
+    Town t(2, windingRoad());
+    const TrafficPath& path = t.path();
+    const TrafficSpawner::Car car = t.standingCarNear(c.carAlong);
+    SceneObject& carObj = *car.object;
+    const float dir = static_cast<float>(car.direction);
+    const float way = dir * c.truckWay; // the truck's way along the line
+    const float side = dir * path.laneOffset * c.truckLane;
+    float truckAt = car.at - way * 100;
+    SceneObject& truck = addTruck(t, {0, 0, 0}, 0);
+    placeOnRoad(truck, path, truckAt, side, way);
+    float movedEarly = 0, closestGap = 1e9f;
+    bool touched = false, passed = false;
+    for (int i = 0; i < 60 * 40 && !passed; ++i) {
+        truckAt += way * 8 * kDt; // 29 km/h
+        placeOnRoad(truck, path, truckAt, side, way);
+        t.world.frame(kDt);
+        ASSERT_EQ(t.spawner->cars().size(), 1u) << "the car turned off the road";
+        const TrafficSpawner::Car& now = t.spawner->cars()[0];
+        const float toCar = (now.at - truckAt) * way;
+        if (toCar > t.spawner->yieldRange + 5)
+            movedEarly = std::max(movedEarly, std::abs(now.shift));
+        if (std::abs(toCar) < kTruckHalf.y + kSedanHalf.y)
+            closestGap = std::min(closestGap,
+                                  std::abs(sideOf(now, path) - side) - kTruckHalf.x - kSedanHalf.x);
+        touched =
+            touched || overlap(footprintOf(truck, kTruckHalf), footprintOf(carObj, kSedanHalf));
+        passed = toCar < -30;
+    }
+    EXPECT_TRUE(passed);
+    EXPECT_EQ(movedEarly, 0) << "it moved before the truck was in range";
+    EXPECT_FALSE(touched) << "the truck and the car met";
+    EXPECT_GE(closestGap, TrafficSpawner::kClearance - 0.01f) << "abreast of the truck";
+    EXPECT_EQ(t.spawner->turnedOff(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Truck, RightOfWayInBends,
+                         ::testing::Values(BendCase{"InTheRightBendBehindInItsLane", 170, 1, 1},
+                                           BendCase{"JustRoundTheBendBehindInItsLane", 196, 1, 1},
+                                           BendCase{"InTheRightBendHeadOnFromTheMiddle", 170, 0,
+                                                    -1},
+                                           BendCase{"InTheLeftBendBehindInItsLane", 362, 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RightOfWay, ACarTheTruckDoesNotComeForDrivesOnAsideAndTakesItsLaneOnceOutOfRange) {
+    Log::setQuiet(true);
+    Town t(2);
+    t.spawner->maxCars = 1;
+    t.spawner->minDistance = 0;
+    t.spawner->radius = 5;
+    t.spawnerObj.setPosition({0, 0, 300});
+    t.run(0.3);
+    ASSERT_EQ(t.spawner->cars().size(), 1u);
+    t.spawner->radius = 400;
+    const TrafficPath& path = t.path();
+    const TrafficSpawner::Car first = t.spawner->cars()[0];
+    const float dir = static_cast<float>(first.direction);
+    // The truck stands in the car's lane 12 m behind it, and stays there: the car pulls aside
+    // at its pace and stops within the truck's range.
+    const float truckAt = first.at - dir * 12, side = dir * path.laneOffset;
+    SceneObject& truck = addTruck(t, {0, 0, 0}, 0);
+    placeOnRoad(truck, path, truckAt, side, dir);
+    double stoodAt = -1, movedOnAt = -1;
+    bool wasClear = false, backInThePath = false;
+    for (int i = 0; i < 60 * 20; ++i) {
+        t.world.frame(kDt);
+        const TrafficSpawner::Car& car = t.spawner->cars().at(0);
+        const double now = t.world.time().time;
+        if (stoodAt < 0 && car.yielding && car.speed < 0.01f) stoodAt = now;
+        if (movedOnAt < 0 && car.movingOn) movedOnAt = now;
+        const float ahead = (car.at - truckAt) * dir;
+        const bool inPath = std::abs(sideOf(car, path) - side) <
+                            kTruckHalf.x + kSedanHalf.x + TrafficSpawner::kClearance - 0.01f;
+        if (!inPath) wasClear = true;
+        if (wasClear && inPath && ahead < t.spawner->yieldRange) backInThePath = true;
+    }
+    const TrafficSpawner::Car& car = t.spawner->cars().at(0);
+    ASSERT_GT(stoodAt, 0) << "it never stood aside";
+    ASSERT_GT(movedOnAt, 0) << "it never drove on";
+    EXPECT_GE(movedOnAt - stoodAt, TrafficSpawner::kLongestWait - 0.05);
+    EXPECT_FALSE(backInThePath) << "it went back into the truck's path within range";
+    EXPECT_GT((car.at - truckAt) * dir, t.spawner->yieldRange + 20); // it drove on
+    EXPECT_NEAR(sideOf(car, path), side, 1e-3f);                     // and took its lane again
+    EXPECT_FALSE(car.yielding);
+    EXPECT_NEAR(car.speed, 10, 0.01f);
+}
+
+TEST(RightOfWay, ALongCarStandingSlidesAsideWithoutSwingingItsTailAndTheTruckPasses) {
+    Log::setQuiet(true);
+    constexpr glm::vec2 kBusHalf{1.25f, 5.5f};
+    Town t(2, straightRoad(600), {2 * kBusHalf.x, 3, 2 * kBusHalf.y});
+    const TrafficSpawner::Car bus = t.standingCarNear(300);
+    SceneObject& busObj = *bus.object;
+    const float dir = static_cast<float>(bus.direction);
+    const TrafficPath& path = t.path();
+    float truckAt = bus.at - dir * 100;
+    const float side = dir * path.laneOffset;
+    SceneObject& truck = addTruck(t, {0, 0, 0}, 0);
+    float worstYaw = 0, widestShift = 0;
+    bool touched = false, passed = false;
+    for (int i = 0; i < 60 * 30 && !passed; ++i) {
+        truckAt += dir * 8 * kDt;
+        placeOnRoad(truck, path, truckAt, side, dir);
+        t.world.frame(kDt);
+        const glm::vec3 f = busObj.forward();
+        worstYaw = std::max(worstYaw, std::abs(std::atan2(f.x, f.z * dir)));
+        widestShift = std::max(widestShift, std::abs(t.spawner->cars().at(0).shift));
+        touched = touched || overlap(footprintOf(truck, kTruckHalf), footprintOf(busObj, kBusHalf));
+        passed = (bus.at - truckAt) * dir < -30;
+    }
+    EXPECT_TRUE(passed);
+    EXPECT_FALSE(touched);
+    EXPECT_LT(worstYaw, 1e-3f) << "a standing car turned its nose";
+    EXPECT_GT(widestShift, 2) << "it did pull aside";
+}
+
+TEST(RightOfWay, OnAWindingRoadNoCarAppearsInTheTrucksPathAlongTheRoad) {
+    Log::setQuiet(true);
+    for (unsigned seed : {1u, 2u, 3u}) {
+        Town t(seed, windingRoad());
+        t.spawner->spacing = 10;
+        t.spawner->minDistance = 0;
+        const TrafficPath& path = t.path();
+        float truckAt = 20;
+        SceneObject& truck = addTruck(t, {0, 0, 0}, 0);
+        placeOnRoad(truck, path, truckAt, path.laneOffset, 1);
+        t.spawnerObj.setParent(&truck);
+        t.spawnerObj.setLocalPosition({0, 0, 0});
+        std::vector<Ref<SceneObject>> seen;
+        while (truckAt < path.length() - 20) {
+            truckAt += 12 * kDt;
+            placeOnRoad(truck, path, truckAt, path.laneOffset, 1);
+            t.world.frame(kDt);
+            for (const auto& car : t.spawner->cars()) {
+                if (std::find(seen.begin(), seen.end(), car.object) != seen.end()) continue;
+                seen.push_back(car.object);
+                const float ahead = car.at - truckAt;
+                const bool inLane = std::abs(sideOf(car, path) - path.laneOffset) <
+                                    kTruckHalf.x + kSedanHalf.x + TrafficSpawner::kClearance;
+                EXPECT_FALSE(inLane && ahead > -kTruckHalf.y && ahead < t.spawner->yieldRange + 20)
+                    << "seed " << seed << ": a car appeared " << ahead << " m ahead along the road";
+                EXPECT_GT(glm::length(car.object->position() - truck.position()), 15);
+            }
+        }
+        EXPECT_GT(seen.size(), 20u) << "seed " << seed;
+    }
 }
 
 } // namespace
