@@ -3,6 +3,7 @@
 // interface scene that only animates. Every figure comes with the heap allocations per frame,
 // counted by this binary's operator new.
 #include "app/Game.h"
+#include "bench/AllocationCounter.h"
 #include "game/mission/GamePlayManager.h"
 #include "game/presentation/ArrowFollowTarget.h"
 #include "game/presentation/AxisRotator.h"
@@ -23,40 +24,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <unistd.h>
-
-namespace {
-std::atomic<long long> allocations{0};
-}
-
-// The replacements pair malloc with free; GCC cannot see that through the inlined calls.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace fl {
 namespace {
@@ -66,13 +37,13 @@ constexpr float kFrame = 1.0f / 60;
 // Runs `frames` frames in the benchmark loop and reports time and allocations per frame.
 void measure(benchmark::State& state, Game& g) {
     long long frames = 0;
-    const long long before = allocations.load();
+    const long long before = bench::allocations();
     for (auto _ : state) {
         g.frame(kFrame);
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
     state.SetLabel(g.world().sceneName());
 }
 

@@ -34,6 +34,7 @@ endif()
 # Compile options for the test sources only (the CI presets: "-O1;-g1", which compiles them in
 # about half the time; the code under test keeps the build type's flags).
 set(FL_TEST_FLAGS "" CACHE STRING "extra compile options of the test sources")
+option(FL_PCH "test binaries share one precompiled header of the test framework" OFF)
 
 # fl_test(NAME SOURCES... DEPS ...): a GoogleTest binary registered with CTest. Its tests are
 # listed when CTest runs (PRE_TEST), so building does not run every test binary once.
@@ -41,14 +42,36 @@ function(fl_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${FL_TEST_FLAGS})
+  if(FL_PCH)
+    target_precompile_headers(${name} REUSE_FROM fl_test_pch)
+  endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} fl_test_support GTest::gtest GTest::gmock
                                         GTest::gtest_main)
   # Tests find the shipped assets and the game binary through these.
   target_compile_definitions(${name} PRIVATE
     FL_TEST_ASSETS="${PROJECT_SOURCE_DIR}/assets" FL_TEST_BINARY="${FL_GAME_BINARY}")
+  set(cost 0)
+  foreach(label IN LISTS A_LABELS)
+    if(DEFINED FL_LABEL_COST_${label} AND FL_LABEL_COST_${label} GREATER cost)
+      set(cost ${FL_LABEL_COST_${label}})
+    endif()
+  endforeach()
+  # Windows on one display take the focus from each other (SDL takes it where no window manager
+  # runs), and a focus lost is input to the game: the window tests take the display in turn.
+  set(lock "")
+  if("window" IN_LIST A_LABELS)
+    set(lock RESOURCE_LOCK display)
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${A_LABELS}")
+    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${A_LABELS}" COST ${cost} ${lock})
 endfunction()
+# CTest starts the tests of the greatest COST first. A fresh clone (CI) has no timings of earlier
+# runs, and on two cores a long test that starts last leaves the other core idle at the end, so
+# the labels of the long tests carry a cost of their own (the soak runs for FL_SOAK_SECONDS).
+set(FL_LABEL_COST_soak 1000)
+set(FL_LABEL_COST_window 500)
+set(FL_LABEL_COST_scenario 100)
+set(FL_LABEL_COST_app 50)
 
 # The window's side: glTF models, images (stb), Dear ImGui with its SDL2 backend, and the
 # Khronos GLES 3 header for the GL types (functions are loaded through SDL at run time).

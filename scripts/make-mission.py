@@ -259,6 +259,7 @@ for i, v in enumerate(VEHICLES):
         comp("vehiclehitcheck", girl="girlDown", girl1="girl1Down", man="manDown"),
         comp("HandleTyreGrip", tireGrip=round(mass * 0.5), downforce=mass, MaxAngle=20),
         comp("vehiclesoundmanager"),
+        comp("VehicleWheels"),
         comp("AudioSource", clip="engine", loop=True, volume=0.4, output="sounds", playOnEnabled=True),
         mesh(model, (1, 1, 1), (1, 1, 1, 1))])  # the model carries its own colours
     obj(f"{vid}Trigger", "Trigger", parent=vid, components=[

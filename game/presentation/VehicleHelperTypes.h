@@ -2,7 +2,7 @@
 
 namespace fl {
 
-// HandleTyreGrip and vehiclesoundmanager, for the vehicle templates.
+// HandleTyreGrip, vehiclesoundmanager and VehicleWheels, for the vehicle templates.
 void registerVehicleHelperTypes();
 
 } // namespace fl

@@ -71,6 +71,9 @@ std::shared_ptr<BannerView> MainAdNetwork::createBannerView(const std::string& u
 std::vector<std::shared_ptr<BannerView>> MainAdNetwork::banners() const {
     return core_->banners();
 }
+void MainAdNetwork::banners(std::vector<std::shared_ptr<BannerView>>& out) const {
+    core_->banners(out);
+}
 
 void MainAdNetwork::failNextFill() {
     core_->failNextFill();

@@ -69,6 +69,8 @@ class MainAdNetwork : public Subsystem {
                                                  int y);
     // Views made and not destroyed (for the renderer and for tests).
     std::vector<std::shared_ptr<BannerView>> banners() const;
+    // The same into `out` (emptied first), keeping its capacity: for a look every frame.
+    void banners(std::vector<std::shared_ptr<BannerView>>& out) const;
 
     // The next load of any unit does not fill (it reports the unit's load error); a developer's
     // switch for trying the no-fill paths in a running game.

@@ -285,10 +285,15 @@ std::shared_ptr<BannerView> MainNetworkCore::createBanner(const std::string& uni
 
 std::vector<std::shared_ptr<BannerView>> MainNetworkCore::banners() const {
     std::vector<std::shared_ptr<BannerView>> out;
+    banners(out);
+    return out;
+}
+
+void MainNetworkCore::banners(std::vector<std::shared_ptr<BannerView>>& out) const {
+    out.clear();
     std::lock_guard lock(mutex_);
     for (auto& w : banners_)
         if (auto v = w.lock(); v && !v->destroyed()) out.push_back(std::move(v));
-    return out;
 }
 
 void MainNetworkCore::loadBanner(const std::shared_ptr<BannerView>& view,

@@ -51,6 +51,7 @@ class MainNetworkCore : public std::enable_shared_from_this<MainNetworkCore> {
     std::shared_ptr<BannerView> createBanner(const std::string& unitId, AdSize size,
                                              AdPosition position, int x, int y);
     std::vector<std::shared_ptr<BannerView>> banners() const;
+    void banners(std::vector<std::shared_ptr<BannerView>>& out) const;
     void loadBanner(const std::shared_ptr<BannerView>& view, const AdRequest& request);
     void clickBanner(const std::shared_ptr<BannerView>& view);
 

@@ -61,10 +61,7 @@ void Behaviour::startSequence(std::string_view name) {
 
 void Behaviour::startSequence(std::string name, Sequence sequence) {
     // An inactive object cannot run sequences; this is the engine's error, as on deactivation.
-    if (!object().activeInHierarchy() || object().destroying())
-        throw EngineError("cannot start sequence \"" + name + "\": object \"" + object().name() +
-                          (object().destroying() ? "\" is being destroyed" : "\" is inactive") +
-                          "; start it from onEnabled or onStart, once the object is active");
+    checkChange(world(), {Change::StartSequence, &object(), name, className()});
     world().scheduler().start(*this, std::move(name), std::move(sequence), time(), world());
 }
 

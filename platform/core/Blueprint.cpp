@@ -83,11 +83,7 @@ Blueprint Blueprint::of(const SceneObject& original) {
 }
 
 std::vector<SceneObject*> Blueprint::build(World& world, SceneObject* parent) const {
-    if (parent && parent->destroying())
-        throw EngineError("cannot create \"" + (things.empty() ? std::string() : things[0].name) +
-                          "\" under \"" + parent->name() +
-                          "\": the parent is being destroyed; create the object under another "
-                          "parent or after the frame");
+    checkChange(world, {Change::Instantiate, parent, things.empty() ? "" : things[0].name});
     const size_t n = things.size();
     std::vector<SceneObject*> objs(n, nullptr);
     for (size_t i = 0; i < n; ++i)

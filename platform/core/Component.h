@@ -34,6 +34,9 @@ class Component : public Object {
     Behaviour* behaviour_ = nullptr; // this, when it is one (found once, at attach)
 };
 
+// A type's registered class name ("Image"), else its C++ name without namespaces, for messages.
+std::string typeName(const std::type_info& type);
+
 // dynamic_cast<T*>(c), cheaper for a final class: nothing derives from it, so only a component of
 // that very type is one, and comparing the type beats walking the class tree (lookups by type
 // run every frame: the vehicle's controller, a control's button, the traffic's paths).

@@ -13,6 +13,7 @@ struct Slot {
 struct HandleTable {
     std::vector<Slot> slots{Slot{}}; // slot 0 stays empty: index 0 is the empty handle
     std::vector<uint32_t> free;
+    uint64_t gone = 0;
 };
 HandleTable& table() {
     static HandleTable t;
@@ -39,6 +40,11 @@ Object::~Object() {
     t.slots[index_].object = nullptr;
     ++t.slots[index_].generation;
     t.free.push_back(index_);
+    ++t.gone;
+}
+
+uint64_t Object::goneCount() {
+    return table().gone;
 }
 
 Object* Object::resolve(uint32_t index, uint32_t generation) {

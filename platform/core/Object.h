@@ -18,6 +18,8 @@ class Object {
 
     // Resolves a handle; nullptr when the object is gone or the handle is empty.
     static Object* resolve(uint32_t index, uint32_t generation);
+    // Objects gone so far: while it stands still, every handle that resolved still does.
+    static uint64_t goneCount();
 
   private:
     uint32_t index_;

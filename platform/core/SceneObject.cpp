@@ -56,10 +56,7 @@ bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
 
 void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (parent == parent_) return;
-    if (parent && parent->destroying_ && !destroying_)
-        throw EngineError("cannot move \"" + name_ + "\" under \"" + parent->name_ +
-                          "\": the parent is being destroyed; use another parent or wait for the "
-                          "end of the frame");
+    checkChange(*world_, {Change::SetParent, parent, {}, {}, this});
     if (parent && parent->isDescendantOf(*this))
         throw EngineError("cannot parent \"" + name_ + "\" under its own child \"" + parent->name_ +
                           "\"");
@@ -216,9 +213,10 @@ void SceneObject::lookAt(glm::vec3 target, glm::vec3 upHint) {
 Component& SceneObject::attach(std::unique_ptr<Component> c) {
     MainThread::check("adding a component");
     Component& ref = *c;
+    if (!c->classInfo_) c->classInfo_ = ClassRegistry::instance().find(typeid(ref));
+    checkChange(*world_, {Change::Attach, this, {}, c->className()});
     c->object_ = this;
     c->behaviour_ = dynamic_cast<Behaviour*>(&ref);
-    if (!c->classInfo_) c->classInfo_ = ClassRegistry::instance().find(typeid(ref));
     components_.push_back(std::move(c));
     ref.onAttached();
     if (adopted_) world_->componentAttached(*this, ref);

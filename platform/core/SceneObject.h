@@ -106,7 +106,7 @@ class SceneObject : public Object {
     }
     template <class T> T& get() const {
         if (T* t = find<T>()) return *t;
-        throw EngineError("object \"" + name_ + "\" has no " + typeid(T).name() + " component");
+        throw EngineError("object \"" + name_ + "\" has no " + typeName(typeid(T)) + " component");
     }
     // On this object or the nearest parent that has one.
     template <class T> T* findInParents() const {

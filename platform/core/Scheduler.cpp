@@ -26,16 +26,12 @@ bool Scheduler::isInvoking(const Behaviour& target, std::string_view op) const {
 void Scheduler::start(Behaviour& owner, std::string name, Sequence seq, const Time& clock,
                       World& world) {
     if (!seq.valid()) return;
-    if (seq.owner() && seq.owner() != &owner)
-        throw EngineError("sequence \"" + name +
-                          "\" is a routine of another behaviour; start it on "
-                          "that behaviour (other->startSequence), which it stops with");
     // Listed first, so a stop asked for in the first step finds it; the coroutine itself stays
     // here while that step runs, since a nested start may grow and move the list.
     const size_t index = sequences_.size();
     sequences_.push_back(
         Running{Ref<Behaviour>(owner), owner.handleIndex(), name, Sequence{}, false});
-    bool ok = world.guard(&owner, name, [&] { seq.begin(clock, &owner); });
+    bool ok = world.guard(&owner, name, [&] { seq.begin(clock); });
     Running& r = sequences_[index];
     if (!ok || seq.done()) r.stopped = true;
     r.seq = std::move(seq);
@@ -73,12 +69,17 @@ void Scheduler::run(const Time& clock, World& world) {
     }
     std::erase_if(calls_, [](const Call& c) { return c.cancelled; });
 
-    // Timed sequences whose wait is over.
+    // Timed sequences whose wait is over. What they hold needs looking at only when something
+    // went since the last run (nothing goes during one).
+    const uint64_t gone = Object::goneCount();
+    const bool someoneWent = gone != goneSeen_;
+    goneSeen_ = gone;
     const size_t m = sequences_.size();
     for (size_t i = 0; i < m; ++i) {
         if (sequences_[i].stopped) continue;
         Behaviour* b = sequences_[i].owner.tryGet();
-        if (!b || !b->object().activeInHierarchy() || b->object().destroying()) {
+        if (!b || !b->object().activeInHierarchy() || b->object().destroying() ||
+            (someoneWent && sequences_[i].seq.holdsGone(*b))) {
             sequences_[i].stopped = true;
             continue;
         }

@@ -46,6 +46,7 @@ class Scheduler {
     };
     std::vector<Call> calls_;
     std::vector<Running> sequences_;
+    uint64_t goneSeen_ = 0; // Object::goneCount() when the sequences were last looked at
 };
 
 } // namespace fl

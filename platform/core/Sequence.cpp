@@ -7,24 +7,30 @@
 
 namespace fl {
 
-namespace {
-std::string describe(const Object* o) {
-    auto* c = dynamic_cast<const Component*>(o);
-    if (!c) return "a free routine";
-    return c->className() + " on \"" + c->object().name() + "\"";
-}
-} // namespace
-
-void Sequence::refuseForeign(const Object* runner, const Object* owner) {
-    throw EngineError("a sequence of " + describe(runner) + " cannot await a sequence of " +
-                      describe(owner) +
-                      ": it would go on after that object is gone; have that behaviour start it "
-                      "with startSequence and wait for a result it leaves");
+void Sequence::refuseTooMany(const promise_type& p) {
+    if (p.heldTooMany)
+        throw EngineError("a sequence was handed more than " +
+                          std::to_string(promise_type::kMaxHeld) +
+                          " engine objects, more than it can watch; pass it fewer (a Ref<T> is "
+                          "not watched and needs no watching)");
 }
 
-void Sequence::begin(const Time& clock, const Object* runner) {
+bool Sequence::holdsGone(const Object& runner) const {
+    const uint32_t self = runner.handleIndex(), selfGeneration = runner.handleGeneration();
+    for (Handle h = h_; h; h = h.done() ? Handle{} : h.promise().child) {
+        const promise_type& p = h.promise();
+        for (int i = 0; i < p.heldCount; ++i) {
+            const promise_type::Held& o = p.held[i];
+            if (o.index == self && o.generation == selfGeneration) continue;
+            if (!Object::resolve(o.index, o.generation)) return true;
+        }
+    }
+    return false;
+}
+
+void Sequence::begin(const Time& clock) {
     if (!h_) return;
-    h_.promise().runner = runner;
+    refuseTooMany(h_.promise());
     h_.promise().clock = &clock;
     h_.promise().waitFrame = 0;
     h_.resume();

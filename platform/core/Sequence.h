@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/core/Object.h"
+
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -7,36 +9,40 @@
 
 namespace fl {
 
-class Object;
 struct Time;
 
 // A timed sequence: a coroutine of a behaviour that runs across frames.
 //   Sequence FireOff() { co_await seconds(3); ...; co_await nextFrame(); co_await Other(); }
-// The scheduler owns it once started; it stops when its object is deactivated or destroyed.
+// The scheduler owns it once started; it runs for the behaviour that started it and stops when
+// that behaviour's object is deactivated or destroyed.
 //
-// A sequence runs for one behaviour, the one that started it, and only that behaviour's life is
-// watched. So it may await its own behaviour's routines (or free ones), never another
-// behaviour's: `co_await other->Seq()` is refused with an engine error at that co_await, since
-// the awaited routine would go on after `other` was destroyed or deactivated. Have `other` start
-// it (other->startSequence) and wait for a result it leaves instead.
+// It also ends, without another step, once any engine object it was handed is destroyed: the
+// behaviour whose member routine it is, and every scene object, component or behaviour passed
+// to it by reference or pointer (the same for a routine it awaits). So `co_await other->Seq()`
+// or `startSequence("fade", fadeOut(image))` cannot step on a destroyed object. What the body
+// finds for itself and keeps across a wait is out of the engine's sight: keep a Ref<T> (using it
+// once dead is the engine's missing-reference error), never a raw pointer.
 class Sequence {
   public:
     struct promise_type {
-        // The behaviour whose member routine this is (the implicit object argument), if any.
-        const Object* owner = nullptr;
-        // The behaviour the sequence runs for: the one that started it.
-        const Object* runner = nullptr;
         const Time* clock = nullptr;
         uint64_t waitFrame = 0;                    // resume only in a later frame than this one
         double waitUntil = 0;                      // ... and once this much scaled time has passed
         double waitUntilReal = 0;                  // ... and this much real time
         std::coroutine_handle<promise_type> child; // a sequence this one waits for
         std::exception_ptr error;
+        // Handles of the objects the routine was handed (its own `this` included), watched.
+        static constexpr int kMaxHeld = 6;
+        struct Held {
+            uint32_t index, generation;
+        };
+        int heldCount = 0;
+        bool heldTooMany = false;
+        Held held[kMaxHeld] = {};
 
         promise_type() = default;
-        template <class Self, class... A> explicit promise_type(Self& self, A&&...) {
-            if constexpr (std::is_base_of_v<Object, std::remove_cvref_t<Self>>) owner = &self;
-        }
+        // The routine's arguments, the implicit object of a member routine first.
+        template <class... A> explicit promise_type(const A&... args) { (hold(args), ...); }
 
         Sequence get_return_object() {
             return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -45,6 +51,24 @@ class Sequence {
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+
+      private:
+        template <class X> void hold(const X& x) {
+            if constexpr (std::is_base_of_v<Object, X>)
+                keep(&x);
+            else if constexpr (std::is_pointer_v<X>) {
+                using P = std::remove_cv_t<std::remove_pointer_t<X>>;
+                if constexpr (std::is_base_of_v<Object, P>)
+                    if (x) keep(x);
+            }
+        }
+        void keep(const Object* o) {
+            if (heldCount == kMaxHeld) {
+                heldTooMany = true;
+                return;
+            }
+            held[heldCount++] = {o->handleIndex(), o->handleGeneration()};
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -62,11 +86,12 @@ class Sequence {
 
     bool valid() const { return bool(h_); }
     bool done() const { return !h_ || h_.done(); }
-    // The behaviour whose member routine this is; nullptr for a free routine or a lambda.
-    const Object* owner() const { return h_ ? h_.promise().owner : nullptr; }
+    // Whether an object it (or the routine it waits for) was handed has been destroyed; `runner`,
+    // the behaviour it runs for, is the caller's to watch.
+    bool holdsGone(const Object& runner) const;
 
-    // Runs the first step (up to the first wait) for `runner`. Rethrows what the step threw.
-    void begin(const Time& clock, const Object* runner);
+    // Runs the first step (up to the first wait). Rethrows what the step threw.
+    void begin(const Time& clock);
     // Resumes when its wait is over; returns true once the sequence has finished.
     bool resumeIfReady();
 
@@ -86,17 +111,15 @@ class Sequence {
         h_ = {};
     }
     static bool stepIfReady(Handle h);
-    [[noreturn]] static void refuseForeign(const Object* runner, const Object* owner);
+    static void refuseTooMany(const promise_type& p);
     Handle h_;
 };
 
 template <class P>
 std::coroutine_handle<> Sequence::Awaiter::await_suspend(std::coroutine_handle<P> parent) {
     auto& pp = parent.promise();
-    if (child.promise().owner && child.promise().owner != pp.runner)
-        refuseForeign(pp.runner, child.promise().owner);
+    refuseTooMany(child.promise());
     child.promise().clock = pp.clock;
-    child.promise().runner = pp.runner;
     pp.child = child;
     return child; // the child's first step runs at once
 }

@@ -29,15 +29,6 @@ void World::logError(const Component* c, std::string_view op, std::string_view w
     Log::recurringError(who + "." + std::string(op) + ": " + std::string(what));
 }
 
-namespace {
-void refuseDyingParent(const std::string& name, const SceneObject* parent) {
-    if (parent && parent->destroying())
-        throw EngineError("cannot create \"" + name + "\" under \"" + parent->name() +
-                          "\": the parent is being destroyed; create the object under another "
-                          "parent or after the frame");
-}
-} // namespace
-
 void World::logCaught(const Component* c, std::string_view op, const std::exception& e) {
     auto* missing = dynamic_cast<const MissingReference*>(&e);
     if (missing && c)
@@ -54,7 +45,7 @@ void World::logCaught(const Component* c, std::string_view op, const std::except
 
 SceneObject& World::adopt(std::unique_ptr<SceneObject> obj, SceneObject* parent) {
     MainThread::check("creating an object");
-    refuseDyingParent(obj->name(), parent);
+    checkChange(*this, {Change::CreateObject, parent, obj->name()});
     SceneObject& ref = *obj;
     objects_.push_back(std::move(obj));
     ++structureVersion_;
@@ -250,6 +241,7 @@ void World::compactBehaviours() {
 
 void World::frame(float realDelta) {
     MainThread::check("running a frame");
+    PhaseScope framing(*this, Phase::Input); // between frames again once it returns
     if (!(realDelta >= 0)) realDelta = 0;
     held_ = hold_ && hold_();
     const float sceneDelta = held_ ? 0.0f : realDelta;
@@ -262,29 +254,41 @@ void World::frame(float realDelta) {
 
     for (auto& s : subsystems_) s->pollInput(*this); // 1
     if (!held_) {
+        phase_ = Phase::SceneSwitch;
         for (auto& s : subsystems_) s->switchScene(*this); // 2
-        runStarts();                                       // 3
+        phase_ = Phase::Start;
+        runStarts(); // 3
         if (!heldTouches_.empty()) deliverHeldTouches();
+        phase_ = Phase::FixedStep;
         fixedAccumulator_ += time_.deltaTime; // 4
         const double step = Time::kFixedStep;
+        // A step's hooks and events see the step's delta, as the physics does.
+        const float frameDelta = time_.deltaTime;
         while (fixedAccumulator_ + 1e-9 >= step) {
             fixedAccumulator_ -= step;
+            time_.deltaTime = Time::kFixedStep;
             eachLive(kHookFixedStep, "onFixedStep", [](Behaviour& b) { b.onFixedStep(); });
             for (auto& s : subsystems_) s->fixedStep(*this, Time::kFixedStep);
         }
+        time_.deltaTime = frameDelta;
+        phase_ = Phase::Frame;
         eachLive(kHookFrame, "onFrame", [](Behaviour& b) { b.onFrame(); }); // 5
     }
+    phase_ = Phase::Scheduled;
     MainThread::runPosted([this](const std::function<void()>& work) { // 6
         guard(nullptr, "posted work", work);
     });
     if (!held_) scheduler_.run(time_, *this);
     for (auto& s : subsystems_)
         if (!held_ || s->runsWhileHeld()) s->update(*this);
+    phase_ = Phase::LateFrame;
     if (!held_) eachLive(kHookLateFrame, "onLateFrame", [](Behaviour& b) { b.onLateFrame(); }); // 7
     if (windowed_) {                                                                            // 8
+        phase_ = Phase::Render;
         for (auto& s : subsystems_) s->render(*this);
         overlayPass();
     }
+    phase_ = Phase::EndOfFrame;
     flushDestroyed(); // 9
     for (auto& s : subsystems_) s->endFrame(*this);
 }
@@ -376,7 +380,7 @@ SceneObject& World::instantiate(const SceneObject& original, glm::vec3 position,
                                 SceneObject* parent) {
     MainThread::check("instantiating");
     // The scene builder's path: the same flags, in the same order, as a scene file gives.
-    refuseDyingParent(original.name(), parent);
+    checkChange(*this, {Change::Instantiate, parent, original.name()});
     const Blueprint bp = Blueprint::of(original);
     beginBatch();
     SceneObject* root = nullptr;
@@ -392,6 +396,7 @@ SceneObject& World::instantiate(const SceneObject& original, glm::vec3 position,
 }
 
 void World::destroy(SceneObject& object, float delay) {
+    checkChange(*this, {Change::Destroy, &object});
     if (object.destroying_) return;
     if (delay > 0) {
         pendingDestroy_.push_back({Ref<SceneObject>(object), time_.time + delay});
@@ -423,24 +428,38 @@ SceneObject* World::find(std::string_view name) const {
     return nullptr;
 }
 
+// What onDestroyed destroys goes in the same flush, not a frame later: sweeps until no hook
+// asks for more.
 void World::flushDestroyed() {
-    if (pendingDestroy_.empty()) return;
-    std::vector<SceneObject*> roots;
-    std::vector<PendingDestroy> later;
-    for (auto& p : pendingDestroy_) {
-        SceneObject* o = p.object.tryGet();
-        if (!o || o->destroying_) continue;
-        if (p.at >= 0 && p.at > time_.time) {
-            later.push_back(p);
-            continue;
+    constexpr int kMaxSweeps = 16;
+    for (int sweep = 0; !pendingDestroy_.empty(); ++sweep) {
+        std::vector<SceneObject*> roots;
+        std::vector<PendingDestroy> later;
+        for (auto& p : pendingDestroy_) {
+            SceneObject* o = p.object.tryGet();
+            if (!o || o->destroying_) continue;
+            if (p.at >= 0 && p.at > time_.time) {
+                later.push_back(p);
+                continue;
+            }
+            roots.push_back(o);
         }
-        roots.push_back(o);
+        if (roots.empty()) {
+            pendingDestroy_ = std::move(later);
+            return;
+        }
+        if (sweep == kMaxSweeps) {
+            Log::error("engine.destroy: onDestroyed hooks keep destroying objects; " +
+                       std::to_string(roots.size()) + " go at the end of the next frame");
+            return;
+        }
+        pendingDestroy_ = std::move(later);
+        destroyNow(std::move(roots));
     }
-    pendingDestroy_ = std::move(later);
-    destroyNow(std::move(roots));
 }
 
 void World::destroyNow(std::vector<SceneObject*> roots) {
+    PhaseScope going(*this, Phase::Destroying);
     std::vector<SceneObject*> all;
     std::function<void(SceneObject*)> collect = [&](SceneObject* o) {
         if (o->destroying_) return;
@@ -470,11 +489,7 @@ void World::destroyNow(std::vector<SceneObject*> roots) {
 }
 
 void World::replaceScene(const std::string& name, const std::function<void()>& build) {
-    if (inHook())
-        throw EngineError(
-            "cannot replace the scene with \"" + name +
-            "\" from a hook: the frame is still using the objects; ask the "
-            "SceneManager (loadScene), which switches at the start of the next frame");
+    checkChange(*this, {Change::ReplaceScene, nullptr, name});
     // onDestroyed may create objects; they go too, until a sweep finds nothing new.
     constexpr int kMaxSweeps = 16;
     for (int sweep = 0;; ++sweep) {
@@ -491,6 +506,7 @@ void World::replaceScene(const std::string& name, const std::function<void()>& b
         destroyNow(roots);
     }
     sceneName_ = name;
+    PhaseScope building(*this, Phase::Building);
     beginBatch();
     try {
         build();

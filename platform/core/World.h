@@ -1,5 +1,7 @@
 #pragma once
 #include "platform/core/Behaviour.h"
+#include "platform/core/ComponentRange.h"
+#include "platform/core/Lifecycle.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Scheduler.h"
@@ -42,6 +44,12 @@ class World {
     // Active objects only, in creation order.
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    // The same one at a time, without a list (for a look-up made several times a second); `f`
+    // must not create, destroy, activate or deactivate objects.
+    template <class F> void forEachWithTag(std::string_view tag, F&& f) const {
+        for (auto& o : objects_)
+            if (o->activeInHierarchy_ && !o->destroying_ && o->tag_ == tag) f(*o);
+    }
     SceneObject* find(std::string_view name) const;
     template <class T> T* findComponent() const {
         for (auto& o : objects_)
@@ -52,22 +60,19 @@ class World {
     // Kept per type until the structure changes or a component is added, so a look-up made
     // every frame walks the objects only when something changed.
     template <class T> std::vector<T*> findComponents(bool includeInactive = false) const {
-        Found& f = found_[{std::type_index(typeid(T)), includeInactive}];
-        if (f.version != structureVersion_ || f.components != componentCount_) {
-            f.list.clear();
-            for (auto& o : objects_) {
-                if (o->template_ || o->destroying_ || (!includeInactive && !o->activeInHierarchy_))
-                    continue;
-                for (auto& c : o->components_)
-                    if (T* t = componentAs<T>(c.get())) f.list.push_back(static_cast<void*>(t));
-            }
-            f.version = structureVersion_;
-            f.components = componentCount_;
-        }
+        const std::vector<void*>& list = cachedComponents<T>(includeInactive).list;
         std::vector<T*> out;
-        out.reserve(f.list.size());
-        for (void* t : f.list) out.push_back(static_cast<T*>(t));
+        out.reserve(list.size());
+        for (void* t : list) out.push_back(static_cast<T*>(t));
         return out;
+    }
+    // The same list without a copy, for a walk each frame that changes nothing in the scene (the
+    // renderer's): it is the look-up's own list, so it holds only until an object is created,
+    // destroyed, re-parented, switched on or off or given a component. A walk that may do any of
+    // those (a hook, a bound operation) takes findComponents()'s copy.
+    template <class T> ComponentRange<T> eachComponent(bool includeInactive = false) const {
+        const Found& f = cachedComponents<T>(includeInactive);
+        return ComponentRange<T>(f.list, f.refills);
     }
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
     // Goes up whenever an object is created, destroyed, re-parented or changes its active flag
@@ -107,6 +112,9 @@ class World {
         return guardInScope(c, op, f);
     }
     bool inHook() const { return hookDepth_ > 0; }
+    // The step the world is in; what each allows of the calls that create, destroy, move,
+    // switch scenes or start sequences is the table in Lifecycle.cpp (and README.md beside it).
+    Phase phase() const { return phase_; }
     // A run of dispatches (a pass, the scheduler's run) counts as hook code once, and guards
     // each dispatch with guardInScope.
     class HookScope {
@@ -163,7 +171,7 @@ class World {
     }
     template <class T> T& get() const {
         if (T* t = service<T>()) return *t;
-        throw EngineError(std::string("no ") + typeid(T).name() + " in this world");
+        throw EngineError("no " + typeName(typeid(T)) + " in this world");
     }
 
     bool windowed() const { return windowed_; }
@@ -195,6 +203,7 @@ class World {
     struct Found {
         std::vector<void*> list; // T*
         uint64_t version = ~0ull, components = ~0ull;
+        uint64_t refills = 0; // a walk of the list knows it went stale
     };
     struct FoundKey {
         std::type_index type;
@@ -207,6 +216,22 @@ class World {
         }
     };
     mutable std::unordered_map<FoundKey, Found, FoundHash> found_;
+    template <class T> const Found& cachedComponents(bool includeInactive) const {
+        Found& f = found_[{std::type_index(typeid(T)), includeInactive}];
+        if (f.version != structureVersion_ || f.components != componentCount_) {
+            ++f.refills;
+            f.list.clear();
+            for (auto& o : objects_) {
+                if (o->template_ || o->destroying_ || (!includeInactive && !o->activeInHierarchy_))
+                    continue;
+                for (auto& c : o->components_)
+                    if (T* t = componentAs<T>(c.get())) f.list.push_back(static_cast<void*>(t));
+            }
+            f.version = structureVersion_;
+            f.components = componentCount_;
+        }
+        return f;
+    }
     std::vector<Behaviour*> behaviours_; // creation order; nullptr where one went
     int passDepth_ = 0;                  // behaviour passes running: behaviours_ keeps its slots
     // Goes up when a behaviour is added, enabled, disabled or started.
@@ -220,6 +245,19 @@ class World {
     Pass passes_[4];
     bool behavioursHaveGaps_ = false;
     int hookDepth_ = 0;
+    Phase phase_ = Phase::BetweenFrames;
+    // Sets the phase for a scope and puts the one before back.
+    class PhaseScope {
+      public:
+        PhaseScope(World& w, Phase p) : w_(w), was_(w.phase_) { w_.phase_ = p; }
+        ~PhaseScope() { w_.phase_ = was_; }
+        PhaseScope(const PhaseScope&) = delete;
+        PhaseScope& operator=(const PhaseScope&) = delete;
+
+      private:
+        World& w_;
+        Phase was_;
+    };
     // Zone and contact events for behaviours that had not started yet: they hear them right
     // after their onStart.
     struct HeldTouch {

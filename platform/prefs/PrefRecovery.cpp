@@ -5,9 +5,8 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <limits>
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <system_error>
 
 namespace fl {
@@ -28,11 +27,11 @@ std::string stamp() {
 }
 
 // "<base>", else "<base>-2", "-3"...: the first name that neither exists nor has companions.
-std::string freeName(const std::string& base) {
-    auto taken = [](const std::string& name) {
-        if (PrefRecovery::present(name)) return true;
+std::string freeName(PrefFiles& files, const std::string& base) {
+    auto taken = [&](const std::string& name) {
+        if (files.present(name)) return true;
         for (const char* c : kCompanions)
-            if (PrefRecovery::present(name + c)) return true;
+            if (files.present(name + c)) return true;
         return false;
     };
     std::string name = base;
@@ -40,10 +39,10 @@ std::string freeName(const std::string& base) {
     return name;
 }
 
-bool moveIfPresent(const fs::path& from, const fs::path& to, std::string& why) {
-    if (!PrefRecovery::present(from)) return true;
+bool moveIfPresent(PrefFiles& files, const fs::path& from, const fs::path& to, std::string& why) {
+    if (!files.present(from)) return true;
     std::error_code ec;
-    fs::rename(from, to, ec);
+    files.rename(from, to, ec);
     if (ec) why = "cannot move " + from.string() + ": " + ec.message();
     return !ec;
 }
@@ -61,11 +60,6 @@ std::string immutableUri(const fs::path& db) {
         }
     }
     return uri + "?mode=ro&immutable=1";
-}
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 uint32_t be32(const std::string& bytes, size_t at) {
@@ -146,11 +140,6 @@ std::string PrefRecovery::fileOnlyUri(const fs::path& db) {
     return immutableUri(db);
 }
 
-bool PrefRecovery::present(const fs::path& p) {
-    std::error_code ec;
-    return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
-}
-
 fs::path PrefRecovery::companion(const fs::path& db, const char* suffix) {
     return db.string() + suffix;
 }
@@ -164,20 +153,21 @@ bool PrefRecovery::readSession(sqlite3* db, int64_t& token, int64_t& base) {
     return true;
 }
 
-PrefRecovery::LogCheck PrefRecovery::checkLog(const fs::path& db) {
+PrefRecovery::LogCheck PrefRecovery::checkLog(PrefFiles& files, const fs::path& db) {
     LogCheck check;
     const fs::path wal = companion(db, "-wal");
-    if (!present(wal)) return check;
+    if (!files.present(wal)) return check;
     std::error_code ec;
-    const bool walIsFile = fs::is_regular_file(wal, ec);
-    if (walIsFile && fs::file_size(wal, ec) == 0) return check;
+    const bool walIsFile = files.status(wal, ec) == fs::file_type::regular;
+    if (walIsFile && files.size(wal, ec) == 0) return check;
 
     // The file alone, as it is without the log. When it cannot be read it is set aside with its
     // companions, the log included, and nothing here decides about the log.
     int64_t fileToken = 0, fileBase = 0;
-    if (present(db)) {
+    if (files.present(db)) {
         int rc;
-        auto alone = openSqlite(immutableUri(db), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, 0, rc);
+        auto alone = openSqlite(immutableUri(db), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, 0, rc,
+                                files.sqliteVfs());
         SqlStatement st(alone.get(), "SELECT count(*) FROM sqlite_master");
         if (rc != SQLITE_OK || !st.ok() || st.step() != SQLITE_ROW) {
             check.verdict = Log::Unchecked;
@@ -186,7 +176,9 @@ PrefRecovery::LogCheck PrefRecovery::checkLog(const fs::path& db) {
         readSession(alone.get(), fileToken, fileBase);
     }
 
-    const LogHeader header = walIsFile ? readLogHeader(readAll(wal)) : LogHeader{};
+    const LogHeader header =
+        walIsFile ? readLogHeader(files.read(wal, std::numeric_limits<size_t>::max()))
+                  : LogHeader{};
     if (!header.valid) {
         check.verdict = Log::NotALog; // SQLite would drop it without a word
         return check;
@@ -199,16 +191,17 @@ PrefRecovery::LogCheck PrefRecovery::checkLog(const fs::path& db) {
         if (header.damagedAt > 0) check.verdict = Log::NotALog;
         return check;
     }
-    if (!present(db)) {
+    if (!files.present(db)) {
         check.verdict = Log::Foreign; // a log without its file would fill a new store
         return check;
     }
-    Copy copy(db, true);
+    Copy copy(files, db, true);
     int64_t logToken = 0, logBase = 0;
     bool readable = false;
     if (copy.ok()) {
         int rc;
-        auto replayed = openSqlite(copy.file().string(), SQLITE_OPEN_READWRITE, 0, rc);
+        auto replayed =
+            openSqlite(copy.file().string(), SQLITE_OPEN_READWRITE, 0, rc, files.sqliteVfs());
         SqlStatement st(replayed.get(), "SELECT count(*) FROM sqlite_master");
         readable = rc == SQLITE_OK && st.ok() && st.step() == SQLITE_ROW;
         if (readable) readSession(replayed.get(), logToken, logBase);
@@ -218,31 +211,28 @@ PrefRecovery::LogCheck PrefRecovery::checkLog(const fs::path& db) {
     return check;
 }
 
-PrefRecovery::Journal PrefRecovery::checkJournal(const fs::path& db) {
+PrefRecovery::Journal PrefRecovery::checkJournal(PrefFiles& files, const fs::path& db) {
     const fs::path journal = companion(db, "-journal");
-    if (!present(journal)) return Journal::None;
+    if (!files.present(journal)) return Journal::None;
     std::error_code ec;
-    if (!fs::is_regular_file(journal, ec)) return Journal::NotAJournal;
-    const auto size = fs::file_size(journal, ec);
+    if (files.status(journal, ec) != fs::file_type::regular) return Journal::NotAJournal;
+    const auto size = files.size(journal, ec);
     if (ec || size == 0) return Journal::None; // SQLite ignores it; it holds nothing
     // The header: an 8-byte magic, the record count, the checksum nonce, the file's size before
     // the save, the sector size and the page size.
-    std::string head(28, '\0');
-    {
-        std::ifstream in(journal, std::ios::binary);
-        in.read(head.data(), static_cast<std::streamsize>(head.size()));
-        if (in.gcount() != static_cast<std::streamsize>(head.size())) return Journal::NotAJournal;
-    }
+    const std::string head = files.read(journal, 28);
+    if (head.size() != 28) return Journal::NotAJournal;
     static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
     if (head.compare(0, 8, reinterpret_cast<const char*>(kMagic), 8) != 0)
         return Journal::NotAJournal;
-    if (!present(db)) return Journal::Foreign; // a journal without its file
+    if (!files.present(db)) return Journal::Foreign; // a journal without its file
 
     int64_t fileToken = 0, fileBase = 0;
     int pageSize = 0;
     {
         int rc;
-        auto alone = openSqlite(immutableUri(db), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, 0, rc);
+        auto alone = openSqlite(immutableUri(db), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, 0, rc,
+                                files.sqliteVfs());
         SqlStatement st(alone.get(), "PRAGMA page_size");
         if (rc != SQLITE_OK || !st.ok() || st.step() != SQLITE_ROW) return Journal::Foreign;
         pageSize = sqlite3_column_int(st.get(), 0);
@@ -251,10 +241,10 @@ PrefRecovery::Journal PrefRecovery::checkJournal(const fs::path& db) {
     if (be32(head, 24) != static_cast<uint32_t>(pageSize)) return Journal::Foreign;
 
     // Rolled back in a private copy, as SQLite would roll it back here.
-    Copy copy(db, false, true);
+    Copy copy(files, db, false, true);
     if (!copy.ok()) return Journal::Foreign;
     int rc;
-    auto rolled = openSqlite(copy.file().string(), SQLITE_OPEN_READWRITE, 0, rc);
+    auto rolled = openSqlite(copy.file().string(), SQLITE_OPEN_READWRITE, 0, rc, files.sqliteVfs());
     SqlStatement st(rolled.get(), "SELECT count(*) FROM sqlite_master");
     if (rc != SQLITE_OK || !st.ok() || st.step() != SQLITE_ROW) return Journal::Foreign;
     int64_t token = 0, base = 0;
@@ -262,69 +252,74 @@ PrefRecovery::Journal PrefRecovery::checkJournal(const fs::path& db) {
     return token == fileToken || token == fileBase ? Journal::Ours : Journal::Foreign;
 }
 
-bool PrefRecovery::setAside(const fs::path& db, fs::path& aside, std::string& why) {
-    const std::string name = freeName(db.string() + ".broken-" + stamp());
+bool PrefRecovery::setAside(PrefFiles& files, const fs::path& db, fs::path& aside,
+                            std::string& why) {
+    const std::string name = freeName(files, db.string() + ".broken-" + stamp());
     aside = name;
-    if (!moveIfPresent(db, aside, why)) return false;
+    if (!moveIfPresent(files, db, aside, why)) return false;
     // A companion left behind would be read as part of the new store.
     for (const char* c : kCompanions)
-        if (!moveIfPresent(companion(db, c), name + c, why)) return false;
+        if (!moveIfPresent(files, companion(db, c), name + c, why)) return false;
     return true;
 }
 
-bool PrefRecovery::setAsideLog(const fs::path& db, const char* label, fs::path& aside,
-                               std::string& why) {
+bool PrefRecovery::setAsideLog(PrefFiles& files, const fs::path& db, const char* label,
+                               fs::path& aside, std::string& why) {
     const std::string when = stamp();
-    const std::string wal = freeName(companion(db, "-wal").string() + "." + label + "-" + when);
+    const std::string wal =
+        freeName(files, companion(db, "-wal").string() + "." + label + "-" + when);
     aside = wal;
-    if (!moveIfPresent(companion(db, "-wal"), wal, why)) return false;
+    if (!moveIfPresent(files, companion(db, "-wal"), wal, why)) return false;
     // The index describes the log that went; SQLite builds a new one.
-    const std::string shm = freeName(companion(db, "-shm").string() + "." + label + "-" + when);
-    return moveIfPresent(companion(db, "-shm"), shm, why);
+    const std::string shm =
+        freeName(files, companion(db, "-shm").string() + "." + label + "-" + when);
+    return moveIfPresent(files, companion(db, "-shm"), shm, why);
 }
 
-bool PrefRecovery::setAsideJournal(const fs::path& db, const char* label, fs::path& aside,
-                                   std::string& why) {
-    aside = freeName(companion(db, "-journal").string() + "." + label + "-" + stamp());
-    return moveIfPresent(companion(db, "-journal"), aside, why);
+bool PrefRecovery::setAsideJournal(PrefFiles& files, const fs::path& db, const char* label,
+                                   fs::path& aside, std::string& why) {
+    aside = freeName(files, companion(db, "-journal").string() + "." + label + "-" + stamp());
+    return moveIfPresent(files, companion(db, "-journal"), aside, why);
 }
 
-void PrefRecovery::dropUnusedLog(const fs::path& db, bool hadLog, bool hadIndex) {
+void PrefRecovery::dropUnusedLog(PrefFiles& files, const fs::path& db, bool hadLog, bool hadIndex) {
     const fs::path wal = companion(db, "-wal"), shm = companion(db, "-shm");
     std::error_code ec;
-    if (!hadLog && fs::is_regular_file(wal, ec) && fs::file_size(wal, ec) == 0 && !ec)
-        fs::remove(wal, ec);
-    if (!hadIndex && !present(wal) && fs::is_regular_file(shm, ec)) fs::remove(shm, ec);
+    if (!hadLog && files.status(wal, ec) == fs::file_type::regular && files.size(wal, ec) == 0 &&
+        !ec)
+        files.remove(wal, ec);
+    if (!hadIndex && !files.present(wal) && files.status(shm, ec) == fs::file_type::regular)
+        files.remove(shm, ec);
 }
 
-bool PrefRecovery::keepCopyOfLog(const fs::path& db, fs::path& copy, std::string& why) {
-    copy = freeName(companion(db, "-wal").string() + ".broken-" + stamp());
+bool PrefRecovery::keepCopyOfLog(PrefFiles& files, const fs::path& db, fs::path& copy,
+                                 std::string& why) {
+    copy = freeName(files, companion(db, "-wal").string() + ".broken-" + stamp());
     std::error_code ec;
-    fs::copy_file(companion(db, "-wal"), copy, ec);
+    files.copy(companion(db, "-wal"), copy, ec);
     if (ec) why = "cannot copy " + companion(db, "-wal").string() + ": " + ec.message();
     return !ec;
 }
 
-bool PrefRecovery::setAsideIndex(const fs::path& db, fs::path& aside, std::string& why) {
-    aside = freeName(companion(db, "-shm").string() + ".unused-" + stamp());
-    return moveIfPresent(companion(db, "-shm"), aside, why);
+bool PrefRecovery::setAsideIndex(PrefFiles& files, const fs::path& db, fs::path& aside,
+                                 std::string& why) {
+    aside = freeName(files, companion(db, "-shm").string() + ".unused-" + stamp());
+    return moveIfPresent(files, companion(db, "-shm"), aside, why);
 }
 
-PrefRecovery::Copy::Copy(const fs::path& db, bool withLog, bool withJournal) {
-    std::string tmpl = (fs::temp_directory_path() / "firelane-prefs-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return;
-    dir_ = tmpl;
+PrefRecovery::Copy::Copy(PrefFiles& files, const fs::path& db, bool withLog, bool withJournal)
+    : files_(files), dir_(files.makeScratchFolder()) {
+    if (dir_.empty()) return;
     const fs::path to = dir_ / "prefs.db";
     std::error_code ec;
-    fs::copy_file(db, to, ec);
-    if (!ec && withLog) fs::copy_file(companion(db, "-wal"), companion(to, "-wal"), ec);
-    if (!ec && withJournal) fs::copy_file(companion(db, "-journal"), companion(to, "-journal"), ec);
+    files.copy(db, to, ec);
+    if (!ec && withLog) files.copy(companion(db, "-wal"), companion(to, "-wal"), ec);
+    if (!ec && withJournal) files.copy(companion(db, "-journal"), companion(to, "-journal"), ec);
     if (!ec) file_ = to;
 }
 
 PrefRecovery::Copy::~Copy() {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
+    if (!dir_.empty()) files_.removeAll(dir_);
 }
 
 } // namespace fl

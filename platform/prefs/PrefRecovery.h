@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/prefs/PrefFiles.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -22,6 +24,8 @@ namespace fl {
 // them back before anything reads the file. The same tokens tell whose it is: rolled back, the
 // file must hold the token the file holds now (nothing or part of the save written) or its base
 // (the session's first save).
+//
+// Every file operation goes through the PrefFiles given, and SQLite through its VFS.
 class PrefRecovery {
   public:
     enum class Log {
@@ -44,7 +48,6 @@ class PrefRecovery {
         NotAJournal // bytes that are not a SQLite rollback journal
     };
 
-    static bool present(const std::filesystem::path& p);
     // The session row of an open store: false (tokens 0) when it has none, as older files.
     static bool readSession(sqlite3* db, int64_t& token, int64_t& base);
     // An SQLite URI (open with SQLITE_OPEN_URI) that reads the file alone, without its log and
@@ -53,33 +56,35 @@ class PrefRecovery {
     static std::filesystem::path companion(const std::filesystem::path& db, const char* suffix);
 
     // Judges "<db>-wal" without changing anything in db's folder.
-    static LogCheck checkLog(const std::filesystem::path& db);
+    static LogCheck checkLog(PrefFiles& files, const std::filesystem::path& db);
     // Judges "<db>-journal" without changing anything in db's folder.
-    static Journal checkJournal(const std::filesystem::path& db);
+    static Journal checkJournal(PrefFiles& files, const std::filesystem::path& db);
 
     // Renames db and its companions to "<db>.broken-YYYYmmdd-HHMMSS" ("-2", "-3"... when taken).
-    static bool setAside(const std::filesystem::path& db, std::filesystem::path& aside,
-                         std::string& why);
+    static bool setAside(PrefFiles& files, const std::filesystem::path& db,
+                         std::filesystem::path& aside, std::string& why);
     // Renames the log and its index to "<db>-wal.<label>-YYYYmmdd-HHMMSS" (and "-shm.…").
-    static bool setAsideLog(const std::filesystem::path& db, const char* label,
+    static bool setAsideLog(PrefFiles& files, const std::filesystem::path& db, const char* label,
                             std::filesystem::path& aside, std::string& why);
-    static bool setAsideIndex(const std::filesystem::path& db, std::filesystem::path& aside,
-                              std::string& why); // a "-shm" alone
+    static bool setAsideIndex(PrefFiles& files, const std::filesystem::path& db,
+                              std::filesystem::path& aside, std::string& why); // a "-shm" alone
     // Renames the journal to "<db>-journal.<label>-YYYYmmdd-HHMMSS".
-    static bool setAsideJournal(const std::filesystem::path& db, const char* label,
-                                std::filesystem::path& aside, std::string& why);
+    static bool setAsideJournal(PrefFiles& files, const std::filesystem::path& db,
+                                const char* label, std::filesystem::path& aside, std::string& why);
     // Removes a log that is empty and its index when neither was there before (had*): what an
     // open that failed made. Anything with content stays.
-    static void dropUnusedLog(const std::filesystem::path& db, bool hadLog, bool hadIndex);
+    static void dropUnusedLog(PrefFiles& files, const std::filesystem::path& db, bool hadLog,
+                              bool hadIndex);
     // Copies the log to "<db>-wal.broken-YYYYmmdd-HHMMSS", leaving it in place for SQLite.
-    static bool keepCopyOfLog(const std::filesystem::path& db, std::filesystem::path& copy,
-                              std::string& why);
+    static bool keepCopyOfLog(PrefFiles& files, const std::filesystem::path& db,
+                              std::filesystem::path& copy, std::string& why);
 
     // A private copy of db (and of its log when withLog) in a new temporary folder, removed with
     // the object. SQLite may replay and index the copy freely.
     class Copy {
       public:
-        Copy(const std::filesystem::path& db, bool withLog, bool withJournal = false);
+        Copy(PrefFiles& files, const std::filesystem::path& db, bool withLog,
+             bool withJournal = false);
         ~Copy();
         Copy(const Copy&) = delete;
         Copy& operator=(const Copy&) = delete;
@@ -87,6 +92,7 @@ class PrefRecovery {
         const std::filesystem::path& file() const { return file_; }
 
       private:
+        PrefFiles& files_;
         std::filesystem::path dir_, file_;
     };
 };

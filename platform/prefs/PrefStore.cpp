@@ -10,9 +10,7 @@
 #include <random>
 #include <sqlite3.h>
 #include <string_view>
-#include <sys/statvfs.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace fl {
 namespace fs = std::filesystem;
@@ -71,9 +69,8 @@ int queryInt(sqlite3* db, const char* sql, int& out) {
     return SQLITE_OK;
 }
 
-bool folderWritable(const fs::path& file) {
-    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    return access(dir.c_str(), W_OK) == 0;
+bool folderWritable(const PrefFiles& files, const fs::path& file) {
+    return files.writable(file.has_parent_path() ? file.parent_path() : fs::path("."));
 }
 
 bool sameValue(const PrefStore::Value& a, int b) {
@@ -101,44 +98,43 @@ const char* const kUnsaved = "; this session's changes will not be saved";
 // SQLite says "disk I/O error" when the disk fills up while it extends its index file, and
 // "database or disk is full" elsewhere: either way, when the folder's disk has no room left, that
 // is what the player needs to hear.
-std::string diskProblem(const fs::path& file, const std::string& said) {
-    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    struct statvfs st {};
-    if (statvfs(dir.c_str(), &st) != 0) return said;
-    const unsigned long long room = static_cast<unsigned long long>(st.f_bavail) * st.f_frsize;
+std::string diskProblem(const PrefFiles& files, const fs::path& file, const std::string& said) {
+    const auto avail = files.freeBytes(file.has_parent_path() ? file.parent_path() : fs::path("."));
+    if (!avail) return said;
+    const unsigned long long room = *avail;
     if (room >= 64 * 1024) return said;
     return "the disk is full: " + std::to_string(room / 1024) + " KB free (" + said + ")";
 }
 
 // A new store is built beside its place and moved in whole, so a kill while it is being made
 // never leaves an empty prefs.db (which the next start would take for a damaged one).
-int createStoreFile(const fs::path& dbFile) {
+int createStoreFile(PrefFiles& files, const fs::path& dbFile) {
     const fs::path tmp = dbFile.string() + ".new";
     std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(tmp.string() + suffix, ec);
+    for (const char* suffix : {"", "-wal", "-shm"}) files.remove(tmp.string() + suffix, ec);
     int rc = SQLITE_OK;
     {
-        SqliteHandle db =
-            openSqlite(tmp.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kOpenBusyMs, rc);
+        SqliteHandle db = openSqlite(tmp.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                     kOpenBusyMs, rc, files.sqliteVfs());
         if (rc != SQLITE_OK) return rc;
         for (const char* sql : {"PRAGMA journal_mode=WAL", kCreateSchema, kCreateSession})
             if ((rc = sqlite3_exec(db.get(), sql, 0, 0, 0)) != SQLITE_OK) return rc;
     } // closing the last connection folds the log into the file
-    fs::rename(tmp, dbFile, ec);
+    files.rename(tmp, dbFile, ec);
     return ec ? SQLITE_CANTOPEN : SQLITE_OK;
 }
 
 } // namespace
 
 std::unique_ptr<PrefStore> PrefStore::inMemory() {
-    return std::unique_ptr<PrefStore>(new PrefStore);
+    return std::unique_ptr<PrefStore>(new PrefStore(PrefFiles::disk()));
 }
 
-std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
+std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile, PrefFiles& files) {
     const std::string name = dbFile.string();
 
     std::error_code ec;
-    if (dbFile.has_parent_path()) fs::create_directories(dbFile.parent_path(), ec);
+    if (dbFile.has_parent_path()) files.createFolders(dbFile.parent_path(), ec);
     if (ec) {
         Log::error("prefs: cannot create the folder of " + name + " (" + ec.message() + ")" +
                    kUnsaved);
@@ -147,7 +143,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
 
     // A journal is rolled back only onto the file it was written on; any other goes aside, as
     // SQLite would otherwise write its pages over this file before anything is read.
-    const PrefRecovery::Journal journal = PrefRecovery::checkJournal(dbFile);
+    const PrefRecovery::Journal journal = PrefRecovery::checkJournal(files, dbFile);
     if (journal == PrefRecovery::Journal::Foreign ||
         journal == PrefRecovery::Journal::NotAJournal) {
         const bool foreign = journal == PrefRecovery::Journal::Foreign;
@@ -156,7 +152,8 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
                                          : "is not a SQLite journal";
         fs::path aside;
         std::string why;
-        if (!PrefRecovery::setAsideJournal(dbFile, foreign ? "foreign" : "broken", aside, why)) {
+        if (!PrefRecovery::setAsideJournal(files, dbFile, foreign ? "foreign" : "broken", aside,
+                                           why)) {
             Log::error("prefs: the journal beside " + name + " " + what +
                        " and could not be moved (" + why + ")" + kUnsaved);
             return inMemory();
@@ -169,7 +166,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
     }
 
     // A log is replayed only onto the file it was written on; any other goes aside first.
-    const PrefRecovery::LogCheck log = PrefRecovery::checkLog(dbFile);
+    const PrefRecovery::LogCheck log = PrefRecovery::checkLog(files, dbFile);
     if (log.verdict == PrefRecovery::Log::Foreign || log.verdict == PrefRecovery::Log::NotALog) {
         fs::path aside;
         std::string why;
@@ -181,8 +178,8 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
                       std::to_string(log.frames) + ", before any whole save"
                 : "is not a SQLite log";
         if (!PrefRecovery::setAsideLog(
-                dbFile, log.verdict == PrefRecovery::Log::Foreign ? "foreign" : "broken", aside,
-                why)) {
+                files, dbFile, log.verdict == PrefRecovery::Log::Foreign ? "foreign" : "broken",
+                aside, why)) {
             Log::error("prefs: the log beside " + name + " " + what + " and could not be moved (" +
                        why + ")" + kUnsaved);
             return inMemory();
@@ -197,7 +194,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
                                  std::to_string(log.damagedAt) + " of " +
                                  std::to_string(log.frames) + "; " + std::to_string(log.commits) +
                                  " saved frames before it are taken";
-        if (!PrefRecovery::keepCopyOfLog(dbFile, copy, why)) {
+        if (!PrefRecovery::keepCopyOfLog(files, dbFile, copy, why)) {
             Log::error(what + ", but the log could not be copied (" + why + ")" + kUnsaved);
             return inMemory();
         }
@@ -206,24 +203,24 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
         Log::info("prefs: the last session did not close the store; " +
                   std::to_string(log.commits) + " saved frames are taken from its log");
     } else if (log.verdict == PrefRecovery::Log::None &&
-               !PrefRecovery::present(PrefRecovery::companion(dbFile, "-wal")) &&
-               PrefRecovery::present(PrefRecovery::companion(dbFile, "-shm"))) {
+               !files.present(PrefRecovery::companion(dbFile, "-wal")) &&
+               files.present(PrefRecovery::companion(dbFile, "-shm"))) {
         // An index without its log holds nothing; it goes aside rather than being reused.
         fs::path aside;
         std::string why;
-        if (PrefRecovery::setAsideIndex(dbFile, aside, why))
+        if (PrefRecovery::setAsideIndex(files, dbFile, aside, why))
             Log::info("prefs: " + PrefRecovery::companion(dbFile, "-shm").string() +
                       " lay there without its log; moved it to " + aside.string());
     }
 
     OpenProblem problem;
     std::string reason;
-    const bool hadLog = PrefRecovery::present(PrefRecovery::companion(dbFile, "-wal"));
-    const bool hadIndex = PrefRecovery::present(PrefRecovery::companion(dbFile, "-shm"));
-    auto store = tryOpen(dbFile, problem, reason);
+    const bool hadLog = files.present(PrefRecovery::companion(dbFile, "-wal"));
+    const bool hadIndex = files.present(PrefRecovery::companion(dbFile, "-shm"));
+    auto store = tryOpen(files, dbFile, problem, reason);
     // An open that could not write (a full disk) may have made an empty log and its index on
     // the way; left there, they would outlive the session that never used them.
-    if (!store || !store->saves()) PrefRecovery::dropUnusedLog(dbFile, hadLog, hadIndex);
+    if (!store || !store->saves()) PrefRecovery::dropUnusedLog(files, dbFile, hadLog, hadIndex);
     if (store) return store;
     if (problem == OpenProblem::Unavailable) {
         Log::error("prefs: cannot open " + name + " (" + reason + "); the file was left as it is" +
@@ -233,13 +230,13 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
 
     fs::path aside;
     std::string why;
-    if (!PrefRecovery::setAside(dbFile, aside, why)) {
+    if (!PrefRecovery::setAside(files, dbFile, aside, why)) {
         Log::error("prefs: " + name + " cannot be read (" + reason +
                    ") and could not be moved aside (" + why + ")" + kUnsaved);
         return inMemory();
     }
     std::string reasonNew;
-    store = tryOpen(dbFile, problem, reasonNew, /*quiet=*/true);
+    store = tryOpen(files, dbFile, problem, reasonNew, /*quiet=*/true);
     if (!store) {
         Log::error("prefs: " + name + " cannot be read (" + reason + "); moved it to " +
                    aside.string() + " but no new store could be made there (" + reasonNew + ")" +
@@ -258,18 +255,19 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile) {
 
 int PrefStore::carryOver(const fs::path& damaged) {
     std::error_code ec;
-    if (!fs::is_regular_file(damaged, ec)) return 0;
+    if (files_->status(damaged, ec) != fs::file_type::regular) return 0;
     // A private copy with the log that went aside with it: SQLite may replay and index it.
-    const bool withLog = fs::is_regular_file(PrefRecovery::companion(damaged, "-wal"), ec);
-    PrefRecovery::Copy copy(damaged, withLog);
+    const bool withLog =
+        files_->status(PrefRecovery::companion(damaged, "-wal"), ec) == fs::file_type::regular;
+    PrefRecovery::Copy copy(*files_, damaged, withLog);
     if (!copy.ok()) return 0;
     int rc;
-    auto db = openSqlite(copy.file().string(), SQLITE_OPEN_READWRITE, 0, rc);
+    auto db = openSqlite(copy.file().string(), SQLITE_OPEN_READWRITE, 0, rc, files_->sqliteVfs());
     int version = 0;
     if (rc != SQLITE_OK || queryInt(db.get(), "PRAGMA user_version", version) != SQLITE_OK ||
         version != kSchemaVersion)
         return 0; // not a store of ours: nothing in it is a key of the game
-    PrefStore old;
+    PrefStore old(*files_);
     std::string reason;
     old.load(db.get(), reason, /*quiet=*/true); // the rows up to the first it cannot read
     for (auto& [key, entry] : old.entries_) {
@@ -285,13 +283,13 @@ int PrefStore::carryOver(const fs::path& damaged) {
 }
 
 std::unique_ptr<PrefStore> PrefStore::read(const fs::path& dbFile, std::string& problem,
-                                           std::string& note) {
+                                           std::string& note, PrefFiles& files) {
     const std::string name = dbFile.string();
     std::error_code ec;
-    const auto type = fs::status(dbFile, ec).type();
+    const auto type = files.status(dbFile, ec);
     if (type == fs::file_type::not_found) {
         std::error_code dirEc;
-        const auto dir = dbFile.has_parent_path() ? fs::status(dbFile.parent_path(), dirEc).type()
+        const auto dir = dbFile.has_parent_path() ? files.status(dbFile.parent_path(), dirEc)
                                                   : fs::file_type::directory;
         if (dir == fs::file_type::directory || dir == fs::file_type::not_found) return inMemory();
         problem = dbFile.parent_path().string() + " is not a folder";
@@ -305,15 +303,14 @@ std::unique_ptr<PrefStore> PrefStore::read(const fs::path& dbFile, std::string& 
         problem = name + " is not a file";
         return nullptr;
     }
-    if (fs::file_size(dbFile, ec) == 0 &&
-        !PrefRecovery::present(PrefRecovery::companion(dbFile, "-wal"))) {
+    if (files.size(dbFile, ec) == 0 && !files.present(PrefRecovery::companion(dbFile, "-wal"))) {
         problem = name + " cannot be read (it is empty)";
         return nullptr;
     }
 
     // Notes of what the game will do at its next start, one per companion it handles.
     auto tell = [&](const std::string& what) { note += (note.empty() ? "" : "; ") + what; };
-    const PrefRecovery::Journal journal = PrefRecovery::checkJournal(dbFile);
+    const PrefRecovery::Journal journal = PrefRecovery::checkJournal(files, dbFile);
     if (journal == PrefRecovery::Journal::Foreign)
         tell("the journal beside " + name +
              " belongs to another copy of the store; the game will set it aside, unread");
@@ -325,7 +322,7 @@ std::unique_ptr<PrefStore> PrefStore::read(const fs::path& dbFile, std::string& 
              " holds a save the last session did not finish; the game will undo it");
     const bool undo = journal == PrefRecovery::Journal::Ours;
 
-    const PrefRecovery::LogCheck log = PrefRecovery::checkLog(dbFile);
+    const PrefRecovery::LogCheck log = PrefRecovery::checkLog(files, dbFile);
     if (log.verdict == PrefRecovery::Log::Foreign)
         tell("the log beside " + name +
              " belongs to another copy of the store; the game will set it aside, unread");
@@ -341,11 +338,11 @@ std::unique_ptr<PrefStore> PrefStore::read(const fs::path& dbFile, std::string& 
              "; the game will take the " + std::to_string(log.commits) +
              " saved frames before it and keep a copy of the whole log");
 
-    std::unique_ptr<PrefStore> store(new PrefStore);
+    std::unique_ptr<PrefStore> store(new PrefStore(files));
     int rc;
     std::string reason;
     auto inspectAt = [&](const std::string& uri, int flags) {
-        auto db = openSqlite(uri, flags, kOpenBusyMs, rc);
+        auto db = openSqlite(uri, flags, kOpenBusyMs, rc, files.sqliteVfs());
         if (rc != SQLITE_OK) {
             reason = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
             return rc;
@@ -356,7 +353,7 @@ std::unique_ptr<PrefStore> PrefStore::read(const fs::path& dbFile, std::string& 
     if (log.verdict == PrefRecovery::Log::Ours || undo) {
         // Replayed (or rolled back) in a private copy: SQLite writes there, and the folder must
         // stay as it is.
-        PrefRecovery::Copy copy(dbFile, log.verdict == PrefRecovery::Log::Ours, undo);
+        PrefRecovery::Copy copy(files, dbFile, log.verdict == PrefRecovery::Log::Ours, undo);
         if (!copy.ok()) {
             problem = name + " could not be copied to be read";
             return nullptr;
@@ -399,29 +396,31 @@ int PrefStore::inspect(sqlite3* db, int& version, std::string& reason) {
     return load(db, reason);
 }
 
-std::unique_ptr<PrefStore> PrefStore::tryOpen(const fs::path& dbFile, OpenProblem& problem,
-                                              std::string& reason, bool quiet) {
+std::unique_ptr<PrefStore> PrefStore::tryOpen(PrefFiles& files, const fs::path& dbFile,
+                                              OpenProblem& problem, std::string& reason,
+                                              bool quiet) {
     auto fail = [&](sqlite3* db, int code, std::string why = {}) {
         problem = isBadContent(code) ? OpenProblem::BadFile : OpenProblem::Unavailable;
         reason = !why.empty() ? why : db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-        if (problem == OpenProblem::Unavailable) reason = diskProblem(dbFile, reason);
+        if (problem == OpenProblem::Unavailable) reason = diskProblem(files, dbFile, reason);
         return nullptr;
     };
 
-    std::unique_ptr<PrefStore> store(new PrefStore);
+    std::unique_ptr<PrefStore> store(new PrefStore(files));
     store->file_ = dbFile;
     int rc;
     int version = 0;
     std::error_code ec;
-    const auto type = fs::status(dbFile, ec).type();
+    const auto type = files.status(dbFile, ec);
     if (type == fs::file_type::directory) return fail(nullptr, SQLITE_NOTADB, "it is a folder");
-    const bool hasLog = PrefRecovery::present(PrefRecovery::companion(dbFile, "-wal"));
+    const bool hasLog = files.present(PrefRecovery::companion(dbFile, "-wal"));
+    const char* vfs = files.sqliteVfs();
     // A journal still here is this file's own (open() set any other aside): SQLite rolls it back
     // at the first read, which needs the right to write.
-    const bool hasJournal = PrefRecovery::present(PrefRecovery::companion(dbFile, "-journal")) &&
-                            folderWritable(dbFile);
-    const bool exists = PrefRecovery::present(dbFile);
-    const auto size = exists ? fs::file_size(dbFile, ec) : 0;
+    const bool hasJournal =
+        files.present(PrefRecovery::companion(dbFile, "-journal")) && folderWritable(files, dbFile);
+    const bool exists = files.present(dbFile);
+    const auto size = exists ? files.size(dbFile, ec) : 0;
     // SQLite would take an empty file for a new store; ours never are, so one was cut short.
     if (exists && !ec && size == 0 && !hasLog) return fail(nullptr, SQLITE_NOTADB, "it is empty");
     if (exists && (size != 0 || hasLog)) {
@@ -430,10 +429,10 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(const fs::path& dbFile, OpenProble
         // it (a read-only folder included). With one, SQLite reads through it, under its locks.
         std::string why;
         SqliteHandle db =
-            hasJournal ? openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE, kOpenBusyMs, rc)
-            : hasLog   ? openSqlite(dbFile.string(), SQLITE_OPEN_READONLY, kOpenBusyMs, rc)
+            hasJournal ? openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE, kOpenBusyMs, rc, vfs)
+            : hasLog   ? openSqlite(dbFile.string(), SQLITE_OPEN_READONLY, kOpenBusyMs, rc, vfs)
                        : openSqlite(PrefRecovery::fileOnlyUri(dbFile),
-                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, kOpenBusyMs, rc);
+                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, kOpenBusyMs, rc, vfs);
         if (rc != SQLITE_OK) return fail(db.get(), rc);
         if ((rc = store->inspect(db.get(), version, why)) != SQLITE_OK)
             return fail(db.get(), rc, why);
@@ -449,18 +448,18 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(const fs::path& dbFile, OpenProble
         problem = OpenProblem::None;
         return std::move(store);
     };
-    const bool canWrite = folderWritable(dbFile) &&
-                          (access(dbFile.c_str(), F_OK) != 0 || access(dbFile.c_str(), W_OK) == 0);
+    const bool canWrite =
+        folderWritable(files, dbFile) && (!files.reachable(dbFile) || files.writable(dbFile));
     if (!canWrite && version != 0) return readOnly("the data folder or the file is read-only");
 
-    if (!exists && canWrite && (rc = createStoreFile(dbFile)) != SQLITE_OK)
+    if (!exists && canWrite && (rc = createStoreFile(files, dbFile)) != SQLITE_OK)
         return fail(nullptr, rc);
-    SqliteHandle db =
-        openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kOpenBusyMs, rc);
+    SqliteHandle db = openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 kOpenBusyMs, rc, vfs);
     auto failWrite = [&](int code) -> std::unique_ptr<PrefStore> {
         if (version != 0 && !isBadContent(code)) {
             const std::string why = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code);
-            return readOnly(diskProblem(dbFile, why));
+            return readOnly(diskProblem(files, dbFile, why));
         }
         return fail(db.get(), code);
     };
@@ -673,7 +672,8 @@ bool PrefStore::flush() {
         if (!sqlite3_get_autocommit(db)) rollback_.run();
         // The changes stay dirty; the next frame tries again. Said once, not every frame.
         if (!saveFailing_)
-            Log::error("prefs: cannot save to " + file_.string() + " (" + diskProblem(file_, why) +
+            Log::error("prefs: cannot save to " + file_.string() + " (" +
+                       diskProblem(*files_, file_, why) +
                        "); will retry at the end of every frame");
         saveFailing_ = true;
         return false;

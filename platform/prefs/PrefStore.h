@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/prefs/PrefFiles.h"
 #include "platform/prefs/PrefValue.h"
 #include "platform/prefs/SqlStatement.h"
 
@@ -37,14 +38,17 @@ class PrefStore {
     //   session's changes are not saved;
     // - a file that cannot be used at all (busy, no permission) is left alone and the session
     //   runs on an empty in-memory store.
-    // Never returns null.
-    static std::unique_ptr<PrefStore> open(const std::filesystem::path& dbFile);
+    // Never returns null. Every file is reached through `files` (the disk unless a test or a fuzz
+    // target gives another), which must outlive the store.
+    static std::unique_ptr<PrefStore> open(const std::filesystem::path& dbFile,
+                                           PrefFiles& files = PrefFiles::disk());
     // For viewers: reads the store as the game would load it and changes nothing in its folder
     // (no log replayed in place, no index created, nothing renamed). An absent file reads as
     // empty. Null when it cannot be read, with the reason in `problem`; `note` tells of a log
     // the game would set aside. The store returned saves nothing.
     static std::unique_ptr<PrefStore> read(const std::filesystem::path& dbFile,
-                                           std::string& problem, std::string& note);
+                                           std::string& problem, std::string& note,
+                                           PrefFiles& files = PrefFiles::disk());
     // A store with no file, for tests of game code; flush() does nothing.
     static std::unique_ptr<PrefStore> inMemory();
 
@@ -88,8 +92,8 @@ class PrefStore {
     using Entries = std::map<std::string, Entry, std::less<>>;
     enum class OpenProblem { None, BadFile, Unavailable };
 
-    PrefStore() = default;
-    static std::unique_ptr<PrefStore> tryOpen(const std::filesystem::path& dbFile,
+    explicit PrefStore(PrefFiles& files) : files_(&files) {}
+    static std::unique_ptr<PrefStore> tryOpen(PrefFiles& files, const std::filesystem::path& dbFile,
                                               OpenProblem& problem, std::string& reason,
                                               bool quiet = false);
     int prepare(std::string& reason); // SQLite result codes
@@ -100,6 +104,7 @@ class PrefStore {
     int carryOver(const std::filesystem::path& damaged);
     template <class T> void write(const std::string& key, T&& value);
 
+    PrefFiles* files_;
     std::filesystem::path file_;
     Entries entries_;
     std::vector<Entries::value_type*> dirty_; // map nodes never move; no key is ever erased

@@ -45,9 +45,9 @@ bool SqlStatement::run() {
     return rc == SQLITE_DONE;
 }
 
-SqliteHandle openSqlite(const std::string& name, int flags, int busyMs, int& rc) {
+SqliteHandle openSqlite(const std::string& name, int flags, int busyMs, int& rc, const char* vfs) {
     sqlite3* raw = nullptr;
-    rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, vfs);
     SqliteHandle db(raw, sqlite3_close_v2);
     if (raw) {
         sqlite3_extended_result_codes(raw, 1);

@@ -33,7 +33,9 @@ class SqlStatement {
 
 using SqliteHandle = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
 // sqlite3_open_v2 with extended result codes and a busy timeout. A failed open still hands back
-// a handle (to close, and to ask for the message); rc is the open's result.
-SqliteHandle openSqlite(const std::string& name, int flags, int busyMs, int& rc);
+// a handle (to close, and to ask for the message); rc is the open's result. vfs: SQLite's VFS by
+// name, null for its default.
+SqliteHandle openSqlite(const std::string& name, int flags, int busyMs, int& rc,
+                        const char* vfs = nullptr);
 
 } // namespace fl

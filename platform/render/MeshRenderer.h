@@ -27,6 +27,11 @@ class MeshRenderer : public Component, public Material {
     bool castShadows = true;
     float emission = 0; // 0 lit by the scene's lights only .. 1 glows at its full colour (a marker)
     std::shared_ptr<const MeshData> generated;
+    // How a model's wheels stand, in degrees: rolled about their axles, and the front ones turned
+    // about the vertical (positive to the right). Not scene data: what drives the vehicle's look
+    // sets them each frame.
+    float wheelSpin = 0;
+    float wheelSteer = 0;
 
     // The object's own material (scene data sets its `color` and `texture`). Every renderer owns
     // its material, so changing it (a scrolling texture offset) shows on this object only.

@@ -12,7 +12,8 @@ namespace fl {
 // A glTF 2.0 model turned into the game's axes (+X right; glTF's +X is the model's left, so X is
 // mirrored and the winding turned with it). Every mesh primitive becomes a part, placed by its
 // node's transform. Nodes named "wheel_RL", "wheel_FL", "wheel_RR", "wheel_FR" are the wheels:
-// they stay at their node's position and the renderer spins and steers them with the vehicle.
+// they stay at their node's position and the renderer turns them by their MeshRenderer's wheel
+// pose (wheelSpin, wheelSteer).
 struct Model {
     struct Part {
         std::string node;

@@ -57,7 +57,7 @@ void ParticleRenderer::update(World& world, float dt) {
     std::uniform_real_distribution<float> uni(-1.f, 1.f);
     glow_.clear();
     blend_.clear();
-    for (ParticleSystem* ps : world.findComponents<ParticleSystem>()) {
+    for (ParticleSystem* ps : world.eachComponent<ParticleSystem>()) {
         const uint64_t key = (uint64_t(ps->handleIndex()) << 32) | ps->handleGeneration();
         System& s = systems_[key];
         s.seen = frame_;

@@ -11,7 +11,6 @@
 #include "platform/render/RgbaImage.h"
 #include "platform/render/shaders/Shaders.h"
 #include "platform/vehicle/Camera.h"
-#include "platform/vehicle/VehicleController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,9 +244,10 @@ Renderer::GpuMesh* Renderer::primitive(const std::string& name) {
     return m;
 }
 
-const Model* Renderer::model(const std::string& file) {
-    auto it = models_.find(file);
+const Model* Renderer::model(std::string_view name) {
+    auto it = models_.find(name);
     if (it == models_.end()) {
+        const std::string file(name);
         std::string error;
         std::shared_ptr<const Model> m;
         if (file.empty() || file.find("..") != std::string::npos || file.front() == '/')
@@ -326,11 +326,11 @@ void Renderer::add(const GpuMesh* mesh, GLuint tex, bool shadows, const glm::mat
         ++counts_.culled;
 }
 
-void Renderer::gather(World& world, const Cull& planes, float dt) {
+void Renderer::gather(World& world, const Cull& planes) {
     ++frame_;
     for (auto& b : batches_) b.instances.clear();
     GpuMesh* placeholder = primitive("box");
-    for (MeshRenderer* r : world.findComponents<MeshRenderer>()) {
+    for (MeshRenderer* r : world.eachComponent<MeshRenderer>()) {
         const SceneObject& o = r->object();
         const glm::mat4 base = o.localToWorld() * glm::translate(glm::mat4(1), r->offset) *
                                glm::scale(glm::mat4(1), r->size);
@@ -353,26 +353,11 @@ void Renderer::gather(World& world, const Cull& planes, float dt) {
             for (auto& m : it->second.pieces)
                 add(m.get(), tex, r->castShadows, base, r->color, uv, glow, planes);
         } else if (r->mesh.rfind("model:", 0) == 0) {
-            const Model* m = model(r->mesh.substr(6));
+            const Model* m = model(std::string_view(r->mesh).substr(6));
             if (!m) {
                 add(placeholder, white_, r->castShadows, base, {1, 0, 1, 1}, {0, 0, 1, 1}, 0.6f,
                     planes);
                 continue;
-            }
-            // Wheels: spin with the vehicle's speed, the front ones steer.
-            const VehicleController* car = o.findInParents<VehicleController>();
-            float spin = 0, steer = 0;
-            if (car) {
-                const uint64_t key = (uint64_t(car->handleIndex()) << 32) | car->handleGeneration();
-                Spin& a = wheelSpin_[key];
-                if (a.frame != frame_) {
-                    a.frame = frame_;
-                    const float radius = std::max(0.1f, car->wheelRadius);
-                    a.degrees =
-                        std::fmod(a.degrees + car->speed() / 3.6f * dt / radius * 57.2958f, 360.f);
-                }
-                spin = a.degrees;
-                steer = car->steerAngle();
             }
             for (const auto& p : m->parts) {
                 auto it = parts_.find(&p);
@@ -381,8 +366,8 @@ void Renderer::gather(World& world, const Cull& planes, float dt) {
                 glm::mat4 local = glm::translate(glm::mat4(1), p.pivot);
                 if (p.wheel >= 0) {
                     if (p.wheel == 1 || p.wheel == 3)
-                        local = glm::rotate(local, glm::radians(steer), glm::vec3(0, 1, 0));
-                    local = glm::rotate(local, glm::radians(spin), glm::vec3(1, 0, 0));
+                        local = glm::rotate(local, glm::radians(r->wheelSteer), glm::vec3(0, 1, 0));
+                    local = glm::rotate(local, glm::radians(r->wheelSpin), glm::vec3(1, 0, 0));
                 }
                 const float e =
                     std::max(glow, std::max({p.emissive.r, p.emissive.g, p.emissive.b}));
@@ -633,7 +618,7 @@ void Renderer::render(World& world, int width, int height, float dt) {
     frustumPlanes(lightViewProj, cull.shadow);
     cull.shadows = shadowMode != 0;
     cull.eye = camPos;
-    gather(world, cull, dt);
+    gather(world, cull);
     sortFrontToBack();
 
     gl::Enable(GL_DEPTH_TEST);

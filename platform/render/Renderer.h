@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -51,7 +52,7 @@ class Renderer {
     // Compiles the shaders; false with `error` set.
     bool init(std::string& error);
     // Draws one frame into the default framebuffer of `width` × `height` pixels. `dt` moves the
-    // particles and the wheels on.
+    // particles on.
     void render(World& world, int width, int height, float dt);
     const FrameCounts& counts() const { return counts_; }
     // Whether GL_RENDERER names a software rasteriser (known after init).
@@ -89,7 +90,7 @@ class Renderer {
     static void drop(GpuMesh& mesh); // its GL objects
     GpuMesh* meshFor(const MeshData& data, bool cull);
     GpuMesh* primitive(const std::string& name);
-    const Model* model(const std::string& file);
+    const Model* model(std::string_view file);
     GLuint texture(const std::string& name);
     struct Cull {
         glm::vec4 view[6];
@@ -97,7 +98,7 @@ class Renderer {
         bool shadows = false; // a shadow map this frame
         glm::vec3 eye{0};
     };
-    void gather(World& world, const Cull& cull, float dt);
+    void gather(World& world, const Cull& cull);
     void add(const GpuMesh* mesh, GLuint tex, bool shadows, const glm::mat4& m, glm::vec4 color,
              glm::vec4 uv, float emissive, const Cull& cull);
     void sortFrontToBack();
@@ -122,15 +123,11 @@ class Renderer {
         Ref<MeshRenderer> owner;
         std::vector<std::unique_ptr<GpuMesh>> pieces; // a large mesh in cells of the ground
     };
-    std::unordered_map<uint64_t, Generated> generated_;          // by the renderer's handle
-    std::map<std::string, std::shared_ptr<const Model>> models_; // nullptr: failed once
+    std::unordered_map<uint64_t, Generated> generated_; // by the renderer's handle
+    std::map<std::string, std::shared_ptr<const Model>, std::less<>>
+        models_; // nullptr: failed once
     std::map<std::string, GLuint> textures_;
     std::map<const Model::Part*, std::unique_ptr<GpuMesh>> parts_;
-    struct Spin {
-        float degrees = 0;
-        long frame = -1;
-    };
-    std::unordered_map<uint64_t, Spin> wheelSpin_; // per vehicle
     long frame_ = 0;
     std::set<std::string> reported_; // unknown primitives already logged
     std::vector<Batch> batches_;

@@ -75,8 +75,8 @@ int TrafficSpawner::clearAround(glm::vec3 point, float distance) {
 
 void TrafficSpawner::findPlayers() {
     std::vector<Player> found;
-    for (SceneObject* p : world().findAllWithTag("Player")) {
-        Player entry{Ref<SceneObject>(*p), footprint(*p, {1.25f, 3.0f}), {}, 0, true};
+    world().forEachWithTag("Player", [&](SceneObject& p) {
+        Player entry{Ref<SceneObject>(p), footprint(p, {1.25f, 3.0f}), {}, 0, true};
         // A vehicle seen before keeps its place on the road.
         for (const Player& old : players_)
             if (old.object == entry.object) {
@@ -85,7 +85,7 @@ void TrafficSpawner::findPlayers() {
                 entry.searchAll = old.searchAll;
             }
         found.push_back(entry);
-    }
+    });
     players_ = std::move(found);
 }
 

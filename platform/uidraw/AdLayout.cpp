@@ -39,12 +39,36 @@ glm::vec4 AdLayout::bannerRect(AdSize size, AdPosition position, int x, int y) {
 }
 
 std::vector<AdLayout::Banner> AdLayout::banners(World& world) {
-    std::vector<Banner> out;
-    if (auto* main = world.service<MainAdNetwork>())
-        for (const auto& view : main->banners())
-            if (view->visible())
-                out.push_back({bannerRect(view->size(), view->position(), view->x(), view->y()),
-                               "main", "Ad - main network banner " + view->unitId(), view});
+    Reused reuse;
+    banners(world, reuse);
+    return std::move(reuse.list);
+}
+
+void AdLayout::Reused::drop() {
+    views.clear();
+    for (Banner& b : list) b.view.reset();
+}
+
+const std::vector<AdLayout::Banner>& AdLayout::banners(World& world, Reused& reuse) {
+    std::vector<Banner>& out = reuse.list;
+    size_t n = 0;
+    auto next = [&]() -> Banner& {
+        if (n == out.size()) out.emplace_back();
+        return out[n++];
+    };
+    if (auto* main = world.service<MainAdNetwork>()) {
+        main->banners(reuse.views);
+        for (const auto& view : reuse.views)
+            if (view->visible()) {
+                Banner& b = next();
+                b.rect = bannerRect(view->size(), view->position(), view->x(), view->y());
+                b.network = "main";
+                b.label = "Ad - main network banner ";
+                b.label += view->unitId();
+                b.view = view;
+            }
+        reuse.views.clear();
+    }
     if (auto* second = world.service<SecondAdNetwork>(); second && second->bannerVisible()) {
         AdSize size = AdSize::banner();
         switch (second->bannerSize()) {
@@ -63,8 +87,13 @@ std::vector<AdLayout::Banner> AdLayout::banners(World& world) {
         const AdPosition at = second->bannerPosition() == SecondBannerPosition::Top
                                   ? AdPosition::Top
                                   : AdPosition::Bottom;
-        out.push_back({bannerRect(size, at), "second", "Ad - second network banner", nullptr});
+        Banner& b = next();
+        b.rect = bannerRect(size, at);
+        b.network = "second";
+        b.label = "Ad - second network banner";
+        b.view = nullptr;
     }
+    out.resize(n);
     return out;
 }
 

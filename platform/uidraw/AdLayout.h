@@ -33,6 +33,15 @@ struct AdLayout {
     static AdScreen* screen(World& world);
     // Every banner on screen now, main network's first.
     static std::vector<Banner> banners(World& world);
+    // The same into `reuse`, whose banners and their strings are filled in place: a frame that
+    // shows the banners of the last one allocates nothing. The list stays valid until the next
+    // call with `reuse`; its views hold the banners until then (drop() lets them go).
+    struct Reused {
+        std::vector<Banner> list;
+        std::vector<std::shared_ptr<BannerView>> views;
+        void drop();
+    };
+    static const std::vector<Banner>& banners(World& world, Reused& reuse);
     static glm::vec4 bannerRect(AdSize size, AdPosition position, int x = 0, int y = 0);
 
     static bool inside(glm::vec4 rect, glm::vec2 p) {

@@ -264,7 +264,7 @@ void UiPainter::inputField(const InputField& e, ImDrawList* d, const CanvasViewp
 
 void UiPainter::ads(World& world, ImDrawList* d, const CanvasViewport& v) {
     const float small = 30;
-    for (const AdLayout::Banner& b : AdLayout::banners(world)) {
+    for (const AdLayout::Banner& b : AdLayout::banners(world, banners_)) {
         const glm::vec4 r = v.toWindowRect(b.rect);
         d->AddRectFilled({r.x, r.y}, {r.z, r.w}, IM_COL32(250, 250, 252, 255));
         const float edge = 3 * v.scale; // inside the banner's rect
@@ -272,6 +272,7 @@ void UiPainter::ads(World& world, ImDrawList* d, const CanvasViewport& v) {
                    IM_COL32(60, 110, 200, 255), 0, 0, edge);
         text(b.label, b.rect, std::min(small, b.rect.w * 0.5f), IM_COL32(30, 40, 60, 255), d, v);
     }
+    banners_.drop(); // the painter keeps no banner alive between frames
     AdScreen* screen = AdLayout::screen(world);
     const auto shown = screen ? screen->shownAd() : std::nullopt;
     if (!shown) return;

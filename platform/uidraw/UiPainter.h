@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/uidraw/AdLayout.h"
 #include "platform/uidraw/CanvasViewport.h"
 
 #include <imgui.h>
@@ -59,6 +60,7 @@ class UiPainter {
     std::set<std::string> reported_; // sprite names already logged as missing
     std::vector<std::string_view> lines_;
     std::vector<ImVec2> lineBuffer_; // a polyline's points in window pixels
+    AdLayout::Reused banners_;       // this frame's banners, in the last frame's storage
 };
 
 } // namespace fl

@@ -10,7 +10,7 @@ void Camera::describe(Schema<Camera>& s) {
 
 Camera* Camera::main(const World& world) {
     Camera* first = nullptr;
-    for (Camera* c : world.findComponents<Camera>()) {
+    for (Camera* c : world.eachComponent<Camera>()) {
         if (!c->enabled()) continue;
         if (c->object().compareTag("MainCamera")) return c;
         if (!first) first = c;

@@ -15,10 +15,10 @@ float RouteTraffic::gapAhead(const World& world, const std::vector<glm::vec2>& r
     if (now >= nextLookup_ || now < nextLookup_ - 1) {
         nextLookup_ = now + 0.2;
         cars_.clear();
-        for (SceneObject* car : world.findAllWithTag("TrafficCar")) {
-            const BoxCollider* box = car->find<BoxCollider>();
-            cars_.push_back({Ref<SceneObject>(*car), box ? box->size.x / 2 : 1.0f});
-        }
+        world.forEachWithTag("TrafficCar", [&](SceneObject& car) {
+            const BoxCollider* box = car.find<BoxCollider>();
+            cars_.push_back({Ref<SceneObject>(car), box ? box->size.x / 2 : 1.0f});
+        });
     }
     float gap = 1e9f;
     if (route.size() < 2) return gap;

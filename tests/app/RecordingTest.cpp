@@ -283,6 +283,8 @@ class Recording : public ::testing::Test {
 };
 
 TEST_F(Recording, AWindowedSessionReplaysHeadlessBitForBit) {
+    // The pad's events come also when another window has the focus (SDL holds them back then).
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     test::TempDir dir("recording");
     const auto record = dir / "session.txt";
     // Three levels open (level 3 has no intro to wait through), in the window and the replays.
@@ -395,7 +397,7 @@ TEST_F(Recording, AWindowedSessionReplaysHeadlessBitForBit) {
 }
 
 // The game killed while it records: what is in the file replays up to its last whole line and
-// stops there. The kill comes in the middle of the person's drag, so lines are being written.
+// stops there. The kill comes while the person taps a key every frame, so lines are being written.
 TEST_F(Recording, ARecordingCutShortByAKillReplaysUpToItsLastWholeLine) {
     test::TempDir dir("recording-kill");
     const auto record = dir / "killed.txt";
@@ -416,17 +418,10 @@ TEST_F(Recording, ARecordingCutShortByAKillReplaysUpToItsLastWholeLine) {
         hooks.clock = [&clock] { return clock += 1.0 / 60; };
         int polls = 0;
         hooks.beforeEvents = [&](World&, double) {
-            // A finger on the canvas that never lets go: a line every frame.
+            // A key down and up in turn: a line every frame.
             SDL_Event e{};
-            e.type = polls == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEMOTION;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.motion.state = SDL_BUTTON_LMASK;
-            e.motion.x = 100 + polls % 200;
-            e.motion.y = 300;
-            if (polls == 0) {
-                e.button.x = 100;
-                e.button.y = 300;
-            }
+            e.type = polls % 2 ? SDL_KEYUP : SDL_KEYDOWN;
+            e.key.keysym.scancode = SDL_SCANCODE_A;
             SDL_PushEvent(&e);
             if (++polls == 90) killHere();
         };
@@ -434,7 +429,7 @@ TEST_F(Recording, ARecordingCutShortByAKillReplaysUpToItsLastWholeLine) {
     });
     ASSERT_TRUE(killed);
     std::string text = readFile(record);
-    ASSERT_NE(text.find(" touch move 0 "), std::string::npos) << text;
+    ASSERT_NE(text.find(" key up a\n"), std::string::npos) << text;
     EXPECT_EQ(text.find(" end\n"), std::string::npos) << "a killed game wrote its end";
     // What a kill inside a write leaves: the same file cut in the middle of its last line.
     const size_t lastLine = text.rfind('\n', text.size() - 2) + 1;

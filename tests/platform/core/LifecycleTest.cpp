@@ -1,5 +1,6 @@
 #include "Probe.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -220,6 +221,9 @@ TEST_F(Lifecycle, FindByTagSeesActiveObjectsOnly) {
     ASSERT_NE(world.findWithTag("Level"), nullptr);
     EXPECT_EQ(world.findWithTag("Level")->name(), "active");
     EXPECT_EQ(world.findAllWithTag("Level").size(), 1u);
+    std::string walked;
+    world.forEachWithTag("Level", [&](SceneObject& o) { walked += o.name(); });
+    EXPECT_EQ(walked, "active");
 }
 
 // A repeated look-up by type answers for the world as it stands after each kind of change.
@@ -230,6 +234,12 @@ TEST_F(Lifecycle, FindComponentsFollowsEveryChangeBetweenLookUps) {
     auto names = [&](bool includeInactive) {
         std::string out;
         for (Probe* p : world.findComponents<Probe>(includeInactive)) out += p->object().name();
+        return out;
+    };
+    // The walk without a copy sees the same list.
+    auto walked = [&](bool includeInactive) {
+        std::string out;
+        for (Probe* p : world.eachComponent<Probe>(includeInactive)) out += p->object().name();
         return out;
     };
     struct Case {
@@ -253,7 +263,33 @@ TEST_F(Lifecycle, FindComponentsFollowsEveryChangeBetweenLookUps) {
         c.apply();
         EXPECT_EQ(names(false), c.active);
         EXPECT_EQ(names(true), c.all);
+        EXPECT_EQ(walked(false), c.active);
+        EXPECT_EQ(walked(true), c.all);
     }
+}
+
+// A walk without a copy that changes the scene and looks the type up again inside is stopped
+// with an engine error, not left reading a list that was filled again; one that only changes the
+// scene walks on over the list as it was.
+TEST_F(Lifecycle, AWalkOverTheCachedListStopsWhenTheListIsFilledAgain) {
+    world.createObject("a").add<Probe>();
+    world.createObject("b").add<Probe>();
+    std::string walked;
+    for (Probe* p : world.eachComponent<Probe>()) {
+        walked += p->object().name();
+        world.createObject("made while walking").add<Probe>();
+    }
+    EXPECT_EQ(walked, "ab");
+    walked.clear();
+    auto walk = [&] {
+        for (Probe* p : world.eachComponent<Probe>()) {
+            walked += p->object().name();
+            world.createObject("c").add<Probe>();
+            (void)world.findComponents<Probe>();
+        }
+    };
+    EXPECT_THROW(walk(), EngineError);
+    EXPECT_EQ(walked, "a");
 }
 
 TEST_F(Lifecycle, FixedStepsFollowScaledTime) {
@@ -286,6 +322,111 @@ TEST_F(Lifecycle, TimeIsScaledClampedAndUnscaled) {
     EXPECT_FLOAT_EQ(world.time().deltaTime, 0.5f / 3.0f);
     EXPECT_NEAR(world.time().time, 0.05 + 0.5 / 3.0, 1e-6);
     EXPECT_NEAR(world.time().unscaledTime, 2.1, 1e-6);
+}
+
+// Inside a fixed step the delta is the step's, whatever the frame's and the time scale; the
+// frame's is back for onFrame.
+TEST_F(Lifecycle, FixedStepHooksSeeTheStepsDelta) {
+    struct Reader : Behaviour {
+        std::vector<float> fixed, frame;
+        void onFixedStep() override { fixed.push_back(time().deltaTime); }
+        void onFrame() override { frame.push_back(time().deltaTime); }
+    };
+    struct Case {
+        float scale, realDelta;
+    } cases[] = {{1, 1 / 60.f}, {3, 1 / 60.f}, {0.5f, 1 / 60.f}, {1, 0.1f}, {2, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", frame " << c.realDelta);
+        World w;
+        Reader& r = w.createObject("r").add<Reader>();
+        w.frame(0);
+        w.setTimeScale(c.scale);
+        for (int i = 0; i < 10; ++i) w.frame(c.realDelta);
+        ASSERT_FALSE(r.fixed.empty());
+        for (float d : r.fixed) EXPECT_FLOAT_EQ(d, Time::kFixedStep);
+        const float frameDelta = std::min(c.realDelta, Time::kMaxDelta) * c.scale;
+        EXPECT_FLOAT_EQ(r.frame.back(), frameDelta);
+        EXPECT_FLOAT_EQ(w.time().deltaTime, frameDelta);
+    }
+}
+
+class Unregistered {};
+
+// The two commonest look-ups that fail say the class as the scene files write it.
+TEST_F(Lifecycle, LookUpErrorsNameTheClassNotItsMangledName) {
+    SceneObject& o = world.createObject("truck");
+    struct Case {
+        const char* name;
+        std::function<void()> lookUp;
+        const char* message;
+    } cases[] = {
+        {"component", [&] { o.get<Probe>(); }, "object \"truck\" has no Probe component"},
+        {"platform layer", [&] { world.get<Unregistered>(); }, "no Unregistered in this world"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.lookUp();
+            ADD_FAILURE() << "no error";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+// Which calls run hooks before they return, and what a new behaviour's onCreate can see of the
+// fields its creator sets (Behaviour.h says the same).
+TEST_F(Lifecycle, HooksRunInsideTheCallsThatBringABehaviourToLife) {
+    struct Case {
+        const char* how;
+        std::function<void(World&)> make;
+        V inCall;           // the journal once the call returned
+        const char* idSeen; // the id onCreate saw
+    } cases[] = {
+        {"add<T> on an active object",
+         [](World& w) { w.createObject("o").add<Probe>().id = "p"; },
+         {".create", ".enabled"},
+         ""},
+        {"add<T> on an inactive object, then activated",
+         [](World& w) {
+             SceneObject& o = w.createObject("o");
+             o.setActive(false);
+             o.add<Probe>().id = "p";
+             o.setActive(true);
+         },
+         {"p.create", "p.enabled"},
+         "p"},
+        {"add<T> inside a batch",
+         [](World& w) {
+             w.beginBatch();
+             w.createObject("o").add<Probe>().id = "p";
+             w.endBatch();
+         },
+         {"p.create", "p.enabled"},
+         "p"},
+        {"instantiate of a template",
+         [](World& w) {
+             SceneObject& t = w.createTemplate("t");
+             t.add<Probe>().id = "p";
+             w.instantiate(t).get<Probe>().id = "changed after";
+         },
+         {"p.create", "p.enabled"},
+         "p"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        World w;
+        journal.clear();
+        c.make(w);
+        EXPECT_EQ(take(), c.inCall);
+        bool seen = false;
+        for (auto& o : w.objects())
+            if (Probe* p = o->isTemplate() ? nullptr : o->find<Probe>()) {
+                EXPECT_EQ(p->idAtCreate, c.idSeen);
+                seen = true;
+            }
+        EXPECT_TRUE(seen);
+    }
 }
 
 } // namespace

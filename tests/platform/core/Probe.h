@@ -16,7 +16,9 @@ class Probe : public Behaviour {
     void note(const std::string& what) {
         if (journal) journal->push_back(id + "." + what);
     }
+    std::string idAtCreate; // what `id` was when onCreate ran
     void onCreate() override {
+        idAtCreate = id;
         note("create");
         if (throwIn == 0) throw EngineError("boom");
     }

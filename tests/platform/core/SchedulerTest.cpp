@@ -2,6 +2,7 @@
 
 #include "platform/core/MainThread.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -189,6 +190,76 @@ TEST_F(Scheduling, PostedWorkRunsOnTheMainLoop) {
     EXPECT_EQ(ran, 0);
     world.frame(1 / 60.f);
     EXPECT_EQ(ran, 1);
+}
+
+// Routines that are no member of the behaviour running them, holding another behaviour.
+Sequence blinkTwice(Probe& p) {
+    p.note("blink0");
+    co_await seconds(0.1f);
+    p.note("blink1");
+}
+Sequence pokeLater(int times, Probe* p) {
+    p->note("poke0");
+    co_await seconds(0.1f);
+    for (int i = 0; i < times; ++i) p->note("poke1");
+}
+Sequence awaitPoke(Probe* p) {
+    co_await pokeLater(1, p);
+    p->note("awaited");
+}
+
+// Started on `probe`, each holds `q` (as its first argument, in a later one, or through the
+// routine it awaits): it runs for probe, and its step after the wait runs only while q lives.
+TEST_F(Scheduling, ARoutineHoldingAnotherBehaviourRunsUntilThatOneGoes) {
+    struct Case {
+        const char* name;
+        std::function<Sequence(Probe&)> routine;
+        const char* first;
+        const char* after;
+    } cases[] = {
+        {"free, the behaviour first", [](Probe& q) { return blinkTwice(q); }, "q.blink0",
+         "q.blink1"},
+        {"free, a pointer later", [](Probe& q) { return pokeLater(1, &q); }, "q.poke0", "q.poke1"},
+        {"awaiting one that holds it", [](Probe& q) { return awaitPoke(&q); }, "q.poke0",
+         "q.awaited"},
+        {"a member of the other", [](Probe& q) { return q.Steps(); }, "q.seq0", "q.seq1"},
+    };
+    for (const Case& c : cases) {
+        for (bool qGoes : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (qGoes ? ", q goes" : ", q stays"));
+            journal.clear();
+            Log::clear();
+            Probe& q = world.createObject("q").add<Probe>();
+            q.id = "q";
+            probe->startSequence("held", c.routine(q));
+            EXPECT_EQ(count(c.first), 1);
+            if (qGoes) world.destroy(q.object());
+            run(1.0f);
+            EXPECT_EQ(count(c.after), qGoes ? 0 : 1);
+            EXPECT_FALSE(Log::contains("error:"));
+            EXPECT_EQ(world.scheduler().runningSequences(), 0u);
+            if (!qGoes) world.destroy(q.object());
+            world.frame(1 / 60.f);
+        }
+    }
+}
+
+Sequence holdsSeven(Probe& a, Probe& b, Probe& c, Probe& d, Probe& e, Probe& f, Probe& g) {
+    a.note("seven0");
+    co_await nextFrame();
+    for (Probe* p : {&a, &b, &c, &d, &e, &f, &g}) p->note("seven1");
+}
+
+// More objects than a sequence can watch: refused before its first step, not run half-watched.
+TEST_F(Scheduling, ARoutineHandedMoreObjectsThanItCanWatchIsRefused) {
+    std::vector<Probe*> q;
+    for (int i = 0; i < 6; ++i) q.push_back(&world.createObject("q").add<Probe>());
+    probe->startSequence("seven", holdsSeven(*probe, *q[0], *q[1], *q[2], *q[3], *q[4], *q[5]));
+    run(0.2f);
+    EXPECT_TRUE(
+        Log::contains("error: Probe.seven: a sequence was handed more than 6 engine objects"));
+    EXPECT_EQ(count("p.seven0"), 0);
+    EXPECT_EQ(world.scheduler().runningSequences(), 0u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/adnetworks/AdScreen.h"
 #include "platform/adnetworks/SecondAdNetwork.h"
 #include "platform/uidraw/AdLayout.h"
+#include "tests/platform/adnetworks/AdTestWorld.h"
 #include "tests/platform/ui/UiFixture.h"
 #include "tests/support/Json.h"
 #include "tests/support/TempDir.h"
@@ -421,6 +422,60 @@ TEST_F(AdPainter, TheSecondNetworksBannerIsDrawnAtItsPlace) {
     const glm::vec4 want = imgui.view.toWindowRect(banners[0].rect);
     EXPECT_NEAR(banners[0].rect.z, 1920, 0.01);
     expectCovers(boxOf(paint()), want);
+}
+
+// The painter fills the banners into last frame's list and strings: whatever the list held, it
+// comes out as a fresh one would, as banners come and go.
+TEST(AdLayoutTest, AReusedListComesOutAsAFreshOne) {
+    adtest::AdWorld w(nlohmann::json::object(), 1, true, true);
+    auto longUnit = w.main->createBannerView("a-unit-id-too-long-to-sit-in-a-short-string",
+                                             AdSize::banner(), AdPosition::Top);
+    auto shortUnit = w.main->createBannerView("u2", AdSize::mediumRectangle(), 10, 20);
+    longUnit->load({});
+    shortUnit->load({});
+    w.second->init("key");
+    w.step(8);
+    w.second->loadBanner(SecondBannerSize::Large, SecondBannerPosition::Top);
+    w.step(8);
+    AdLayout::Reused reuse;
+    // What a stale list might hold: more banners than are shown, views of their own.
+    reuse.list.resize(5, {{1, 2, 3, 4}, "stale", std::string(60, 'x'), longUnit});
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> labels;
+    } steps[] = {
+        {"all three",
+         [] {},
+         {"Ad - main network banner a-unit-id-too-long-to-sit-in-a-short-string",
+          "Ad - main network banner u2", "Ad - second network banner"}},
+        {"the long one gone",
+         [&] { longUnit->destroy(); },
+         {"Ad - main network banner u2", "Ad - second network banner"}},
+        {"the second network's gone",
+         [&] { w.second->destroyBanner(); },
+         {"Ad - main network banner u2"}},
+        {"none", [&] { shortUnit->destroy(); }, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        w.step(2);
+        const auto fresh = AdLayout::banners(*w.world);
+        const auto& reused = AdLayout::banners(*w.world, reuse);
+        ASSERT_EQ(reused.size(), step.labels.size());
+        ASSERT_EQ(fresh.size(), reused.size());
+        for (size_t i = 0; i < reused.size(); ++i) {
+            EXPECT_EQ(reused[i].label, step.labels[i]);
+            EXPECT_EQ(reused[i].label, fresh[i].label);
+            EXPECT_EQ(reused[i].network, fresh[i].network);
+            EXPECT_EQ(reused[i].rect, fresh[i].rect);
+            EXPECT_EQ(reused[i].view, fresh[i].view);
+        }
+        reuse.drop();
+        for (const auto& b : reuse.list) EXPECT_EQ(b.view, nullptr);
+    }
+    EXPECT_EQ(longUnit.use_count(), 1) << "nothing kept the destroyed banner";
 }
 
 } // namespace
