@@ -198,6 +198,11 @@ void buildLand(SceneObject& root, const LevelLayout& layout, const LevelPlan& pl
                 t.insert(t.end(), {k, k + cols, k + 1, k + 1, k + cols, k + cols + 1});
             }
         show(land, v, t, landColour(layout.theme));
+        // The land throws no shadow worth its place in the shadow map, where it would fill every
+        // texel each time the map is drawn: its slopes stay under the sun's height (the steepest,
+        // a bridge's banks, face away from it and are dark without a shadow), and what stands on
+        // it (the road, rails, props) still casts.
+        land.get<MeshRenderer>().castShadows = false;
         // Off the edge of the land: a vehicle that leaves it falls into this and is wrecked.
         SceneObject& out = child(root, "Out of Bounds", "Ground");
         out.setPosition({(lo.x + hi.x) / 2, lowest - 8, (lo.y + hi.y) / 2});

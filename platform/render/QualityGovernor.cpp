@@ -48,7 +48,9 @@ void QualityGovernor::frame(double seconds) {
         if (int(window_.size()) < options_.probeFrames) return;
         const double m = median();
         std::snprintf(ms, sizeof ms, "%.1f", m * 1000);
-        if (m <= options_.budgetSeconds || level == 0) {
+        // Kept only with room to spare: a median just under the budget is a mean over it, and
+        // the first slower stretch of the level would have the watch step it down.
+        if (m * options_.margin <= options_.budgetSeconds || level == 0) {
             Log::info("render: quality level " + std::to_string(level) + " (" +
                       RenderSettings::qualityName(level) + ") suits this machine: frames take " +
                       ms + " ms");

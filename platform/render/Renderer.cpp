@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/CloudNoise.h"
 #include "platform/render/GlShader.h"
 #include "platform/render/MeshChunks.h"
 #include "platform/render/MeshRenderer.h"
@@ -28,9 +29,9 @@ constexpr size_t kCellTriangles = 2000;
 constexpr float kCell = 128; // metres
 
 const QualityProfile kProfiles[3] = {
-    {0.7f, 512, 0, 40},  // low
-    {1.0f, 1024, 0, 60}, // medium
-    {1.0f, 2048, 4, 80}, // high
+    {0.7f, 512, 512, 0, 40},   // low
+    {1.0f, 1024, 512, 0, 60},  // medium
+    {1.0f, 2048, 1024, 4, 80}, // high
 };
 
 // Planes of a view-projection matrix, pointing inwards (Gribb and Hartmann).
@@ -95,7 +96,7 @@ Renderer::~Renderer() {
     gl::DeleteFramebuffers(1, &shadowFbo_);
     gl::DeleteTextures(1, &shadowTex_);
     gl::DeleteTextures(1, &white_);
-    gl::DeleteTextures(1, &noise_);
+    gl::DeleteTextures(1, &clouds_);
     gl::DeleteBuffers(1, &instanceVbo_);
     gl::DeleteVertexArrays(1, &emptyVao_);
     for (auto& row : meshPrograms_)
@@ -105,17 +106,30 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::init(std::string& error) {
+    const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    software_ = renderer.find("llvmpipe") != std::string::npos ||
+                renderer.find("softpipe") != std::string::npos ||
+                renderer.find("SwiftShader") != std::string::npos;
+    if (software_)
+        Log::info("render: " + renderer +
+                  " draws in software; no multisampling, lighting per vertex");
+    // A software renderer shades every pixel on the processor: there the light is worked out at
+    // the vertices and a pixel only adds it up with its shadow.
+    const char* vertex = software_ ? embedded::kMeshVertexLit : embedded::kMeshVertex;
+    const char* fragmentBody = software_ ? embedded::kMeshFragmentLit : embedded::kMeshFragment;
     for (int shadow = 0; shadow < 3; ++shadow)
         for (int textured = 0; textured < 2; ++textured) {
             const std::string fragment = "#define SHADOW " + std::to_string(shadow) +
                                          "\n#define TEXTURED " + std::to_string(textured) + "\n" +
-                                         embedded::kMeshFragment;
+                                         fragmentBody;
             GLuint& p = meshPrograms_[shadow][textured];
-            p = gl::buildProgram(gles_, embedded::kMeshVertex, fragment.c_str(), "mesh", error);
+            p = gl::buildProgram(gles_, vertex, fragment.c_str(), "mesh", error);
             if (!p) return false;
             gl::UseProgram(p);
             gl::Uniform1i(gl::GetUniformLocation(p, "uTex"), 0);
             gl::Uniform1i(gl::GetUniformLocation(p, "uShadow"), 1);
+            twoSided_[shadow][textured] = gl::GetUniformLocation(p, "uTwoSided");
         }
     shadowProgram_ = gl::buildProgram(gles_, embedded::kShadowVertex, embedded::kShadowFragment,
                                       "shadow", error);
@@ -125,12 +139,6 @@ bool Renderer::init(std::string& error) {
     skyProgram_ =
         gl::buildProgram(gles_, embedded::kSkyVertex, embedded::kSkyFragment, "sky", error);
     if (!skyProgram_) return false;
-    const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
-    const std::string renderer = name ? name : "";
-    software_ = renderer.find("llvmpipe") != std::string::npos ||
-                renderer.find("softpipe") != std::string::npos ||
-                renderer.find("SwiftShader") != std::string::npos;
-    if (software_) Log::info("render: " + renderer + " draws in software; no multisampling");
     gl::GenBuffers(1, &instanceVbo_);
     gl::GenVertexArrays(1, &emptyVao_);
     gl::GenTextures(1, &white_);
@@ -139,41 +147,13 @@ bool Renderer::init(std::string& error) {
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    // The clouds' noise: a small tiling texture, cheaper for a software renderer than noise
-    // computed per pixel.
+    // The clouds: a small tiling texture, cheaper for a software renderer than noise computed
+    // per pixel.
     {
-        const int n = 64;
-        std::vector<float> base(n * n);
-        uint32_t seed = 2463534242u;
-        for (float& v : base) {
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            v = float(seed & 0xffff) / 65535.0f;
-        }
-        // Two blurs turn white noise into soft blobs that still tile.
-        std::vector<uint8_t> px(n * n);
-        for (int pass = 0; pass < 2; ++pass) {
-            std::vector<float> out(n * n);
-            for (int y = 0; y < n; ++y)
-                for (int x = 0; x < n; ++x) {
-                    float sum = 0;
-                    for (int dy = -2; dy <= 2; ++dy)
-                        for (int dx = -2; dx <= 2; ++dx)
-                            sum += base[((y + dy + n) % n) * n + (x + dx + n) % n];
-                    out[y * n + x] = sum / 25.0f;
-                }
-            base.swap(out);
-        }
-        float lo = 1, hi = 0;
-        for (float v : base) {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-        for (int i = 0; i < n * n; ++i)
-            px[i] = uint8_t(std::clamp((base[i] - lo) / std::max(hi - lo, 1e-6f), 0.f, 1.f) * 255);
-        gl::GenTextures(1, &noise_);
-        gl::BindTexture(GL_TEXTURE_2D, noise_);
+        constexpr int n = 192;
+        const std::vector<uint8_t> px = cloudNoise(n);
+        gl::GenTextures(1, &clouds_);
+        gl::BindTexture(GL_TEXTURE_2D, clouds_);
         gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, n, n, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -470,8 +450,11 @@ void Renderer::drawBatches(bool shadowPass) {
         }
         gl::BufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list->data());
         if (!shadowPass) {
-            const GLuint program = meshPrograms_[drawShadowMode_][b.texture != white_ ? 1 : 0];
+            const int textured = b.texture != white_ ? 1 : 0;
+            const GLuint program = meshPrograms_[drawShadowMode_][textured];
             if (program != current) gl::UseProgram(current = program);
+            const GLint twoSided = twoSided_[drawShadowMode_][textured];
+            if (twoSided >= 0) gl::Uniform1i(twoSided, b.mesh->cull ? 0 : 1);
             gl::BindTexture(GL_TEXTURE_2D, b.texture);
             if (b.mesh->cull)
                 gl::Enable(GL_CULL_FACE);
@@ -595,8 +578,8 @@ void Renderer::render(World& world, int width, int height, float dt) {
     glm::mat4 lightViewProj(1);
     if (shadowMode) {
         // On a software renderer the map is process memory and every texel a pixel to clear and
-        // fill: 1024² at most there (the high level's 2048² alone is 16 MB).
-        const int mapSize = software_ ? std::min(q.shadowMapSize, 1024) : q.shadowMapSize;
+        // fill (the high level's 2048² alone is 16 MB): a smaller one there.
+        const int mapSize = software_ ? q.softwareShadowMapSize : q.shadowMapSize;
         ensureShadowMap(mapSize);
         const float r = q.shadowRange * 0.5f;
         glm::vec3 fwd = camRot * glm::vec3(0, 0, 1);
@@ -696,9 +679,10 @@ void Renderer::render(World& world, int width, int height, float dt) {
     const glm::vec3 ground = glm::mix(horizon, glm::vec3(0.32f, 0.36f, 0.3f), 0.6f);
     gl::Uniform3f(su("uGround"), ground.r, ground.g, ground.b);
     gl::Uniform3f(su("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-    gl::Uniform1f(su("uRotation"), glm::radians(sky.getFloat("_Rotation", 0)));
-    gl::Uniform1i(su("uNoise"), 0);
-    gl::BindTexture(GL_TEXTURE_2D, noise_);
+    const float turn = glm::radians(sky.getFloat("_Rotation", 0));
+    gl::Uniform2f(su("uTurn"), std::cos(turn), std::sin(turn));
+    gl::Uniform1i(su("uClouds"), 0);
+    gl::BindTexture(GL_TEXTURE_2D, clouds_);
     gl::DepthMask(GL_FALSE);
     gl::BindVertexArray(emptyVao_);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);

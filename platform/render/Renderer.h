@@ -22,10 +22,11 @@ struct MeshData;
 
 // What one quality level of the settings screens means for the picture.
 struct QualityProfile {
-    float renderScale; // of the window's size
-    int shadowMapSize; // texels along a side
-    int samples;       // multisampling; 0 for none
-    float shadowRange; // metres around the camera that get shadows
+    float renderScale;         // of the window's size
+    int shadowMapSize;         // texels along a side
+    int softwareShadowMapSize; // the same on a software renderer
+    int samples;               // multisampling; 0 for none
+    float shadowRange;         // metres around the camera that get shadows
 };
 const QualityProfile& qualityProfile(int level);
 
@@ -112,9 +113,10 @@ class Renderer {
     std::filesystem::path assets_;
     bool gles_;
     GLuint meshPrograms_[3][2] = {}; // by shadow mode, untextured or textured
+    GLint twoSided_[3][2] = {};      // their "uTwoSided" (-1: lit per pixel, no such uniform)
     int drawShadowMode_ = 0;         // of this frame's main pass
     GLuint shadowProgram_ = 0, skyProgram_ = 0;
-    GLuint instanceVbo_ = 0, emptyVao_ = 0, white_ = 0, noise_ = 0;
+    GLuint instanceVbo_ = 0, emptyVao_ = 0, white_ = 0, clouds_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     Target target_;

@@ -49,7 +49,9 @@ bool usableFont(const std::vector<unsigned char>& data, std::string& error) {
 ImFont* addFont(ImFontAtlas& atlas, const std::vector<unsigned char>& data, float size) {
     static const ImWchar ranges[] = {0x0020, 0x024F, 0x2010, 0x2027, 0x20AC, 0x20AC, 0};
     ImFontConfig cfg;
-    cfg.OversampleH = 2;
+    // Oversampling sharpens small text placed between pixels; the label font is drawn at its size
+    // or smaller, where it shows nothing and would take half the atlas.
+    cfg.OversampleH = size < 32 ? 2 : 1;
     cfg.OversampleV = 1;
     void* copy = IM_ALLOC(data.size()); // the atlas owns and frees it
     std::memcpy(copy, data.data(), data.size());
@@ -141,6 +143,8 @@ void UiAssets::load(ImFontAtlas& atlas, const std::filesystem::path& spritesDir,
     sprites_.clear();
     pending_.clear();
     atlas.TexDesiredWidth = 2048;
+    // As tall as what it holds: a software renderer keeps every texel of it in memory.
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     std::string error;
     std::vector<unsigned char> font = readAll(fontFile, error);
     fontLoaded_ = !font.empty() && usableFont(font, error);

@@ -49,7 +49,10 @@ TEST_F(QualityGovernorTest, TheFirstStartKeepsTheHighestLevelThatHoldsThirtyFps)
     } cases[] = {
         {{8, 12, 20}, 2, "render: quality level 2 (High) suits this machine: frames take 20.0 ms"},
         {{20, 45, 50}, 0, "render: quality level 0 (Low): frames took 45.0 ms at level 1"},
-        {{15, 30, 50}, 1, "render: quality level 1 (Medium) suits this machine"},
+        {{15, 28, 50}, 1, "render: quality level 1 (Medium) suits this machine"},
+        // Just under the budget is not holding it: 31 ms frames leave no room for a slower
+        // stretch, and a median there is a mean over it.
+        {{15, 31, 50}, 0, "render: quality level 0 (Low): frames took 31.0 ms at level 1"},
         // Twice over the budget at the top: straight to the lowest, level 1 is not tried.
         {{20, 25, 150}, 0, "render: quality level 0 (Low): frames took 150.0 ms at level 2"},
         // Nothing holds: the lowest level is the best there is.

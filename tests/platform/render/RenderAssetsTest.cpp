@@ -1,3 +1,4 @@
+#include "platform/render/CloudNoise.h"
 #include "platform/render/MeshChunks.h"
 #include "platform/render/Model.h"
 #include "platform/render/Primitives.h"
@@ -5,6 +6,7 @@
 #include "platform/render/RgbaImage.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -132,6 +134,30 @@ TEST(MeshChunks, ALargeMeshIsCutByGroundCellsKeepingEveryTriangleOnce) {
         }
         EXPECT_EQ(got, want);
     }
+}
+
+// The sky repeats this texture across the view: a seam at its edge, or a flat texture, would show.
+TEST(CloudNoise, TilesWithoutASeamAndSpreadsOverTheRange) {
+    constexpr int n = 192;
+    const std::vector<uint8_t> t = cloudNoise(n);
+    ASSERT_EQ(t.size(), size_t(n * n));
+    EXPECT_EQ(t, cloudNoise(n)) << "the same every run";
+    auto at = [&](int x, int y) { return int(t[size_t(((y + n) % n) * n + (x + n) % n)]); };
+    // Steps between neighbours: across the wrap they are no larger than inside.
+    int inside = 0, across = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 1; j < n; ++j) {
+            inside = std::max(
+                {inside, std::abs(at(j, i) - at(j - 1, i)), std::abs(at(i, j) - at(i, j - 1))});
+        }
+    for (int i = 0; i < n; ++i)
+        across = std::max(
+            {across, std::abs(at(0, i) - at(n - 1, i)), std::abs(at(i, 0) - at(i, n - 1))});
+    EXPECT_LE(across, inside);
+    EXPECT_LE(inside, 48) << "soft, not white noise";
+    const auto [lo, hi] = std::minmax_element(t.begin(), t.end());
+    EXPECT_LE(int(*lo), 40);
+    EXPECT_GE(int(*hi), 215);
 }
 
 TEST(Models, TheTenVehiclesLoadWithFourWheelsAndLookDistinct) {
