@@ -8,7 +8,7 @@ namespace fl {
 // firelane [--headless | --window] [--data-dir DIR] [--assets DIR] [--scene NAME] [--seconds S]
 //          [--until-scene NAME] [--script FILE] [--seed N] [--log FILE] [--remote-config on|off]
 //          [--gles] [--quality 0|1|2] [--screenshot-at SECONDS FILE]... [--stats]
-//          [--network on|off] [--slow F]
+//          [--network on|off] [--slow F] [--record FILE]
 // firelane prefs [--data-dir DIR]
 // firelane prefs set KEY int|float|string VALUE [--data-dir DIR]
 // firelane check-scenes [--assets DIR]
@@ -40,6 +40,7 @@ struct CommandLine {
     // The window's game clock runs this many times slower than real time (a developer's aid
     // for playing at the pace of screenshots); 1: real time.
     double slow = 1;
+    std::string record; // the window: the person's session into this play script
     // prefs set
     std::string key, kind, value;
 

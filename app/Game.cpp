@@ -85,7 +85,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     // Frame order within each step follows the order of adding.
     ScriptDriver* driver = nullptr;
     if (options_.script)
-        driver = &w.add(std::make_unique<ScriptDriver>(std::move(*options_.script)));
+        driver_ = driver = &w.add(std::make_unique<ScriptDriver>(std::move(*options_.script)));
     if (options_.soakSeed) soak_ = &w.add(std::make_unique<SoakDriver>(*options_.soakSeed));
     auto& input = w.add(std::make_unique<Input>());
     w.add(std::make_unique<UiSystem>(w));
@@ -150,12 +150,25 @@ Game::~Game() {
     prefs_.reset();
 }
 
-void Game::frame(float realDelta) {
+bool Game::frame(float realDelta) {
+    if (ended_) return false;
+    // The frame's time as World::frame will make it, to the last bit.
+    if (driver_ && !driver_->beforeFrame(*world_, world_->time().unscaledTime + realDelta)) {
+        ended_ = true;
+        return false;
+    }
     world_->frame(realDelta);
+    return true;
 }
 
 bool Game::quitRequested() const {
-    return device_->quitRequested();
+    return ended_ || device_->quitRequested();
+}
+
+void Game::finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (!driver_ || !driver_->vehicleLogged()) ScriptDriver::logPlayerVehicle(*world_, "end");
 }
 
 } // namespace fl

@@ -11,6 +11,7 @@ namespace fl {
 
 class World;
 class SoakDriver;
+class ScriptDriver;
 class PrefStore;
 class Device;
 class RenderSettings;
@@ -40,8 +41,13 @@ class Game {
     // Every component class the scene files may name.
     static void registerTypes();
 
-    void frame(float realDelta);
+    // A play script's raw input is handed over first; a frame at which the script ends the run
+    // (`end`) is not run (false).
+    bool frame(float realDelta);
     bool quitRequested() const;
+    // The run is over (any way): in a mission the log says where the player's vehicle is, as
+    // `quit` does, so that a run and its replay can be compared.
+    void finish();
     World& world() { return *world_; }
     PrefStore& prefs() { return *prefs_; }
     SoakDriver* soak() { return soak_; }
@@ -58,6 +64,9 @@ class Game {
     std::unique_ptr<TrafficSettings> traffic_;
     std::unique_ptr<World> world_;
     SoakDriver* soak_ = nullptr;
+    ScriptDriver* driver_ = nullptr;
+    bool ended_ = false;
+    bool finished_ = false;
     bool qualityStored_ = false;
 };
 

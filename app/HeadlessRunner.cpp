@@ -50,6 +50,7 @@ int HeadlessRunner::run(const CommandLine& c) {
         if (!c.untilScene.empty() && world.get<SceneManager>().activeSceneName() == c.untilScene)
             break;
     }
+    game.finish();
     Log::flushRepeats();
     // Nothing is drawn headless: the frame times are the game's own work.
     if (c.stats) std::cout << stats.summary() << "\n";

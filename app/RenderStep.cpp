@@ -7,10 +7,15 @@
 
 namespace fl {
 
+void RenderStep::update(World& world) {
+    sinceDrawn_ += world.time().deltaTime;
+}
+
 void RenderStep::render(World& world) {
     int w = 0, h = 0;
     window_.drawableSize(w, h);
-    renderer_.render(world, w, h, world.time().deltaTime);
+    renderer_.render(world, w, h, sinceDrawn_);
+    sinceDrawn_ = 0;
     // ImGui's frame opens here so that the world's onOverlay pass, which comes next, draws into
     // it; the interface (UiLayer::draw) follows after the frame.
     imgui_.newFrame();

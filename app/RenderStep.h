@@ -13,9 +13,13 @@ class RenderStep : public Subsystem {
   public:
     RenderStep(Window& window, Renderer& renderer, ImGuiLayer& imgui)
         : window_(window), renderer_(renderer), imgui_(imgui) {}
+    // Frames that catch up with the clock are not drawn: what moves with the picture (the
+    // particles, the wheels) moves on by the scaled time since the last drawn frame.
+    void update(World& world) override;
     void render(World& world) override;
 
   private:
+    float sinceDrawn_ = 0;
     Window& window_;
     Renderer& renderer_;
     ImGuiLayer& imgui_;

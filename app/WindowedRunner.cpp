@@ -1,6 +1,7 @@
 #include "app/WindowedRunner.h"
 
 #include "app/HeadlessRunner.h"
+#include "app/SessionRecorder.h"
 #include "app/WindowedSession.h"
 #include "platform/core/Log.h"
 
@@ -9,7 +10,16 @@
 namespace fl {
 
 int WindowedRunner::run(const CommandLine& c, bool forced) {
-    WindowedSession session(c);
+    return run(c, forced, Hooks{});
+}
+
+int WindowedRunner::run(const CommandLine& c, bool forced, const Hooks& hooks) {
+    // A recording that cannot be written stops the run before anything starts.
+    if (std::string why; !c.record.empty() && !SessionRecorder::canWrite(c.record, why)) {
+        std::cerr << "error: --record: " << Log::excerpt(why, 400) << "\n";
+        return 2;
+    }
+    WindowedSession session(c, hooks);
     std::string error;
     switch (session.open(forced, error)) {
     case WindowedSession::Opened::Yes:

@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     }
     if (int status = unknownScene(c)) return status;
     if (c.headless) return HeadlessRunner::run(c);
-    // --window insists on the window; otherwise the game runs headless where there is no
-    // display or no GL context.
-    return WindowedRunner::run(c, c.window);
+    // --window insists on the window (and --record, which records what a person does in it);
+    // otherwise the game runs headless where there is no display or no GL context.
+    return WindowedRunner::run(c, c.window || !c.record.empty());
 }

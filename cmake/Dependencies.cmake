@@ -56,8 +56,14 @@ function(fl_test name)
       set(cost ${FL_LABEL_COST_${label}})
     endif()
   endforeach()
+  # Windows on one display take the focus from each other (SDL takes it where no window manager
+  # runs), and a focus lost is input to the game: the window tests take the display in turn.
+  set(lock "")
+  if("window" IN_LIST A_LABELS)
+    set(lock RESOURCE_LOCK display)
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${A_LABELS}" COST ${cost})
+    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${A_LABELS}" COST ${cost} ${lock})
 endfunction()
 # CTest starts the tests of the greatest COST first. A fresh clone (CI) has no timings of earlier
 # runs, and on two cores a long test that starts last leaves the other core idle at the end, so

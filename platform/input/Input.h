@@ -75,6 +75,9 @@ class Input : public Subsystem {
     // The desktop mouse is touch 0: pressing begins it, moving while pressed moves it.
     void mouseButton(bool down, glm::vec2 position);
     void mouseMove(glm::vec2 position);
+    bool mouseDown() const {
+        return mouseDown_;
+    } // the mouse's press reached (or will reach) the game
 
     // Something else has the screen (a full-screen ad): at each step 1 where `held` answers
     // true, what was injected is dropped, fingers that were down are cancelled and held keys go

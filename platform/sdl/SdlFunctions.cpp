@@ -52,6 +52,9 @@ SDL_Cursor* SDL_CreateSystemCursor(SDL_SystemCursor id) {
 SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
     return call<&SDL_CreateWindow>("SDL_CreateWindow", title, x, y, w, h, flags);
 }
+void SDL_Delay(Uint32 ms) {
+    return call<&SDL_Delay>("SDL_Delay", ms);
+}
 void SDL_DestroyWindow(SDL_Window* window) {
     return call<&SDL_DestroyWindow>("SDL_DestroyWindow", window);
 }

@@ -77,6 +77,8 @@ void Inspector::contents(const InspectorStats& stats) {
     if (ImGui::CollapsingHeader("Log")) log();
     if (ImGui::CollapsingHeader("Frame", ImGuiTreeNodeFlags_DefaultOpen)) frame(stats);
     if (ImGui::CollapsingHeader("Adverts")) adverts();
+    for (const Section& s : sections_)
+        if (ImGui::CollapsingHeader(s.title.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) s.draw();
 }
 
 void Inspector::sceneTree() {

@@ -2,8 +2,10 @@
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fl {
 
@@ -51,6 +53,11 @@ class Inspector {
     static bool setPreference(PrefStore& prefs, const std::string& key, int kind,
                               const std::string& value);
 
+    // A section of the caller's own (the window's recording), drawn open after the others.
+    void addSection(std::string title, std::function<void()> draw) {
+        sections_.push_back({std::move(title), std::move(draw)});
+    }
+
     static constexpr size_t kLogLines = 200;
 
   private:
@@ -69,6 +76,11 @@ class Inspector {
     std::string newKey_, newValue_;
     int newKind_ = 0;
     char logFilter_[128] = {};
+    struct Section {
+        std::string title;
+        std::function<void()> draw;
+    };
+    std::vector<Section> sections_;
 };
 
 } // namespace fl

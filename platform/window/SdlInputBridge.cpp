@@ -81,7 +81,15 @@ float deadZone(float v, float zone) {
 
 } // namespace
 
-SdlInputBridge::SdlInputBridge(World& world) : world_(world) {}
+SdlInputBridge::SdlInputBridge(World& world) : world_(world), player_(world) {}
+
+void SdlInputBridge::touch(PlayerEvent::Kind kind, int id, glm::vec2 at) {
+    PlayerEvent e;
+    e.kind = kind;
+    e.id = id;
+    e.at = at;
+    player_.apply(e);
+}
 
 SdlInputBridge::~SdlInputBridge() {
     if (controller_) SDL_GameControllerClose(controller_);
@@ -106,17 +114,18 @@ SdlInputBridge::Press SdlInputBridge::pressAt(glm::vec2 p) {
 }
 
 void SdlInputBridge::release(const Press& press, glm::vec2 p) {
-    AdScreen* screen = AdLayout::screen(world_);
+    PlayerEvent e;
     switch (press.target) {
     case Target::AdClose:
-        if (screen && AdLayout::inside(AdLayout::kClose, p)) screen->closeShownAd();
+        e.kind = PlayerEvent::Kind::AdClose;
+        if (AdLayout::inside(AdLayout::kClose, p)) player_.apply(e);
         break;
     case Target::AdBody:
-        if (screen && screen->fullScreenAdShowing() && !AdLayout::inside(AdLayout::kClose, p))
-            screen->clickShownAd();
+        e.kind = PlayerEvent::Kind::AdTap;
+        if (!AdLayout::inside(AdLayout::kClose, p)) player_.apply(e);
         break;
     case Target::Banner:
-        if (press.banner && press.banner->visible()) press.banner->click();
+        player_.tapBanner(press.banner);
         break;
     case Target::Game:
     case Target::None:
@@ -125,6 +134,7 @@ void SdlInputBridge::release(const Press& press, glm::vec2 p) {
 }
 
 bool SdlInputBridge::handle(const SDL_Event& e, const CanvasViewport& view) {
+    using K = PlayerEvent::Kind;
     Input* in = world_.service<Input>();
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -137,12 +147,12 @@ bool SdlInputBridge::handle(const SDL_Event& e, const CanvasViewport& view) {
         if (e.type == SDL_MOUSEBUTTONDOWN) {
             if (imguiWantsMouse()) return false;
             mouse_ = pressAt(p);
-            if (mouse_.target == Target::Game && in) in->mouseButton(true, p);
+            if (mouse_.target == Target::Game) touch(K::TouchDown, 0, p);
             return mouse_.target != Target::None;
         }
         const Press was = mouse_;
         mouse_ = {};
-        if (in) in->mouseButton(false, p); // nothing when the game did not have it down
+        touch(K::TouchUp, 0, p); // nothing when the game did not have it down
         release(was, p);
         return was.target != Target::None;
     }
@@ -150,7 +160,7 @@ bool SdlInputBridge::handle(const SDL_Event& e, const CanvasViewport& view) {
         if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
         mouseAt_ = view.toCanvas({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
         if (mouse_.target != Target::Game) return false;
-        if (in) in->mouseMove(mouseAt_);
+        touch(K::TouchMove, 0, mouseAt_);
         return true;
     }
     case SDL_FINGERDOWN:
@@ -165,19 +175,18 @@ bool SdlInputBridge::handle(const SDL_Event& e, const CanvasViewport& view) {
             Finger f{nextFinger_++, pressAt(p)};
             if (nextFinger_ > kFirstFingerId + 100000) nextFinger_ = kFirstFingerId;
             if (f.press.target == Target::None) return false;
-            if (f.press.target == Target::Game && in) in->injectTouch(f.id, TouchPhase::Began, p);
+            if (f.press.target == Target::Game) touch(K::TouchDown, f.id, p);
             fingers_.emplace(e.tfinger.fingerId, std::move(f));
             return true;
         }
         if (it == fingers_.end()) return false;
         if (e.type == SDL_FINGERMOTION) {
-            if (it->second.press.target == Target::Game && in)
-                in->injectTouch(it->second.id, TouchPhase::Moved, p);
+            if (it->second.press.target == Target::Game) touch(K::TouchMove, it->second.id, p);
             return true;
         }
         const Finger f = it->second;
         fingers_.erase(it);
-        if (f.press.target == Target::Game && in) in->injectTouch(f.id, TouchPhase::Ended, p);
+        if (f.press.target == Target::Game) touch(K::TouchUp, f.id, p);
         release(f.press, p);
         return true;
     }
@@ -186,7 +195,12 @@ bool SdlInputBridge::handle(const SDL_Event& e, const CanvasViewport& view) {
         return key(e.key);
     case SDL_TEXTINPUT:
         if (imguiWantsKeyboard() || !in) return false;
-        in->typeText(e.text.text);
+        {
+            PlayerEvent typed;
+            typed.kind = K::Text;
+            typed.text = e.text.text;
+            player_.apply(typed);
+        }
         return true;
     case SDL_CONTROLLERDEVICEADDED:
         openController(e.cdevice.which);
@@ -198,16 +212,26 @@ bool SdlInputBridge::handle(const SDL_Event& e, const CanvasViewport& view) {
         if (e.cbutton.which != controllerId_) return false;
         if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK ||
             e.cbutton.button == SDL_CONTROLLER_BUTTON_B) {
-            if (in) in->tapKey(Key::Escape);
+            PlayerEvent back;
+            back.kind = K::KeyTap;
+            back.key = Key::Escape;
+            player_.apply(back);
             return true;
         }
         return false;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && in) {
-            // Nothing stays held while the window is away: keys go up, the mouse lets go
-            // outside every control, so no button clicks.
-            for (int k = 0; k < kKeyCount; ++k) in->releaseKey(static_cast<Key>(k));
-            if (mouse_.target == Target::Game) in->mouseButton(false, {-1, -1});
+            // Nothing stays held while the window is away: the keys pressed here go up, the
+            // mouse lets go outside every control, so no button clicks.
+            for (int k = 0; k < kKeyCount; ++k) {
+                if (!keysDown_[size_t(k)]) continue;
+                PlayerEvent up;
+                up.kind = K::KeyUp;
+                up.key = static_cast<Key>(k);
+                player_.apply(up);
+            }
+            keysDown_.reset();
+            if (mouse_.target == Target::Game) touch(K::TouchUp, 0, {-1, -1});
             mouse_ = {};
         }
         return false;
@@ -224,13 +248,22 @@ bool SdlInputBridge::key(const SDL_KeyboardEvent& e) {
     }
     const std::optional<Key> k = gameKey(e.keysym.scancode);
     if (!k || !in) return false;
+    PlayerEvent ev;
+    ev.key = *k;
     if (e.type == SDL_KEYUP) {
-        in->releaseKey(*k); // always: a key that went down before ImGui took the keyboard
+        // Also when ImGui has the keyboard now: the key went down before it took it.
+        if (keysDown_[size_t(*k)]) {
+            ev.kind = PlayerEvent::Kind::KeyUp;
+            player_.apply(ev);
+            keysDown_.reset(size_t(*k));
+        }
         return true;
     }
     if (e.repeat) return true;
     if (imguiWantsKeyboard()) return false;
-    in->pressKey(*k);
+    ev.kind = PlayerEvent::Kind::KeyDown;
+    player_.apply(ev);
+    keysDown_.set(size_t(*k));
     return true;
 }
 
@@ -251,8 +284,7 @@ void SdlInputBridge::closeController(SDL_JoystickID id) {
     SDL_GameControllerClose(controller_);
     controller_ = nullptr;
     controllerId_ = -1;
-    if (padActive_)
-        if (Gamepad* pad = world_.service<Gamepad>()) pad->release();
+    if (padActive_) player_.pad(Gamepad::State{});
     padActive_ = false;
     Log::info("input: game controller disconnected");
 }
@@ -271,7 +303,7 @@ void SdlInputBridge::beginFrame() {
     s.handbrake = SDL_GameControllerGetButton(controller_, SDL_CONTROLLER_BUTTON_A) != 0;
     const bool active = s.steer != 0 || s.throttle != 0 || s.brake != 0 || s.handbrake;
     // An idle pad writes once (to let go) and then leaves the service to whoever else drives.
-    if (active || padActive_) pad->setState(s);
+    if (active || padActive_) player_.pad(s);
     padActive_ = active;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
+#include "platform/input/Key.h"
 #include "platform/uidraw/CanvasViewport.h"
+#include "platform/window/PlayerInput.h"
 
 #include <SDL.h>
+#include <bitset>
 #include <glm/glm.hpp>
 #include <memory>
 #include <unordered_map>
@@ -22,6 +25,8 @@ class BannerView;
 // control closes it (what the play-script action `close-ad` does), a tap elsewhere on it is a
 // tap on the advert, a tap on a banner clicks the banner; none of them reaches the game.
 //
+// Everything reaches the game through PlayerInput, whose listener hears it (a recording).
+//
 // Main thread. Call handle() for each polled event and beginFrame() once before World::frame.
 class SdlInputBridge {
   public:
@@ -41,6 +46,9 @@ class SdlInputBridge {
     bool inspectorOpen() const { return inspectorOpen_; }
     void setInspectorOpen(bool open) { inspectorOpen_ = open; }
 
+    // The path the bridge's input takes into the game.
+    PlayerInput& player() { return player_; }
+
     static constexpr int kFirstFingerId = 1000; // touch ids of SDL fingers start here
     static constexpr float kStickDeadZone = 0.15f;
 
@@ -59,8 +67,12 @@ class SdlInputBridge {
     void openController(int deviceIndex);
     void closeController(SDL_JoystickID id);
 
+    void touch(PlayerEvent::Kind kind, int id, glm::vec2 at);
+
     World& world_;
+    PlayerInput player_;
     bool inspectorOpen_ = false;
+    std::bitset<kKeyCount> keysDown_; // pressed here and not let go yet
     Press mouse_;
     glm::vec2 mouseAt_{-1, -1};
     struct Finger {

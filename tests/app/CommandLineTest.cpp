@@ -25,6 +25,7 @@ TEST(CommandLine, RunOptions) {
     EXPECT_FALSE(c.network);
     EXPECT_TRUE(CommandLine::parse({"--network", "on"}).network);
     EXPECT_TRUE(CommandLine::parse({}).network);
+    EXPECT_EQ(CommandLine::parse({"--window", "--record", "r.txt"}).record, "r.txt");
     EXPECT_DOUBLE_EQ(CommandLine::parse({}).slow, 1);
     EXPECT_DOUBLE_EQ(CommandLine::parse({"--window", "--slow", "4"}).slow, 4);
 }
@@ -55,6 +56,10 @@ TEST(CommandLine, BadArgumentsAreRefused) {
         {"--network", "down"},
         {"--network"},
         {"prefs", "--network", "off"},
+        {"--record"},
+        {"--headless", "--record", "r.txt"},        // nobody at the keys
+        {"--script", "s.txt", "--record", "r.txt"}, // the script is the run's record already
+        {"prefs", "--record", "r.txt"},
         {"--slow", "0.5"},
         {"--slow", "nan"},
         {"--slow", "1000"},

@@ -1,6 +1,7 @@
 #include "app/PlayScript.h"
 #include "tests/support/TempDir.h"
 
+#include <charconv>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -168,6 +169,191 @@ TEST(PlayScript, FilesBeyondTheLimitsAreRefused) {
             EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
         }
     }
+}
+
+// Every raw input a recording writes reads back as the same event, to the last bit of its
+// numbers; the same words written by hand read alike.
+TEST(PlayScript, RawInputReadsBackAsWritten) {
+    using E = PlayerEvent::Kind;
+    auto ev = [](E kind) {
+        PlayerEvent e;
+        e.kind = kind;
+        return e;
+    };
+    auto touch = [&](E kind, int id, float x, float y) {
+        PlayerEvent e = ev(kind);
+        e.id = id;
+        e.at = {x, y};
+        return e;
+    };
+    auto key = [&](E kind, Key k) {
+        PlayerEvent e = ev(kind);
+        e.key = k;
+        return e;
+    };
+    auto value = [&](E kind, float v) {
+        PlayerEvent e = ev(kind);
+        e.value = v;
+        return e;
+    };
+    auto text = [&](E kind, std::string t, int id = 0) {
+        PlayerEvent e = ev(kind);
+        e.text = std::move(t);
+        e.id = id;
+        return e;
+    };
+    PlayerEvent window = ev(E::WindowSize);
+    window.width = 1280;
+    window.height = 720;
+    const struct {
+        PlayerEvent event;
+        const char* words;
+    } cases[] = {
+        {key(E::KeyDown, Key::Up), "key down up"},
+        {key(E::KeyUp, Key::LeftShift), "key up leftshift"},
+        {key(E::KeyTap, Key::Escape), "key tap escape"},
+        {touch(E::TouchDown, 0, 812.5f, 640), "touch down 0 812.5 640"},
+        // A point the window maps from its pixels: not a short decimal, kept to the bit.
+        {touch(E::TouchMove, 1003, 1234.5679f, 0.1f), "touch move 1003 1234.5679 0.1"},
+        {touch(E::TouchUp, 0, -1, -1), "touch up 0 -1 -1"},
+        {text(E::Text, "Ana \"# 1\" \\ é"), R"(text "Ana \"# 1\" \\ é")"},
+        {text(E::Text, "\t\x01"), R"(text "\x09\x01")"},
+        {value(E::PadSteer, 0.42f), "pad steer 0.42"},
+        {value(E::PadThrottle, 0.999969482f), "pad throttle 0.9999695"},
+        {value(E::PadBrake, 0), "pad brake 0"},
+        {value(E::PadHandbrake, 1), "pad handbrake on"},
+        {ev(E::AppPause), "app pause"},
+        {ev(E::AppResume), "app resume"},
+        {window, "window 1280 720"},
+        {ev(E::AdClose), "ad close"},
+        {ev(E::AdTap), "ad tap"},
+        {text(E::BannerTap, "ca-app-pub-3940256099942544/6300978111"),
+         R"(ad banner "ca-app-pub-3940256099942544/6300978111")"},
+        {text(E::BannerTap, "unit # 2", 1), R"(ad banner "unit # 2" 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        EXPECT_EQ(PlayScript::words(c.event), c.words);
+        const std::string line = PlayScript::line(1.5, c.event);
+        EXPECT_EQ(line, std::string("at 1.5 ") + c.words + "\n");
+        PlayScript s;
+        ASSERT_NO_THROW(s = PlayScript::parse(line + "at 2 quit # and a comment"));
+        ASSERT_EQ(s.actions.size(), 2u);
+        EXPECT_EQ(s.actions[0].kind, ScriptAction::Kind::Input);
+        EXPECT_EQ(s.actions[0].input, c.event);
+    }
+    // By hand: a key's name in any case, a touch let go where it last was.
+    auto s = PlayScript::parse("at 1 key down Up\n"
+                               "at 1 touch down 2 10 20\n"
+                               "at 1.1 touch move 2 30 40\n"
+                               "at 1.2 touch up 2\n"
+                               "at 1.3 quality 1\n"
+                               "at 1.3 clock 1798675200\n"
+                               "at 2 end\n");
+    ASSERT_EQ(s.actions.size(), 7u);
+    EXPECT_EQ(s.actions[0].input, key(E::KeyDown, Key::Up));
+    EXPECT_EQ(s.actions[3].input, touch(E::TouchUp, 2, 30, 40));
+    EXPECT_EQ(s.actions[4].kind, ScriptAction::Kind::Quality);
+    EXPECT_EQ(s.actions[4].quality, 1);
+    EXPECT_EQ(s.actions[5].kind, ScriptAction::Kind::Clock);
+    EXPECT_EQ(s.actions[5].clock, 1798675200);
+    EXPECT_EQ(s.actions[6].kind, ScriptAction::Kind::End);
+    EXPECT_FALSE(s.recording);
+}
+
+// The time written for a frame reads back as no later than the frame's time and later than the
+// frame before it, at every frame of a long run of 1/60 s frames.
+TEST(PlayScript, ARecordedTimeFallsIntoItsFrame) {
+    double t = 0, before = 0;
+    const float frame = 1.0f / 60.0f;
+    for (int i = 0; i < 60 * 60 * 3; ++i) { // three hours
+        before = t;
+        t += frame;
+        const std::string written = PlayScript::time(t);
+        double read = 0;
+        std::from_chars(written.data(), written.data() + written.size(), read);
+        ASSERT_LE(read, t + 1e-9) << "frame " << i << ": " << written;
+        ASSERT_GT(read, before + 1e-9) << "frame " << i << ": " << written;
+    }
+    EXPECT_EQ(PlayScript::time(0), "0");
+    EXPECT_EQ(PlayScript::time(12.3499999), "12.349");
+    EXPECT_EQ(PlayScript::time(0.0499999999999), "0.05");
+}
+
+TEST(PlayScript, BadRawInputIsRefusedWithItsLine) {
+    const struct {
+        const char* line;
+        const char* expected;
+    } cases[] = {
+        {"at 1 key down", "2: unknown key action"},
+        {"at 1 key down jump", "2: unknown key \"jump\" (known: escape, enter"},
+        {"at 1 key hold up", "2: unknown key action"},
+        {"at 1 touch down 0 10", "2: touch needs"},
+        {"at 1 touch down -1 10 10", "2: \"-1\" is not a touch id"},
+        {"at 1 touch move 0 10 nan", "2: \"10 nan\" is not a point"},
+        {"at 1 touch up 0 1e39 1", "2: \"1e39 1\" is not a point"},
+        {"at 1 touch press 0 1 1", "2: touch needs"},
+        {"at 1 text hello", "2: text needs"},
+        {"at 1 text \"\"", "2: text needs"},
+        {"at 1 text \"open", "2: a quoted text is not closed"},
+        {"at 1 text \"a\\q\"", "2: unknown escape \\q"},
+        {"at 1 text \"a\\x4\"", "2: \\x needs two hexadecimal digits"},
+        {"at 1 text \"a\"b", "2: a quoted text must end its word"},
+        {"at 1 pad steer", "2: pad needs"},
+        {"at 1 pad steer inf", "2: \"inf\" is not a finite number"},
+        {"at 1 pad handbrake maybe", "2: pad needs"},
+        {"at 1 app sleep", "2: app needs pause or resume"},
+        {"at 1 window 0 720", "2: window needs"},
+        {"at 1 ad banner unit", "2: ad needs"},
+        {"at 1 ad close now", "2: ad needs"},
+        {"at 1 quality 3", "2: quality needs"},
+        {"at 1 clock yesterday", "2: clock needs"},
+        {"at 1 end now", "2: unknown action \"end now\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        try {
+            PlayScript::parse(std::string("at 0.5 key down up\n") + c.line + "\n");
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
+        }
+    }
+}
+
+// A recording whose game was killed while writing: the line it did not finish is dropped, and
+// the run ends after the last whole one. A hand-written script's last line needs no newline.
+TEST(PlayScript, ARecordingCutShortEndsAtItsLastWholeLine) {
+    const std::string whole = std::string(PlayScript::kRecordingHeader) +
+                              "\n# seed 1\n"
+                              "at 0.016 clock 1798675200\n"
+                              "at 1.5 touch down 0 900 700\n"
+                              "at 1.516 touch move 0 912.25 700\n";
+    const struct {
+        std::string text;
+        size_t actions; // with the end the parser adds
+        int cutLine;
+    } cases[] = {
+        {whole, 4, 0},
+        {whole + "at 1.533 touch move 0 93", 4, 6}, // cut inside a number that would still read
+        {whole + "at 1.5", 4, 6},
+        {whole + "a", 4, 6},
+        {whole + "at 1.533 touch up 0 930 700\nat 1.55 end\n", 5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        PlayScript s;
+        ASSERT_NO_THROW(s = PlayScript::parse(c.text));
+        EXPECT_TRUE(s.recording);
+        EXPECT_EQ(s.cutShortLine, c.cutLine);
+        ASSERT_EQ(s.actions.size(), c.actions);
+        EXPECT_EQ(s.actions.back().kind, ScriptAction::Kind::End);
+        EXPECT_GE(s.actions.back().at, s.actions[s.actions.size() - 2].at);
+    }
+    // Not a recording: the last line stands without its newline, and a cut one is an error.
+    EXPECT_EQ(PlayScript::parse("at 1 touch down 0 1 2\nat 2 quit").actions.size(), 2u);
+    EXPECT_THROW(PlayScript::parse("at 1 touch down 0 1 2\nat 2 touch move 0 9"),
+                 std::runtime_error);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/ui/BackKey.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/window/PlayerInput.h"
 
 #include <cstring>
 #include <functional>
@@ -155,6 +156,45 @@ const Case kCases[] = {
          b->pauseDo = [](Actor& self, bool) { self.note("b saw the pause"); };
          r.world.dispatchAppPause(true);
          r.world.dispatchAppPause(false);
+         for (int i = 0; i < 10; ++i) r.world.frame(1 / 60.f);
+         EXPECT_TRUE(r.has("a.paused"));
+         EXPECT_TRUE(r.has("a.resumed"));
+         EXPECT_TRUE(r.has("b.destroyed"));
+         EXPECT_TRUE(r.has("c.start"));
+         EXPECT_TRUE(r.has("a.wait1"));
+     }},
+    // A replay hands the person's input over before its frame, as the window does: the pause
+    // hook destroys an object and starts a sequence in the middle of the handover, and what
+    // came before and after it in the handover (a key, a finger) still reaches the frame.
+    {"PlayerInputHandedOverBeforeAFramePausesTheAppInTheMiddle",
+     [](Rig& r) {
+         Input& input = r.world.add(std::make_unique<Input>());
+         Actor *a = nullptr, *b = nullptr;
+         r.world.replaceScene("s", [&] {
+             a = &r.make("a");
+             b = &r.make("b");
+         });
+         r.world.frame(1 / 60.f);
+         a->pauseDo = [&](Actor& self, bool paused) {
+             if (!paused) return;
+             r.world.destroy(b->object());
+             r.make("c");
+             self.startSequence("wait", self.Wait());
+         };
+         PlayerInput player(r.world);
+         PlayerEvent key, pause, finger, resume;
+         key.kind = PlayerEvent::Kind::KeyDown;
+         key.key = Key::Up;
+         pause.kind = PlayerEvent::Kind::AppPause;
+         finger.kind = PlayerEvent::Kind::TouchDown;
+         finger.id = 7;
+         finger.at = {300, 200};
+         resume.kind = PlayerEvent::Kind::AppResume;
+         for (const PlayerEvent& e : {key, pause, finger, resume}) EXPECT_TRUE(player.apply(e));
+         r.world.frame(1 / 60.f);
+         EXPECT_TRUE(input.keyHeld(Key::Up));
+         ASSERT_NE(input.findTouch(7), nullptr);
+         EXPECT_EQ(input.findTouch(7)->position, glm::vec2(300, 200));
          for (int i = 0; i < 10; ++i) r.world.frame(1 / 60.f);
          EXPECT_TRUE(r.has("a.paused"));
          EXPECT_TRUE(r.has("a.resumed"));

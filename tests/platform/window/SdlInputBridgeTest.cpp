@@ -11,6 +11,8 @@
 #include "tests/platform/uidraw/HeadlessImGui.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace fl::uitest {
 namespace {
@@ -389,6 +391,84 @@ TEST_F(Bridge, AMouseOverAnImGuiWindowIsImGuis) {
     send(mouseButton(false, {100, 100}));
     frames(2);
     EXPECT_TRUE(probe->calls.empty());
+}
+
+// What a recording hears: each thing that reached the game, once, in order; nothing for what
+// the game never got (a release with nothing pressed, a key that went down before, a repeat).
+class Heard : public PlayerInput::Listener {
+  public:
+    void heard(const PlayerEvent& e) override {
+        using K = PlayerEvent::Kind;
+        static const char* names[] = {
+            "key down",   "key up",    "key tap",      "touch down", "touch move",    "touch up",
+            "text",       "pad steer", "pad throttle", "pad brake",  "pad handbrake", "app pause",
+            "app resume", "window",    "ad close",     "ad tap",     "ad banner"};
+        std::string line = names[static_cast<int>(e.kind)];
+        if (e.kind == K::KeyDown || e.kind == K::KeyUp || e.kind == K::KeyTap)
+            line += " " + std::string(keyName(e.key));
+        if (e.kind == K::TouchDown || e.kind == K::TouchMove || e.kind == K::TouchUp)
+            line += " " + std::to_string(e.id);
+        if (e.kind == K::Text) line += " " + e.text;
+        if (e.kind >= K::PadSteer && e.kind <= K::PadHandbrake)
+            line += " " + std::to_string(static_cast<int>(std::lround(e.value * 10)));
+        lines.push_back(line);
+    }
+    std::vector<std::string> take() { return std::exchange(lines, {}); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(AdBridge, EverythingThatReachesTheGameIsHeardOnceAndNothingElse) {
+    Heard heard;
+    bridge.player().setListener(&heard);
+    using V = std::vector<std::string>;
+    const glm::vec2 game{960, 540};
+    send(mouseButton(false, at(game))); // let go with nothing pressed
+    send(mouseMotion(at(game)));        // a hover
+    EXPECT_EQ(heard.take(), V{});
+    send(mouseButton(true, at(game)));
+    send(mouseMotion(at(game + glm::vec2(30, 0))));
+    send(mouseButton(false, at(game + glm::vec2(30, 0))));
+    EXPECT_EQ(heard.take(), (V{"touch down 0", "touch move 0", "touch up 0"}));
+    frames(2);
+
+    send(keyEvent(true, SDL_SCANCODE_UP));
+    send(keyEvent(true, SDL_SCANCODE_UP, true)); // auto-repeat
+    send(keyEvent(false, SDL_SCANCODE_UP));
+    send(keyEvent(false, SDL_SCANCODE_LEFT)); // went down before the window had the keyboard
+    send(textEvent("é"));
+    EXPECT_EQ(heard.take(), (V{"key down up", "key up up", "text é"}));
+
+    // Away from the window with two keys down: those two go up, no other.
+    send(keyEvent(true, SDL_SCANCODE_SPACE));
+    send(keyEvent(true, SDL_SCANCODE_D));
+    SDL_Event away{};
+    away.type = SDL_WINDOWEVENT;
+    away.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    send(away);
+    EXPECT_EQ(heard.take(), (V{"key down space", "key down d", "key up space", "key up d"}));
+    frames(2);
+
+    // The advert: a tap on its body, its close; the close again with none up is nothing.
+    std::optional<uint64_t> token;
+    token =
+        screen->present({"second", "interstitial", ""}, {[&] { screen->dismiss(*token); }, [] {}});
+    ASSERT_TRUE(token);
+    const glm::vec2 close{AdLayout::kClose.x + 10, AdLayout::kClose.y + 10};
+    click(game);
+    click(close);
+    EXPECT_EQ(heard.take(), (V{"ad tap", "ad close"}));
+    PlayerEvent again;
+    again.kind = PlayerEvent::Kind::AdClose;
+    EXPECT_FALSE(bridge.player().apply(again));
+    EXPECT_EQ(heard.take(), V{});
+
+    // The controller: what changed, axis by axis; the same state again is nothing.
+    bridge.player().pad({0.5f, 1, 0, true});
+    bridge.player().pad({0.5f, 1, 0, true});
+    bridge.player().pad({});
+    EXPECT_EQ(heard.take(), (V{"pad steer 5", "pad throttle 10", "pad handbrake 10", "pad steer 0",
+                               "pad throttle 0", "pad handbrake 0"}));
+    EXPECT_FLOAT_EQ(pad.state().steer, 0);
 }
 
 TEST_F(Bridge, AGameControllerFeedsTheGamepadAndLeavesItAloneWhenIdle) {
