@@ -11,9 +11,8 @@
 
 namespace fl {
 
-namespace {
-using Json = JsonTree::Value;
-using Problems = std::vector<std::string>;
+// Named, not anonymous: AdNetworkConfig::Document holds them.
+namespace adconfig {
 // One layer of a unit's settings (units["*"], formats[f], units[id]): what it changes, in a
 // fixed order, so a layer's showErrorCode follows its showError.
 using Layer = std::vector<std::function<void(UnitBehaviour&)>>;
@@ -24,6 +23,13 @@ struct Network {
     std::optional<std::string> pluginVersion;
     std::map<std::string, Layer, std::less<>> units, formats;
 };
+} // namespace adconfig
+
+namespace {
+using Json = JsonTree::Value;
+using Problems = std::vector<std::string>;
+using adconfig::Layer;
+using adconfig::Network;
 
 constexpr double kMaxSeconds = AdNetworkConfig::kMaxSeconds;
 constexpr const char* kSeconds = "expected seconds from 0 to 3600";
@@ -252,9 +258,9 @@ void readNetworks(const DataReader& r, const Json& doc, Network& main, Network& 
 } // namespace
 
 struct AdNetworkConfig::Document {
-    Network main, second;
-    const Network& of(std::string_view network) const {
-        static const Network none;
+    adconfig::Network main, second;
+    const adconfig::Network& of(std::string_view network) const {
+        static const adconfig::Network none;
         return network == "main" ? main : network == "second" ? second : none;
     }
 };

@@ -75,8 +75,6 @@ double shareOf(const RgbaImage& img, float x0, float y0, float x1, float y1, F p
     return n ? double(hit) / double(n) : 0;
 }
 
-} // namespace
-
 // The demo tour's first half in the window (garage, level selection, level 1 under the
 // autopilot), then the results screen: the pictures show the game, and the same script headless
 // leaves the same save data.
@@ -195,3 +193,5 @@ TEST(WindowWithoutGl, ForcedWindowExitsOneElseTheRunGoesOnHeadless) {
     EXPECT_EQ(fallback.status, 0) << fallback.out;
     EXPECT_NE(fallback.out.find("running headless"), std::string::npos) << fallback.out;
 }
+
+} // namespace
