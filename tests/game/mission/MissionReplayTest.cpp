@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -30,6 +31,13 @@ std::string hexPosition(glm::vec3 p) {
     std::snprintf(at, sizeof at, "%a %a %a", static_cast<double>(p.x), static_cast<double>(p.y),
                   static_cast<double>(p.z));
     return at;
+}
+
+[[maybe_unused]] void expectNear(const std::string& got, const char* want) {
+    glm::vec3 a{}, b{};
+    ASSERT_EQ(std::sscanf(got.c_str(), "%a %a %a", &a.x, &a.y, &a.z), 3) << got;
+    ASSERT_EQ(std::sscanf(want, "%a %a %a", &b.x, &b.y, &b.z), 3) << want;
+    EXPECT_LT(glm::distance(a, b), 0.01f) << got << " against " << want;
 }
 
 // Vehicle 1 on the autopilot from 0.5 s, with the traffic, to the results screen.
@@ -96,8 +104,15 @@ TEST_P(MissionReplay, GivesTheRecordedSaveDataAndFinalPosition) {
     if (std::getenv("FL_REPLAY_PRINT"))
         std::printf("    {%d, %u, \"%s\",\n     \"%s\", \"%s\",\n     R\"(%s)\"},\n", want.level,
                     want.seed, midway.c_str(), position.c_str(), over, save.c_str());
+#if defined(__x86_64__)
     EXPECT_EQ(midway, want.midway);
     EXPECT_EQ(position, want.position);
+#else
+    // Recorded on x86-64. Debian builds Bullet for other processors with fused multiply-adds, so
+    // there the last bits of the physics may differ; the outcome and the save data may not.
+    expectNear(midway, want.midway);
+    expectNear(position, want.position);
+#endif
     EXPECT_EQ(over, std::string(want.over));
     EXPECT_EQ(save, want.saveData);
 }
