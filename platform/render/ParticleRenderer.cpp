@@ -29,7 +29,7 @@ ParticleRenderer::~ParticleRenderer() {
 }
 
 bool ParticleRenderer::init(std::string& error) {
-    program_ = gl::buildProgram(gles_, embedded::kParticleVertex, embedded::kParticleFragment,
+    program_ = gl::buildProgram(gles_, embedded::kBillboardVertex, embedded::kBillboardFragment,
                                 "particle", error);
     if (!program_) return false;
     gl::GenVertexArrays(1, &vao_);

@@ -171,7 +171,10 @@ TEST(DeviceCheckRealPing, TheShippedTargetIsRefusedHeadlessAndAnswersFalseOnce) 
     Device device(DeviceSettings{"id", {}, 2048});
     world.provide<Device>(&device);
     auto& service = world.add(std::make_unique<PingService>()); // the shipped settings
-    ASSERT_EQ(service.settings().target, "8.8.8.8");
+    // The shipped target lies outside loopback (its address stays in PingSettings).
+    const std::string target = service.settings().target;
+    ASSERT_EQ(target, PingSettings{}.target);
+    ASSERT_NE(target.rfind("127.", 0), 0u) << target;
     ASSERT_TRUE(service.settings().loopbackOnly);
     DeviceCheck& check = world.createObject("Device Check").add<DeviceCheck>();
     Answer a;
@@ -180,7 +183,7 @@ TEST(DeviceCheckRealPing, TheShippedTargetIsRefusedHeadlessAndAnswersFalseOnce) 
     EXPECT_EQ(a.calls, 1);
     EXPECT_FALSE(a.good);
     EXPECT_EQ(a.time, -1);
-    EXPECT_TRUE(Log::contains("ping: 8.8.8.8 refused"));
+    EXPECT_TRUE(Log::contains("ping: " + target + " refused"));
 }
 
 // The real service, towards this machine only.
@@ -209,13 +212,14 @@ TEST(PingServiceTest, LoopbackRepliesOrTheSystemSaysItIsUnavailable) {
 
 TEST(PingServiceTest, AddressesBeyondLoopbackAndGarbageAreRefusedAtOnce) {
     struct Case {
-        const char* ip;
+        std::string ip;
         const char* failure;
-        const char* line;
+        std::string line;
     };
+    const std::string shipped = PingSettings{}.target;
     const Case cases[] = {
-        {"8.8.8.8", "refused",
-         "ping: 8.8.8.8 refused: this run pings loopback addresses (127.0.0.0/8) only"},
+        {shipped, "refused",
+         "ping: " + shipped + " refused: this run pings loopback addresses (127.0.0.0/8) only"},
         {"128.0.0.1", "refused",
          "ping: 128.0.0.1 refused: this run pings loopback addresses (127.0.0.0/8) only"},
         {"127.0.0.1; rm -rf /", "not an IPv4 address",

@@ -47,8 +47,8 @@ TEST(EmbeddedText, ShadersAreTheirFilesByteForByte) {
         {"platform/render/shaders/shadow-fragment.glsl", embedded::kShadowFragment},
         {"platform/render/shaders/sky-vertex.glsl", embedded::kSkyVertex},
         {"platform/render/shaders/sky-fragment.glsl", embedded::kSkyFragment},
-        {"platform/render/shaders/particle-vertex.glsl", embedded::kParticleVertex},
-        {"platform/render/shaders/particle-fragment.glsl", embedded::kParticleFragment},
+        {"platform/render/shaders/billboard-vertex.glsl", embedded::kBillboardVertex},
+        {"platform/render/shaders/billboard-fragment.glsl", embedded::kBillboardFragment},
         {"platform/window/shaders/interface-vertex.glsl", embedded::kInterfaceVertex},
         {"platform/window/shaders/interface-fragment.glsl", embedded::kInterfaceFragment},
     };
