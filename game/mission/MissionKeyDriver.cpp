@@ -8,6 +8,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/vehicle/RoutePlace.h"
 #include "platform/vehicle/VehicleController.h"
 
 #include <algorithm>
@@ -83,21 +84,10 @@ void MissionKeyDriver::locate(glm::vec2 p) {
     last_ = p;
     const size_t from = jumped ? 0 : (seg_ > 2 ? seg_ - 2 : 0);
     const size_t to = jumped ? route_.size() - 1 : std::min(route_.size() - 1, seg_ + 12);
-    float best = 1e30f, bestT = 0;
-    size_t bestI = seg_;
-    for (size_t i = from; i < to; ++i) {
-        const glm::vec2 a = flat(route_[i]), ab = flat(route_[i + 1]) - a;
-        const float ll = glm::dot(ab, ab);
-        const float t = ll > 0 ? std::clamp(glm::dot(p - a, ab) / ll, 0.0f, 1.0f) : 0;
-        const float d = glm::length(p - (a + ab * t));
-        if (d < best - 1e-4f) {
-            best = d;
-            bestI = i;
-            bestT = t;
-        }
-    }
-    seg_ = bestI;
-    at_ = along_[seg_] + bestT * (along_[seg_ + 1] - along_[seg_]);
+    RoutePlace best{seg_};
+    nearerOnRoute(flatRoute_, from, to, p, best);
+    seg_ = best.segment;
+    at_ = along_[seg_] + best.t * (along_[seg_ + 1] - along_[seg_]);
 }
 
 // What a driver reads from the road ahead: slow enough for each bend and for the finish.

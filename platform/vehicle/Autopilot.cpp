@@ -4,6 +4,7 @@
 #include "platform/core/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/vehicle/Gamepad.h"
+#include "platform/vehicle/RoutePlace.h"
 #include "platform/vehicle/VehicleController.h"
 
 #include <algorithm>
@@ -54,36 +55,12 @@ void Autopilot::onStart() {
 void Autopilot::advance(glm::vec2 p) {
     // The nearest segment a little behind or ahead of the last one: a route may pass close to
     // itself, so the search stays local.
-    size_t best = seg_;
-    float bestD = 1e30f, bestT = 0;
-    const size_t from = seg_ > 2 ? seg_ - 2 : 0;
-    const size_t to = std::min(pts_.size() - 1, seg_ + 12);
-    for (size_t i = from; i < to; ++i) {
-        const glm::vec2 a = pts_[i], b = pts_[i + 1];
-        const glm::vec2 ab = b - a;
-        const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
-        const float d = glm::length(p - (a + ab * t));
-        if (d < bestD - 1e-4f) {
-            bestD = d;
-            best = i;
-            bestT = t;
-        }
-    }
+    RoutePlace best{seg_};
+    nearerOnRoute(pts_, seg_ > 2 ? seg_ - 2 : 0, std::min(pts_.size() - 1, seg_ + 12), p, best);
     // Far off the nearby stretch (thrown, or put back elsewhere): the whole route is looked at.
-    if (bestD > 15) {
-        for (size_t i = 0; i + 1 < pts_.size(); ++i) {
-            const glm::vec2 a = pts_[i], ab = pts_[i + 1] - a;
-            const float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
-            const float d = glm::length(p - (a + ab * t));
-            if (d < bestD - 1e-4f) {
-                bestD = d;
-                best = i;
-                bestT = t;
-            }
-        }
-    }
-    seg_ = best;
-    at_ = along_[seg_] + bestT * (along_[seg_ + 1] - along_[seg_]);
+    if (best.distance > 15) nearerOnRoute(pts_, 0, pts_.size() - 1, p, best);
+    seg_ = best.segment;
+    at_ = along_[seg_] + best.t * (along_[seg_ + 1] - along_[seg_]);
     remaining_ = along_.back() - at_;
 }
 
