@@ -676,9 +676,17 @@ void PhysicsWorld::collectPairs(float dt) {
         if (!contacts_.observe(a->id_, b->id_, at >= 0)) continue;
         bool zone = a->builtTrigger_ || b->builtTrigger_;
         if (zone && !a->builtTrigger_) std::swap(a, b);
-        contacts_.began(a->object(), b->object(), zone);
+        const uint64_t lo = std::min(a->id_, b->id_), hi = std::max(a->id_, b->id_);
+        began_.push_back({lo << 32 | hi, a, b, zone});
     }
     contacts_.endStep();
+    // The manifolds' order is Bullet's bookkeeping (when each pair was found, which went since):
+    // the step's events go out in the order of their colliders instead, so an earlier or later
+    // find of a pair does not reorder what the behaviours hear.
+    std::sort(began_.begin(), began_.end(),
+              [](const BeganPair& x, const BeganPair& y) { return x.key < y.key; });
+    for (const BeganPair& p : began_) contacts_.began(p.a->object(), p.b->object(), p.zone);
+    began_.clear();
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction,

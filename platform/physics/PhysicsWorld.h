@@ -42,8 +42,10 @@ struct RaycastHit {
 // components; kinematic bodies take their objects' poses), Bullet runs one step of `dt`, dynamic
 // bodies write their poses back, then the pairs that began touching in that step are reported:
 // onZoneEntered when either collider is a trigger, onContact otherwise, to the behaviours of
-// both objects (the trigger's side first). The contact pass of a step sees the poses it starts
-// from, the ones onFixedStep saw.
+// both objects (the trigger's side first). Pairs that began in the same step go out in the order
+// of their colliders (the earlier attached first, by the pair's first and then second collider;
+// a collider that came back into the simulation counts as attached then). The contact pass of a
+// step sees the poses it starts from, the ones onFixedStep saw.
 //
 // A pair is two colliders, so `other` is always the object carrying the other collider; for a
 // body made of child colliders that is the child that touched, and the body's own object hears
@@ -135,6 +137,13 @@ class PhysicsWorld : public Subsystem {
     uint32_t nextId_ = 1;
     uint64_t steps_ = 0;
     mutable std::vector<int> rayTriangles_; // the grid's answer, kept for the next ray
+    struct BeganPair {
+        uint64_t key; // lower collider id << 32 | higher
+        Collider* a;  // the trigger, when there is one
+        Collider* b;
+        bool zone;
+    };
+    std::vector<BeganPair> began_; // the step's, until they are sorted
 
     ContactTracker contacts_;
 };
