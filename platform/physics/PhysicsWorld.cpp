@@ -181,6 +181,9 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     auto broadphase = std::make_unique<btDbvtBroadphase>();
     broadphase->m_deferedcollide = true;
+    // A moving box's leaf is stretched a quarter of its size ahead of it, so a car at speed goes
+    // back into the tree every few steps instead of every step (0.25 measured best of 0 to 4).
+    broadphase->setVelocityPrediction(0.25);
     broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
