@@ -180,10 +180,12 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     auto broadphase = std::make_unique<btDbvtBroadphase>();
-    broadphase->m_deferedcollide = true;
-    // A moving box's leaf is stretched a quarter of its size ahead of it, so a car at speed goes
-    // back into the tree every few steps instead of every step (0.25 measured best of 0 to 4).
-    broadphase->setVelocityPrediction(0.25);
+    // A moving box's leaf is stretched half its size ahead of it, so a car at speed goes back
+    // into the tree every few steps instead of every step; and only a box that went back looks
+    // for new pairs, then and there, rather than both trees against each other every step
+    // (Bullet's deferred collide). Each measured best on a whole mission, 0.5 of 0 to 4.
+    broadphase->m_deferedcollide = false;
+    broadphase->setVelocityPrediction(0.5);
     broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
