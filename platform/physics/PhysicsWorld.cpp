@@ -297,17 +297,21 @@ void PhysicsWorld::sync() {
     if (liveStale_ || liveVersion_ != world_->structureVersion()) {
         liveColliders_.clear();
         liveBodies_.clear();
+        // Most of them are the other levels' (inactive, out of the simulation): nothing to do.
         for (Collider* c : colliders_) {
             const SceneObject& o = c->object();
             const bool live = o.activeInHierarchy() && !o.isTemplate();
+            if (!live && !c->built_) continue;
             RigidBody* owner = live ? bodyAbove(*c) : nullptr;
             syncCollider(*c, owner);
             if (live) liveColliders_.push_back({c, owner});
         }
         for (RigidBody* b : bodies_) {
-            syncBody(*b);
             const SceneObject& o = b->object();
-            if (o.activeInHierarchy() && !o.isTemplate()) liveBodies_.push_back(b);
+            const bool live = o.activeInHierarchy() && !o.isTemplate();
+            if (!live && !b->inWorld_) continue;
+            syncBody(*b);
+            if (live) liveBodies_.push_back(b);
         }
         liveVersion_ = world_->structureVersion();
         liveStale_ = false;
@@ -609,7 +613,7 @@ void PhysicsWorld::removeBodyFromWorld(RigidBody& b) {
 }
 
 void PhysicsWorld::placeTriggers(RigidBody& b) {
-    if (!b.inWorld_) return;
+    if (!b.inWorld_ || b.triggers_.empty()) return;
     const btTransform& body = b.body_->getWorldTransform();
     for (Collider* c : b.triggers_)
         c->own_->setWorldTransform(body * childTransform(*c, b.builtCom_));
@@ -640,8 +644,10 @@ void PhysicsWorld::writeBack() {
     }
 }
 
-// Bodies asleep against something that moves or goes would otherwise hang in the air.
+// Bodies asleep against something that moves or goes would otherwise hang in the air. Only
+// objects in a manifold of the last step can be in one now (none are made between steps).
 void PhysicsWorld::wakeTouching(const btCollisionObject* o) {
+    if (o->getUserIndex3() != manifoldMark_) return;
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -666,9 +672,12 @@ Collider* PhysicsWorld::colliderOf(const btCollisionObject* o, int childIndex) c
 // A manifold's pair is the two colliders of its first penetrating point (or of its first point).
 void PhysicsWorld::collectPairs(float dt) {
     contacts_.beginStep(dt);
+    ++manifoldMark_;
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const_cast<btCollisionObject*>(m->getBody0())->setUserIndex3(manifoldMark_);
+        const_cast<btCollisionObject*>(m->getBody1())->setUserIndex3(manifoldMark_);
         const int points = m->getNumContacts();
         if (points == 0) continue;
         int at = -1;

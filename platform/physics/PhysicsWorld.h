@@ -135,6 +135,7 @@ class PhysicsWorld : public Subsystem {
     uint64_t liveVersion_ = 0;
     bool liveStale_ = true;
     uint32_t nextId_ = 1;
+    int manifoldMark_ = 0; // each object's user index 3 holds it after the step it was in one
     uint64_t steps_ = 0;
     mutable std::vector<int> rayTriangles_; // the grid's answer, kept for the next ray
     struct BeganPair {

@@ -685,6 +685,34 @@ TEST(PhysicsActivation, InactiveObjectsAreOutOfTheSimulation) {
     EXPECT_LT(box.position().y, -0.5f);
 }
 
+// A body asleep on the ground wakes and falls however the ground leaves from under it, also
+// many steps after it fell asleep.
+TEST(PhysicsActivation, ASleepingBodyFallsWhenItsGroundMovesOrGoes) {
+    const std::vector<std::pair<const char*, std::function<void(SceneObject&)>>> ways = {
+        {"moved down",
+         [](SceneObject& g) {
+             g.setPosition({0, -3, 0});
+         }},
+        {"moved aside",
+         [](SceneObject& g) {
+             g.setPosition({45, -0.5f, 0});
+         }},
+        {"deactivated", [](SceneObject& g) { g.setActive(false); }},
+        {"collider off", [](SceneObject& g) { g.get<BoxCollider>().setEnabled(false); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        Sim sim;
+        SceneObject& ground = sim.ground();
+        SceneObject& box = sim.box("box", {0, 0.5f, 0});
+        sim.run(4);
+        ASSERT_TRUE(box.get<RigidBody>().sleeping());
+        leave(ground);
+        sim.run(0.5f);
+        EXPECT_LT(box.position().y, -0.3f);
+    }
+}
+
 TEST(PhysicsActivation, ChangesToCollidersArePickedUpBeforeTheNextStep) {
     Sim sim;
     SceneObject& ground = sim.ground();
