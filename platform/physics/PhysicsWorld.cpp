@@ -8,10 +8,13 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/TriangleGrid.h"
 
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
+#include <typeinfo>
 
 namespace fl {
 namespace {
@@ -159,6 +162,95 @@ struct GridRayCallback : btBroadphaseRayCallback {
 
 } // namespace
 
+// Bullet's world, except that the velocity Bullet derives for each kinematic body at the start
+// of a step (from the pose it moved from to the pose it stands at) is worked out only for the
+// bodies something reads it of: a mission moves tens of cars that touch nothing. Worked out, it
+// is Bullet's own arithmetic on the same two poses, so it is the same to the bit.
+class PhysicsWorld::Dynamics final : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (getNumConstraints() > 0) {
+            settleAll();
+        } else {
+            const int manifolds = m_dispatcher1->getNumManifolds();
+            for (int i = 0; i < manifolds; ++i) {
+                const btPersistentManifold* m = m_dispatcher1->getManifoldByIndexInternal(i);
+                settle(m->getBody0());
+                settle(m->getBody1());
+            }
+        }
+        btDiscreteDynamicsWorld::solveConstraints(info);
+    }
+
+  protected:
+    void saveKinematicState(btScalar dt) override {
+        deferred_.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (!body || body->getActivationState() == ISLAND_SLEEPING ||
+                !body->isKinematicObject())
+                continue;
+            if (deferVelocity(*body, dt))
+                deferred_.push_back(body);
+            else
+                body->saveKinematicState(dt);
+        }
+    }
+
+    // The actions run next. A raycast vehicle reads its own chassis (Bullet's stands its wheels
+    // on a fixed body, whatever the rays hit); anything else may read anything.
+    void integrateTransforms(btScalar dt) override {
+        btDiscreteDynamicsWorld::integrateTransforms(dt);
+        for (int a = 0; a < m_actions.size(); ++a) {
+            btActionInterface* action = m_actions[a];
+            if (typeid(*action) != typeid(btRaycastVehicle)) {
+                settleAll();
+                return;
+            }
+            settle(static_cast<btRaycastVehicle*>(action)->getRigidBody());
+        }
+    }
+
+  private:
+    static void settle(const btCollisionObject* o) {
+        if (o->getUserIndex() != kIsBody) return;
+        auto* b = static_cast<RigidBody*>(o->getUserPointer());
+        if (b->velocityPending_) settleVelocity(*b);
+    }
+    void settleAll() {
+        for (btRigidBody* body : deferred_) settle(body);
+    }
+
+    std::vector<btRigidBody*> deferred_; // this step's kinematic bodies, velocities deferred
+};
+
+bool PhysicsWorld::deferVelocity(btRigidBody& body, float dt) {
+    if (body.getUserIndex() != kIsBody || body.getActivationState() != DISABLE_DEACTIVATION ||
+        dt == 0)
+        return false;
+    auto& b = *static_cast<RigidBody*>(body.getUserPointer());
+    // Bullet takes the velocity from the pose the body had when it last worked one out; one that
+    // was not needed last step still counts from the pose of then.
+    b.velocityFrom_ = b.velocityPending_ ? b.velocityTo_ : body.getInterpolationWorldTransform();
+    b.velocityTo_ = body.getWorldTransform();
+    b.velocityStep_ = dt;
+    b.velocityPending_ = true;
+    return true;
+}
+
+void PhysicsWorld::settleVelocity(RigidBody& b) {
+    b.velocityPending_ = false;
+    btRigidBody& body = *b.body_;
+    body.setInterpolationWorldTransform(b.velocityFrom_);
+    const btTransform now = body.getWorldTransform();
+    const bool moved = std::memcmp(&now, &b.velocityTo_, sizeof now) != 0;
+    if (moved) body.setWorldTransform(b.velocityTo_); // placed for the next step already
+    body.saveKinematicState(b.velocityStep_);
+    if (moved) body.setWorldTransform(now);
+}
+
 void PhysicsWorld::rayTest(const btVector3& from, const btVector3& to,
                            btCollisionWorld::RayResultCallback& callback) const {
     GridRayCallback cb(from, to, callback, rayTriangles_);
@@ -188,8 +280,8 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     broadphase->setVelocityPrediction(0.5);
     broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                          solver_.get(), config_.get());
+    dynamics_ = std::make_unique<Dynamics>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                           config_.get());
     filter_ = std::make_unique<PairFilter>();
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     // Static colliders refresh their bounds when they are moved, not every step.
@@ -604,6 +696,7 @@ void PhysicsWorld::addBodyToWorld(RigidBody& b) {
 }
 
 void PhysicsWorld::removeBodyFromWorld(RigidBody& b) {
+    if (b.velocityPending_) settleVelocity(b);
     for (Collider* c : b.triggers_)
         if (c->own_ && c->own_->getBroadphaseHandle())
             dynamics_->removeCollisionObject(c->own_.get());

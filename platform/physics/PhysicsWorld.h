@@ -17,6 +17,7 @@ class btCollisionDispatcher;
 class btCollisionObject;
 class btConstraintSolver;
 class btDiscreteDynamicsWorld;
+class btRigidBody;
 class btTransform;
 struct btOverlapFilterCallback;
 
@@ -92,6 +93,13 @@ class PhysicsWorld : public Subsystem {
   private:
     friend class Collider;
     friend class RigidBody;
+    class Dynamics;
+
+    // A kinematic body's velocity for the step, as Bullet works it out, the first time it is
+    // needed: by the solver for a body in a manifold, by a raycast vehicle for its chassis, by
+    // RigidBody's velocity getters and setters, or before the body leaves the simulation.
+    static bool deferVelocity(btRigidBody& body, float dt);
+    static void settleVelocity(RigidBody& b);
 
     void add(Collider& c);
     void remove(Collider& c);
