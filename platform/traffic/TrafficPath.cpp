@@ -44,8 +44,26 @@ void TrafficPath::sample(float distance, int direction, glm::vec3& point,
     sampleAt(distance, direction, point, heading);
 }
 
-size_t TrafficPath::sampleAt(float distance, int direction, glm::vec3& point,
-                             glm::vec3& heading) const {
+size_t TrafficPath::segmentAt(float distance, size_t hint) const {
+    const std::vector<float>& a = along_;
+    const size_t last = a.size() - 2;
+    // Segment i holds the distance when the point after it is the first one beyond (the last
+    // segment takes the line's end, the first one its start): what the search below finds.
+    auto holds = [&](size_t i) {
+        return (i == 0 || a[i] <= distance) && (i == last || distance < a[i + 1]);
+    };
+    if (hint <= last) {
+        if (holds(hint)) return hint;
+        if (hint < last && holds(hint + 1)) return hint + 1;
+        if (hint > 0 && holds(hint - 1)) return hint - 1;
+    }
+    const size_t i =
+        static_cast<size_t>(std::upper_bound(a.begin(), a.end(), distance) - a.begin());
+    return std::clamp<size_t>(i, 1, a.size() - 1) - 1;
+}
+
+size_t TrafficPath::sampleAt(float distance, int direction, glm::vec3& point, glm::vec3& heading,
+                             size_t hint) const {
     const auto& a = along();
     if (points.size() < 2) {
         point = points.empty() ? glm::vec3(0) : points.at(0);
@@ -53,9 +71,10 @@ size_t TrafficPath::sampleAt(float distance, int direction, glm::vec3& point,
         return 0;
     }
     distance = std::clamp(distance, 0.0f, a.back());
-    size_t i = static_cast<size_t>(std::upper_bound(a.begin(), a.end(), distance) - a.begin());
-    i = std::clamp<size_t>(i, 1, a.size() - 1);
-    const glm::vec3 p0 = points.at(i - 1), p1 = points.at(i);
+    const size_t i = segmentAt(distance, hint) + 1;
+    // along() has as many entries as there are points: the reads stay in range.
+    const glm::vec3* pts = points.data();
+    const glm::vec3 p0 = pts[i - 1], p1 = pts[i];
     const float len = a[i] - a[i - 1];
     const float t = len > 0 ? (distance - a[i - 1]) / len : 0;
     glm::vec3 dir = p1 - p0;
@@ -74,10 +93,11 @@ float TrafficPath::bendOf(size_t segment) const {
 }
 
 void TrafficPath::frame(float distance, int direction, glm::vec3& centre, glm::vec3& heading,
-                        glm::vec3& right, float* bend) const {
+                        glm::vec3& right, float* bend, size_t* segment) const {
     glm::vec3 lane;
-    const size_t segment = sampleAt(distance, direction, lane, heading);
-    if (bend) *bend = segment < bend_.size() ? bend_[segment] : 0;
+    const size_t found = sampleAt(distance, direction, lane, heading, segment ? *segment : kNoHint);
+    if (segment) *segment = found;
+    if (bend) *bend = found < bend_.size() ? bend_[found] : 0;
     const float flatLen = std::sqrt(heading.x * heading.x + heading.z * heading.z);
     heading = flatLen > 0 ? glm::vec3(heading.x, 0, heading.z) / flatLen : glm::vec3(0, 0, 1);
     right = glm::vec3(heading.z, 0, -heading.x);

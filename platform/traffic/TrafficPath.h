@@ -20,11 +20,14 @@ class TrafficPath final : public Component {
     // The lane point at `distance` along the line (clamped), in `direction` +1 (first to last
     // point) or -1, and the way the lane runs there.
     void sample(float distance, int direction, glm::vec3& point, glm::vec3& heading) const;
+    static constexpr size_t kNoHint = static_cast<size_t>(-1); // no segment known yet
     // The centre line at `distance` (clamped), and the way `direction` runs there with the
     // right-hand side of that way (both flat and of unit length). `bend`, when asked for, is
-    // how sharply the line turns there (1 / radius, per metre).
+    // how sharply the line turns there (1 / radius, per metre). `segment`, when given, is where
+    // a look-up near `distance` ended a moment ago (a car's last place): the search starts
+    // there, and it is left on the segment found.
     void frame(float distance, int direction, glm::vec3& centre, glm::vec3& heading,
-               glm::vec3& right, float* bend = nullptr) const;
+               glm::vec3& right, float* bend = nullptr, size_t* segment = nullptr) const;
     // How sharply the line turns about segment `segment` (1 / radius).
     float bendOf(size_t segment) const;
     float kerb() const { return halfWidth > 0 ? halfWidth : 2 * laneOffset; }
@@ -38,7 +41,11 @@ class TrafficPath final : public Component {
     static void describe(Schema<TrafficPath>& s);
 
   private:
-    size_t sampleAt(float distance, int direction, glm::vec3& point, glm::vec3& heading) const;
+    // The segment that holds `distance` (already clamped to the line), trying `hint` and its
+    // neighbours before a search of the whole line.
+    size_t segmentAt(float distance, size_t hint) const;
+    size_t sampleAt(float distance, int direction, glm::vec3& point, glm::vec3& heading,
+                    size_t hint = kNoHint) const;
 
     mutable std::vector<float> along_;
     mutable std::vector<float> bend_; // per segment: the sharper turn at either of its ends

@@ -162,12 +162,31 @@ void TrafficSpawner::gatherVehicles() {
     }
 }
 
+void TrafficSpawner::linkLanes() {
+    nextInLane_.resize(cars_.size());
+    lanes_.clear();
+    for (size_t i = 0; i < cars_.size(); ++i) {
+        const Car& c = cars_[i];
+        auto lane = std::find_if(lanes_.begin(), lanes_.end(), [&](const Lane& l) {
+            return cars_[l.first].path == c.path && cars_[l.first].direction == c.direction;
+        });
+        if (lane == lanes_.end()) {
+            lanes_.push_back({i, i});
+        } else {
+            nextInLane_[lane->last] = i;
+            lane->last = i;
+        }
+    }
+    for (const Lane& l : lanes_) nextInLane_[l.last] = l.first;
+}
+
 // The free road ahead of a car, bumper to bumper: the nearest car of its lane, or the player's
 // vehicle wherever it stands across the car's way (its front, middle and rear are looked at).
-float TrafficSpawner::gapAhead(const Car& car, glm::vec3 pos, glm::vec3 fwd) const {
+float TrafficSpawner::gapAhead(size_t index, glm::vec3 pos, glm::vec3 fwd) const {
+    const Car& car = cars_[index];
     float gap = kLookAhead;
-    for (const Car& o : cars_) {
-        if (&o == &car || o.path != car.path || o.direction != car.direction) continue;
+    for (size_t i = nextInLane_[index]; i != index; i = nextInLane_[i]) {
+        const Car& o = cars_[i];
         const float d = (o.at - car.at) * static_cast<float>(car.direction);
         if (d > 0) gap = std::min(gap, d - car.halfLength - o.halfLength);
     }
@@ -266,15 +285,21 @@ void TrafficSpawner::onFixedStep() {
         ++turnedOff_;
         return true;
     });
-    for (Car& c : cars_) {
+    linkLanes();
+    for (size_t index = 0; index < cars_.size(); ++index) {
+        Car& c = cars_[index];
         SceneObject* o = c.object.tryGet();
         const TrafficPath* path = c.path.tryGet();
         if (!o || !path) continue;
         const float cruise = path->speed / 3.6f;
-        glm::vec3 centre, heading, right;
-        float bend = 0;
-        path->frame(c.at, c.direction, centre, heading, right, &bend);
-        const glm::vec3 pos = centre + right * (path->laneOffset + c.shift);
+        // Where the last step left it, unless it has not been placed yet.
+        if (!(c.framedAt == c.at)) {
+            path->frame(c.at, c.direction, c.centre, c.heading, c.right, &c.bend, &c.segment);
+            c.framedAt = c.at;
+        }
+        const glm::vec3 heading = c.heading, right = c.right;
+        const float bend = c.bend;
+        const glm::vec3 pos = c.centre + right * (path->laneOffset + c.shift);
 
         float target = 0;
         bool clear = true, sameWay = false;
@@ -289,7 +314,7 @@ void TrafficSpawner::onFixedStep() {
         // Never sideways into the vehicle: a step that closes in on it while abreast waits.
         if (!closesIn(c, pos, pos + right * (next - c.shift), heading, bend)) c.shift = next;
 
-        const float room = std::max(0.0f, gapAhead(c, pos, heading) - kStopMargin);
+        const float room = std::max(0.0f, gapAhead(index, pos, heading) - kStopMargin);
         float wanted = std::min(cruise, std::sqrt(2 * kBrake * room));
         if (c.yielding && !c.movingOn) {
             if (!clear) {
@@ -310,15 +335,16 @@ void TrafficSpawner::onFixedStep() {
         c.speed = wanted > c.speed ? std::min(wanted, c.speed + kAccel * dt)
                                    : std::max(wanted, c.speed - kBrake * dt);
         c.at += c.speed * dt * static_cast<float>(c.direction);
-        path->frame(c.at, c.direction, centre, heading, right);
+        path->frame(c.at, c.direction, c.centre, c.heading, c.right, &c.bend, &c.segment);
+        c.framedAt = c.at;
         // Pulling aside turns the nose a little that way while it rolls; a car that stands
         // slides straight across (a long car turning on the spot would swing its tail).
         const float sideSpeed = (c.shift - before) / dt;
         const float yaw =
             c.speed > 2 ? std::clamp(std::atan2(sideSpeed, c.speed), -kMaxYaw, kMaxYaw) : 0.0f;
         c.yaw += std::clamp(yaw - c.yaw, -kYawRate * dt, kYawRate * dt);
-        const glm::vec3 way = heading * std::cos(c.yaw) + right * std::sin(c.yaw);
-        o->setPose(centre + right * (path->laneOffset + c.shift), facing(way));
+        const glm::vec3 way = c.heading * std::cos(c.yaw) + c.right * std::sin(c.yaw);
+        o->setPose(c.centre + c.right * (path->laneOffset + c.shift), facing(way));
     }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 #include "platform/core/World.h"
+#include "platform/traffic/TrafficPath.h"
 
+#include <limits>
 #include <random>
 #include <vector>
 
 namespace fl {
-
-class TrafficPath;
 
 // Keeps traffic cars driving along the active roads (TrafficPath) around its own position: up
 // to `maxCars` within `radius`, none closer than `minDistance` when they appear; cars that end
@@ -54,6 +54,12 @@ class TrafficSpawner : public Behaviour {
         bool movingOn = false; // it waited long enough aside and drives on there
         float waited = 0;      // seconds it has stood aside
         float yaw = 0;         // radians its nose is turned off its lane's way
+        // Where it was last looked up on its path, where the next look-up starts.
+        size_t segment = TrafficPath::kNoHint;
+        // Its path's frame at `framedAt`, kept from the end of the last step for the next one.
+        float framedAt = std::numeric_limits<float>::quiet_NaN();
+        glm::vec3 centre{0}, heading{0}, right{0};
+        float bend = 0;
     };
     const std::vector<Car>& cars() const { return cars_; }
     // Cars that went because they were still in the vehicle's way just ahead of it.
@@ -101,7 +107,9 @@ class TrafficSpawner : public Behaviour {
     void spawn();
     void gatherVehicles();
     void placeOnRoad(Player& p, Vehicle& v);
-    float gapAhead(const Car& car, glm::vec3 pos, glm::vec3 fwd) const;
+    // Links each car to the next one of its lane (its path and direction), for gapAhead.
+    void linkLanes();
+    float gapAhead(size_t car, glm::vec3 pos, glm::vec3 fwd) const;
     // Where across the road `car` should be for the vehicles (its shift), false when none needs
     // it aside. `clear` tells whether it is out of every path already, `sameWay` whether it
     // drives the vehicle's way. `bend` is the road's at the car: in a bend a long body reaches
@@ -122,6 +130,13 @@ class TrafficSpawner : public Behaviour {
     std::vector<Player> players_;         // the vehicles tagged "Player"
     std::vector<Ref<TrafficPath>> roads_; // the roads, looked up now and then
     std::vector<Vehicle> vehicles_;       // this step's view of the players
+    // This step's lanes: per car, the index of the next car of its lane (a ring; itself when
+    // alone).
+    std::vector<size_t> nextInLane_;
+    struct Lane {
+        size_t first, last; // its first and last car in cars_
+    };
+    std::vector<Lane> lanes_;
 };
 
 } // namespace fl
