@@ -4,6 +4,15 @@
 #include <cmath>
 
 namespace fl {
+namespace {
+
+// `v` on the ground, of unit length; +Z when it stands upright.
+glm::vec3 flatOf(glm::vec3 v) {
+    const float flatLen = std::sqrt(v.x * v.x + v.z * v.z);
+    return flatLen > 0 ? glm::vec3(v.x, 0, v.z) / flatLen : glm::vec3(0, 0, 1);
+}
+
+} // namespace
 
 void TrafficPath::describe(Schema<TrafficPath>& s) {
     s.field("points", &TrafficPath::points)
@@ -12,27 +21,35 @@ void TrafficPath::describe(Schema<TrafficPath>& s) {
         .field("halfWidth", &TrafficPath::halfWidth);
 }
 
-const std::vector<float>& TrafficPath::along() const {
-    if (builtFor_ != points.size() || along_.size() != points.size()) {
-        along_.assign(points.size(), 0);
-        for (size_t i = 1; i < points.size(); ++i)
-            along_[i] = along_[i - 1] + glm::length(points.at(i) - points.at(i - 1));
-        // The turn at each inner point over the mean length of its two segments.
-        std::vector<float> turn(points.size(), 0);
-        for (size_t i = 1; i + 1 < points.size(); ++i) {
-            const glm::vec3 a = points.at(i) - points.at(i - 1),
-                            b = points.at(i + 1) - points.at(i);
-            const glm::vec2 in(a.x, a.z), out(b.x, b.z);
-            const float li = glm::length(in), lo = glm::length(out);
-            if (li < 1e-4f || lo < 1e-4f) continue;
-            const float c = std::clamp(glm::dot(in, out) / (li * lo), -1.0f, 1.0f);
-            turn[i] = std::acos(c) / (0.5f * (li + lo));
-        }
-        bend_.assign(points.size() > 1 ? points.size() - 1 : 0, 0);
-        for (size_t i = 0; i < bend_.size(); ++i) bend_[i] = std::max(turn[i], turn[i + 1]);
-        builtFor_ = points.size();
+void TrafficPath::build() const {
+    along_.assign(points.size(), 0);
+    for (size_t i = 1; i < points.size(); ++i)
+        along_[i] = along_[i - 1] + glm::length(points.at(i) - points.at(i - 1));
+    // The turn at each inner point over the mean length of its two segments.
+    std::vector<float> turn(points.size(), 0);
+    for (size_t i = 1; i + 1 < points.size(); ++i) {
+        const glm::vec3 a = points.at(i) - points.at(i - 1), b = points.at(i + 1) - points.at(i);
+        const glm::vec2 in(a.x, a.z), out(b.x, b.z);
+        const float li = glm::length(in), lo = glm::length(out);
+        if (li < 1e-4f || lo < 1e-4f) continue;
+        const float c = std::clamp(glm::dot(in, out) / (li * lo), -1.0f, 1.0f);
+        turn[i] = std::acos(c) / (0.5f * (li + lo));
     }
-    return along_;
+    bend_.assign(points.size() > 1 ? points.size() - 1 : 0, 0);
+    for (size_t i = 0; i < bend_.size(); ++i) bend_[i] = std::max(turn[i], turn[i + 1]);
+    ways_.resize(2 * bend_.size());
+    for (size_t i = 0; i < bend_.size(); ++i)
+        for (int direction : {1, -1}) {
+            glm::vec3 dir = points.at(i + 1) - points.at(i);
+            if (direction < 0) dir = -dir;
+            Way& w = ways_[2 * i + (direction < 0 ? 1 : 0)];
+            const float flatLen = std::sqrt(dir.x * dir.x + dir.z * dir.z);
+            w.right = flatLen > 0 ? glm::vec3(dir.z, 0, -dir.x) / flatLen : glm::vec3(1, 0, 0);
+            w.heading = glm::length(dir) > 0 ? glm::normalize(dir) : glm::vec3(0, 0, 1);
+            w.flatHeading = flatOf(w.heading);
+            w.flatRight = glm::vec3(w.flatHeading.z, 0, -w.flatHeading.x);
+        }
+    builtFor_ = points.size();
 }
 
 float TrafficPath::length() const {
@@ -77,13 +94,9 @@ size_t TrafficPath::sampleAt(float distance, int direction, glm::vec3& point, gl
     const glm::vec3 p0 = pts[i - 1], p1 = pts[i];
     const float len = a[i] - a[i - 1];
     const float t = len > 0 ? (distance - a[i - 1]) / len : 0;
-    glm::vec3 dir = p1 - p0;
-    if (direction < 0) dir = -dir;
-    const float flatLen = std::sqrt(dir.x * dir.x + dir.z * dir.z);
-    const glm::vec3 right =
-        flatLen > 0 ? glm::vec3(dir.z, 0, -dir.x) / flatLen : glm::vec3(1, 0, 0);
-    point = p0 + (p1 - p0) * t + right * laneOffset;
-    heading = glm::length(dir) > 0 ? glm::normalize(dir) : glm::vec3(0, 0, 1);
+    const Way& w = way(i - 1, direction);
+    point = p0 + (p1 - p0) * t + w.right * laneOffset;
+    heading = w.heading;
     return i - 1;
 }
 
@@ -98,9 +111,14 @@ void TrafficPath::frame(float distance, int direction, glm::vec3& centre, glm::v
     const size_t found = sampleAt(distance, direction, lane, heading, segment ? *segment : kNoHint);
     if (segment) *segment = found;
     if (bend) *bend = found < bend_.size() ? bend_[found] : 0;
-    const float flatLen = std::sqrt(heading.x * heading.x + heading.z * heading.z);
-    heading = flatLen > 0 ? glm::vec3(heading.x, 0, heading.z) / flatLen : glm::vec3(0, 0, 1);
-    right = glm::vec3(heading.z, 0, -heading.x);
+    if (found < bend_.size()) {
+        const Way& w = way(found, direction);
+        heading = w.flatHeading;
+        right = w.flatRight;
+    } else { // a line of one point
+        heading = flatOf(heading);
+        right = glm::vec3(heading.z, 0, -heading.x);
+    }
     centre = lane - right * laneOffset;
 }
 

@@ -14,8 +14,12 @@ class TrafficPath final : public Component {
     float speed = 36;        // km/h the cars keep
     float halfWidth = 0;     // metres from the line to the kerb; 0: twice laneOffset
 
-    // Distance from the first point to each point, metres (made on first use).
-    const std::vector<float>& along() const;
+    // Distance from the first point to each point, metres. It is made on first use, with the
+    // lanes' ways along each segment: the line is not to be moved once cars drive on it.
+    const std::vector<float>& along() const {
+        if (builtFor_ != points.size() || along_.size() != points.size()) build();
+        return along_;
+    }
     float length() const;
     // The lane point at `distance` along the line (clamped), in `direction` +1 (first to last
     // point) or -1, and the way the lane runs there.
@@ -41,14 +45,25 @@ class TrafficPath final : public Component {
     static void describe(Schema<TrafficPath>& s);
 
   private:
+    void build() const;
     // The segment that holds `distance` (already clamped to the line), trying `hint` and its
     // neighbours before a search of the whole line.
     size_t segmentAt(float distance, size_t hint) const;
     size_t sampleAt(float distance, int direction, glm::vec3& point, glm::vec3& heading,
                     size_t hint = kNoHint) const;
 
+    // The way a lane runs along one segment, and its right-hand side: as the points give them
+    // (`heading` may climb) and flat on the ground, of unit length.
+    struct Way {
+        glm::vec3 right, heading, flatHeading, flatRight;
+    };
+    const Way& way(size_t segment, int direction) const {
+        return ways_[2 * segment + (direction < 0 ? 1 : 0)];
+    }
+
     mutable std::vector<float> along_;
     mutable std::vector<float> bend_; // per segment: the sharper turn at either of its ends
+    mutable std::vector<Way> ways_;   // per segment: first to last, then last to first
     mutable size_t builtFor_ = 0;
 };
 

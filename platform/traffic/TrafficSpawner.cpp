@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace fl {
 namespace {
@@ -31,6 +32,13 @@ glm::quat facing(glm::vec3 heading) {
 
 glm::vec3 flat(glm::vec3 v) {
     return {v.x, 0, v.z};
+}
+
+// Looks the car's place up on its path, unless it is still where it was looked up last.
+void frameOf(TrafficSpawner::Car& c, const TrafficPath& path) {
+    if (c.framedAt == c.at) return;
+    path.frame(c.at, c.direction, c.centre, c.heading, c.right, &c.bend, &c.segment);
+    c.framedAt = c.at;
 }
 
 // Half the width and half the length of an object's box, or `fallback`.
@@ -292,11 +300,7 @@ void TrafficSpawner::onFixedStep() {
         const TrafficPath* path = c.path.tryGet();
         if (!o || !path) continue;
         const float cruise = path->speed / 3.6f;
-        // Where the last step left it, unless it has not been placed yet.
-        if (!(c.framedAt == c.at)) {
-            path->frame(c.at, c.direction, c.centre, c.heading, c.right, &c.bend, &c.segment);
-            c.framedAt = c.at;
-        }
+        frameOf(c, *path); // mostly where the last step left it
         const glm::vec3 heading = c.heading, right = c.right;
         const float bend = c.bend;
         const glm::vec3 pos = c.centre + right * (path->laneOffset + c.shift);
@@ -335,16 +339,23 @@ void TrafficSpawner::onFixedStep() {
         c.speed = wanted > c.speed ? std::min(wanted, c.speed + kAccel * dt)
                                    : std::max(wanted, c.speed - kBrake * dt);
         c.at += c.speed * dt * static_cast<float>(c.direction);
-        path->frame(c.at, c.direction, c.centre, c.heading, c.right, &c.bend, &c.segment);
-        c.framedAt = c.at;
+        frameOf(c, *path);
         // Pulling aside turns the nose a little that way while it rolls; a car that stands
         // slides straight across (a long car turning on the spot would swing its tail).
         const float sideSpeed = (c.shift - before) / dt;
         const float yaw =
             c.speed > 2 ? std::clamp(std::atan2(sideSpeed, c.speed), -kMaxYaw, kMaxYaw) : 0.0f;
         c.yaw += std::clamp(yaw - c.yaw, -kYawRate * dt, kYawRate * dt);
-        const glm::vec3 way = c.heading * std::cos(c.yaw) + c.right * std::sin(c.yaw);
-        o->setPose(c.centre + c.right * (path->laneOffset + c.shift), facing(way));
+        // sin and cos of ±0 are ±0 and 1: most cars drive straight along their lane.
+        const float cosYaw = c.yaw == 0 ? 1.0f : std::cos(c.yaw);
+        const float sinYaw = c.yaw == 0 ? c.yaw : std::sin(c.yaw);
+        const glm::vec3 way = c.heading * cosYaw + c.right * sinYaw;
+        // Along a segment of its lane the way stays the same, to the bit.
+        if (std::memcmp(&way, &c.facedWay, sizeof way) != 0) {
+            c.facedWay = way;
+            c.faced = facing(way);
+        }
+        o->setPose(c.centre + c.right * (path->laneOffset + c.shift), c.faced);
     }
 }
 

@@ -60,6 +60,9 @@ class TrafficSpawner : public Behaviour {
         float framedAt = std::numeric_limits<float>::quiet_NaN();
         glm::vec3 centre{0}, heading{0}, right{0};
         float bend = 0;
+        // The way its nose was last turned to, and its rotation for that way.
+        glm::vec3 facedWay{std::numeric_limits<float>::quiet_NaN()};
+        glm::quat faced{1, 0, 0, 0};
     };
     const std::vector<Car>& cars() const { return cars_; }
     // Cars that went because they were still in the vehicle's way just ahead of it.

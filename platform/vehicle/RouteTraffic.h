@@ -30,6 +30,13 @@ class RouteTraffic {
     };
     std::vector<Car> cars_;
     double nextLookup_ = -1;
+    // This call's segments of the route, a few at a time, with the box around each run.
+    static constexpr size_t kRun = 8;
+    struct Run {
+        size_t from, to; // segments [from, to)
+        glm::vec2 lo, hi;
+    };
+    std::vector<Run> runs_;
 };
 
 } // namespace fl
