@@ -41,6 +41,13 @@ void frameOf(TrafficSpawner::Car& c, const TrafficPath& path) {
     c.framedAt = c.at;
 }
 
+// True when `a` and `b` are more than `distance` apart on the ground, by a margin well over the
+// rounding of the tests it spares (a vehicle that far away cannot meet them).
+bool fartherThan(glm::vec3 a, glm::vec3 b, float distance) {
+    const float dx = a.x - b.x, dz = a.z - b.z, limit = distance + 1;
+    return dx * dx + dz * dz > limit * limit;
+}
+
 // Half the width and half the length of an object's box, or `fallback`.
 glm::vec2 footprint(const SceneObject& o, glm::vec2 fallback) {
     const BoxCollider* box = o.find<BoxCollider>();
@@ -170,22 +177,26 @@ void TrafficSpawner::gatherVehicles() {
     }
 }
 
-void TrafficSpawner::linkLanes() {
-    nextInLane_.resize(cars_.size());
-    lanes_.clear();
+size_t TrafficSpawner::laneNumber(TrafficPath& path, int direction) {
+    for (size_t i = 0; i < lanes_.size(); ++i)
+        if (lanes_[i].path == &path && lanes_[i].direction == direction) return i;
+    lanes_.push_back({Ref<TrafficPath>(path), direction});
+    return lanes_.size() - 1;
+}
+
+void TrafficSpawner::sortLanes() {
+    // Each lane's places follow the last one's, its cars in their order.
+    laneStart_.assign(lanes_.size() + 1, 0);
+    for (const Car& c : cars_) ++laneStart_[c.lane + 1];
+    for (size_t l = 0; l < lanes_.size(); ++l) laneStart_[l + 1] += laneStart_[l];
+    fill_.assign(laneStart_.begin(), laneStart_.end() - 1);
+    placeOf_.resize(cars_.size());
+    mates_.resize(cars_.size());
     for (size_t i = 0; i < cars_.size(); ++i) {
-        const Car& c = cars_[i];
-        auto lane = std::find_if(lanes_.begin(), lanes_.end(), [&](const Lane& l) {
-            return cars_[l.first].path == c.path && cars_[l.first].direction == c.direction;
-        });
-        if (lane == lanes_.end()) {
-            lanes_.push_back({i, i});
-        } else {
-            nextInLane_[lane->last] = i;
-            lane->last = i;
-        }
+        const size_t place = fill_[cars_[i].lane]++;
+        placeOf_[i] = place;
+        mates_[place] = {cars_[i].at, cars_[i].halfLength};
     }
-    for (const Lane& l : lanes_) nextInLane_[l.last] = l.first;
 }
 
 // The free road ahead of a car, bumper to bumper: the nearest car of its lane, or the player's
@@ -193,14 +204,22 @@ void TrafficSpawner::linkLanes() {
 float TrafficSpawner::gapAhead(size_t index, glm::vec3 pos, glm::vec3 fwd) const {
     const Car& car = cars_[index];
     float gap = kLookAhead;
-    for (size_t i = nextInLane_[index]; i != index; i = nextInLane_[i]) {
-        const Car& o = cars_[i];
-        const float d = (o.at - car.at) * static_cast<float>(car.direction);
-        if (d > 0) gap = std::min(gap, d - car.halfLength - o.halfLength);
+    const float at = car.at, direction = static_cast<float>(car.direction);
+    const float halfLength = car.halfLength;
+    const Mate* mates = mates_.data();
+    const size_t self = placeOf_[index], end = laneStart_[car.lane + 1];
+    for (size_t i = laneStart_[car.lane]; i < end; ++i) {
+        const float d = (mates[i].at - at) * direction;
+        if (d > 0 && i != self) gap = std::min(gap, d - halfLength - mates[i].halfLength);
     }
     const glm::vec3 right(fwd.z, 0, -fwd.x);
     for (const Vehicle& v : vehicles_) {
         const float reach = v.halfLength - v.halfWidth;
+        // Farther than the look-ahead and both bodies: nothing below can shorten the gap.
+        if (fartherThan(v.position, pos,
+                        std::abs(reach) + kLookAhead + car.halfLength + car.halfWidth +
+                            2 * v.halfWidth + 0.3f))
+            continue;
         for (float k : {-1.0f, 0.0f, 1.0f}) {
             const glm::vec3 rel = v.position + v.forward * (k * reach) - pos;
             const float ahead = glm::dot(rel, fwd);
@@ -293,7 +312,7 @@ void TrafficSpawner::onFixedStep() {
         ++turnedOff_;
         return true;
     });
-    linkLanes();
+    sortLanes();
     for (size_t index = 0; index < cars_.size(); ++index) {
         Car& c = cars_[index];
         SceneObject* o = c.object.tryGet();
@@ -339,6 +358,7 @@ void TrafficSpawner::onFixedStep() {
         c.speed = wanted > c.speed ? std::min(wanted, c.speed + kAccel * dt)
                                    : std::max(wanted, c.speed - kBrake * dt);
         c.at += c.speed * dt * static_cast<float>(c.direction);
+        mates_[placeOf_[index]].at = c.at;
         frameOf(c, *path);
         // Pulling aside turns the nose a little that way while it rolls; a car that stands
         // slides straight across (a long car turning on the spot would swing its tail).
@@ -366,13 +386,15 @@ bool TrafficSpawner::closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm:
     const float near = car.halfWidth + 0.6f + 0.5f * car.halfLength * car.halfLength * bend;
     for (const Vehicle& v : vehicles_) {
         const float reach = v.halfLength - v.halfWidth;
+        const float along = car.halfLength + v.halfWidth + 0.6f, beside = near + v.halfWidth;
+        if (fartherThan(v.position, to, std::abs(reach) + along + beside)) continue;
         for (float k : {-1.0f, 0.0f, 1.0f}) {
             const glm::vec3 q = v.position + v.forward * (k * reach);
             const glm::vec3 a = flat(q - from), b = flat(q - to);
-            if (std::abs(glm::dot(b, fwd)) > car.halfLength + v.halfWidth + 0.6f) continue;
+            if (std::abs(glm::dot(b, fwd)) > along) continue;
             const float sideNow = std::abs(glm::dot(a, right)),
                         sideThen = std::abs(glm::dot(b, right));
-            if (sideThen < sideNow && sideThen < near + v.halfWidth) return true;
+            if (sideThen < sideNow && sideThen < beside) return true;
         }
     }
     return false;
@@ -484,6 +506,7 @@ void TrafficSpawner::spawn() {
         if (RigidBody* body = car.find<RigidBody>()) body->setKinematic(true);
         cars_.push_back({Ref<SceneObject>(car), Ref<TrafficPath>(path), at, direction,
                          path.speed / 3.6f, size.x, size.y});
+        cars_.back().lane = laneNumber(path, direction);
     }
 }
 

@@ -54,6 +54,7 @@ class TrafficSpawner : public Behaviour {
         bool movingOn = false; // it waited long enough aside and drives on there
         float waited = 0;      // seconds it has stood aside
         float yaw = 0;         // radians its nose is turned off its lane's way
+        size_t lane = 0;       // its path and direction, as the spawner numbers them
         // Where it was last looked up on its path, where the next look-up starts.
         size_t segment = TrafficPath::kNoHint;
         // Its path's frame at `framedAt`, kept from the end of the last step for the next one.
@@ -110,8 +111,8 @@ class TrafficSpawner : public Behaviour {
     void spawn();
     void gatherVehicles();
     void placeOnRoad(Player& p, Vehicle& v);
-    // Links each car to the next one of its lane (its path and direction), for gapAhead.
-    void linkLanes();
+    // Sorts the cars into their lanes (mates_), for gapAhead.
+    void sortLanes();
     float gapAhead(size_t car, glm::vec3 pos, glm::vec3 fwd) const;
     // Where across the road `car` should be for the vehicles (its shift), false when none needs
     // it aside. `clear` tells whether it is out of every path already, `sameWay` whether it
@@ -133,13 +134,22 @@ class TrafficSpawner : public Behaviour {
     std::vector<Player> players_;         // the vehicles tagged "Player"
     std::vector<Ref<TrafficPath>> roads_; // the roads, looked up now and then
     std::vector<Vehicle> vehicles_;       // this step's view of the players
-    // This step's lanes: per car, the index of the next car of its lane (a ring; itself when
-    // alone).
-    std::vector<size_t> nextInLane_;
+    // This step's lanes: their cars' places side by side, a lane after the other, kept up to
+    // date as the cars move, for gapAhead.
+    struct Mate {
+        float at, halfLength;
+    };
+    std::vector<Mate> mates_;
+    std::vector<size_t> laneStart_; // per lane, its first place in mates_; one past the last
+    std::vector<size_t> placeOf_;   // per car, its place in mates_
+    std::vector<size_t> fill_;      // per lane, the next place to fill (sortLanes)
+    // Every lane a car was given so far, by number.
     struct Lane {
-        size_t first, last; // its first and last car in cars_
+        Ref<TrafficPath> path;
+        int direction;
     };
     std::vector<Lane> lanes_;
+    size_t laneNumber(TrafficPath& path, int direction);
 };
 
 } // namespace fl
