@@ -79,6 +79,16 @@ size_t TrafficPath::segmentAt(float distance, size_t hint) const {
     return std::clamp<size_t>(i, 1, a.size() - 1) - 1;
 }
 
+glm::vec3 TrafficPath::lanePoint(size_t segment, float distance, glm::vec3 right) const {
+    // along() has as many entries as there are points: the reads stay in range.
+    const glm::vec3* pts = points.data();
+    const float* a = along_.data();
+    const glm::vec3 p0 = pts[segment], p1 = pts[segment + 1];
+    const float len = a[segment + 1] - a[segment];
+    const float t = len > 0 ? (distance - a[segment]) / len : 0;
+    return p0 + (p1 - p0) * t + right * laneOffset;
+}
+
 size_t TrafficPath::sampleAt(float distance, int direction, glm::vec3& point, glm::vec3& heading,
                              size_t hint) const {
     const auto& a = along();
@@ -88,16 +98,11 @@ size_t TrafficPath::sampleAt(float distance, int direction, glm::vec3& point, gl
         return 0;
     }
     distance = std::clamp(distance, 0.0f, a.back());
-    const size_t i = segmentAt(distance, hint) + 1;
-    // along() has as many entries as there are points: the reads stay in range.
-    const glm::vec3* pts = points.data();
-    const glm::vec3 p0 = pts[i - 1], p1 = pts[i];
-    const float len = a[i] - a[i - 1];
-    const float t = len > 0 ? (distance - a[i - 1]) / len : 0;
-    const Way& w = way(i - 1, direction);
-    point = p0 + (p1 - p0) * t + w.right * laneOffset;
+    const size_t segment = segmentAt(distance, hint);
+    const Way& w = way(segment, direction);
+    point = lanePoint(segment, distance, w.right);
     heading = w.heading;
-    return i - 1;
+    return segment;
 }
 
 float TrafficPath::bendOf(size_t segment) const {
@@ -107,18 +112,25 @@ float TrafficPath::bendOf(size_t segment) const {
 
 void TrafficPath::frame(float distance, int direction, glm::vec3& centre, glm::vec3& heading,
                         glm::vec3& right, float* bend, size_t* segment) const {
-    glm::vec3 lane;
-    const size_t found = sampleAt(distance, direction, lane, heading, segment ? *segment : kNoHint);
-    if (segment) *segment = found;
-    if (bend) *bend = found < bend_.size() ? bend_[found] : 0;
-    if (found < bend_.size()) {
-        const Way& w = way(found, direction);
-        heading = w.flatHeading;
-        right = w.flatRight;
-    } else { // a line of one point
+    const auto& a = along();
+    if (points.size() < 2) { // a line of one point, or of none
+        glm::vec3 lane;
+        sampleAt(distance, direction, lane, heading);
+        if (segment) *segment = 0;
+        if (bend) *bend = 0;
         heading = flatOf(heading);
         right = glm::vec3(heading.z, 0, -heading.x);
+        centre = lane - right * laneOffset;
+        return;
     }
+    distance = std::clamp(distance, 0.0f, a.back());
+    const size_t found = segmentAt(distance, segment ? *segment : kNoHint);
+    const Way& w = way(found, direction);
+    const glm::vec3 lane = lanePoint(found, distance, w.right);
+    if (segment) *segment = found;
+    if (bend) *bend = bend_[found];
+    heading = w.flatHeading;
+    right = w.flatRight;
     centre = lane - right * laneOffset;
 }
 

@@ -49,6 +49,8 @@ class TrafficPath final : public Component {
     // The segment that holds `distance` (already clamped to the line), trying `hint` and its
     // neighbours before a search of the whole line.
     size_t segmentAt(float distance, size_t hint) const;
+    // The point of the lane `right` of the line at `distance` (on `segment`).
+    glm::vec3 lanePoint(size_t segment, float distance, glm::vec3 right) const;
     size_t sampleAt(float distance, int direction, glm::vec3& point, glm::vec3& heading,
                     size_t hint = kNoHint) const;
 

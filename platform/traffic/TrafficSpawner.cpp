@@ -280,9 +280,9 @@ bool TrafficSpawner::giveWay(const Car& car, const TrafficPath& path, float bend
 
 // A car still in the vehicle's way just ahead of it (it found no room, or the vehicle came
 // round a bend onto it) turns off the road: it goes, rather than block or be pushed.
-bool TrafficSpawner::inTheWay(const Car& car, glm::vec3 pos) const {
+bool TrafficSpawner::inTheWay(const Car& car, const TrafficPath* path,
+                              const SceneObject& object) const {
     if (yieldRange <= 0) return false;
-    const TrafficPath* path = car.path.tryGet();
     for (const Vehicle& v : vehicles_) {
         const float reach = v.halfLength + car.halfLength + kTurnOffGap;
         const float beside = v.halfWidth + car.halfWidth + 0.3f;
@@ -293,7 +293,7 @@ bool TrafficSpawner::inTheWay(const Car& car, glm::vec3 pos) const {
             if (ahead >= 0 && ahead <= reach && std::abs(side - v.side) < beside) return true;
             continue;
         }
-        const glm::vec3 d = flat(pos - v.position);
+        const glm::vec3 d = flat(object.position() - v.position);
         const float ahead = glm::dot(d, v.forward);
         if (ahead < 0 || ahead > reach) continue;
         if (std::abs(glm::dot(d, v.right)) < beside) return true;
@@ -305,18 +305,27 @@ void TrafficSpawner::onFixedStep() {
     const float dt = time().fixedDeltaTime;
     if (cars_.empty()) return;
     gatherVehicles();
-    std::erase_if(cars_, [&](const Car& c) {
-        SceneObject* o = c.object.tryGet();
-        if (!o || !inTheWay(c, o->position())) return false;
-        world().destroy(*o);
-        ++turnedOff_;
-        return true;
-    });
+    // Each car's object and path are looked up once: nothing goes before the end of the frame.
+    live_.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < cars_.size(); ++i) {
+        SceneObject* o = cars_[i].object.tryGet();
+        const TrafficPath* path = cars_[i].path.tryGet();
+        if (o && inTheWay(cars_[i], path, *o)) {
+            world().destroy(*o);
+            ++turnedOff_;
+            continue;
+        }
+        if (kept != i) cars_[kept] = std::move(cars_[i]);
+        live_.push_back({o, path});
+        ++kept;
+    }
+    cars_.erase(cars_.begin() + static_cast<std::ptrdiff_t>(kept), cars_.end());
     sortLanes();
     for (size_t index = 0; index < cars_.size(); ++index) {
         Car& c = cars_[index];
-        SceneObject* o = c.object.tryGet();
-        const TrafficPath* path = c.path.tryGet();
+        SceneObject* o = live_[index].object;
+        const TrafficPath* path = live_[index].path;
         if (!o || !path) continue;
         const float cruise = path->speed / 3.6f;
         frameOf(c, *path); // mostly where the last step left it

@@ -122,7 +122,7 @@ class TrafficSpawner : public Behaviour {
                  bool& sameWay) const;
     bool inPath(const TrafficPath& path, float at, int direction, glm::vec3 p,
                 float halfWidth) const;
-    bool inTheWay(const Car& car, glm::vec3 pos) const;
+    bool inTheWay(const Car& car, const TrafficPath* path, const SceneObject& object) const;
     // True when moving `car` from `from` to `to` (across its way `fwd`, the road turning by
     // `bend` there) brings it against a vehicle abreast of it.
     bool closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm::vec3 fwd, float bend) const;
@@ -134,6 +134,11 @@ class TrafficSpawner : public Behaviour {
     std::vector<Player> players_;         // the vehicles tagged "Player"
     std::vector<Ref<TrafficPath>> roads_; // the roads, looked up now and then
     std::vector<Vehicle> vehicles_;       // this step's view of the players
+    struct Live {
+        SceneObject* object;
+        const TrafficPath* path;
+    };
+    std::vector<Live> live_; // this step's cars' objects and paths, by car
     // This step's lanes: their cars' places side by side, a lane after the other, kept up to
     // date as the cars move, for gapAhead.
     struct Mate {
