@@ -17,9 +17,12 @@ float RouteTraffic::gapAhead(const World& world, const std::vector<glm::vec2>& r
         cars_.clear();
         world.forEachWithTag("TrafficCar", [&](SceneObject& car) {
             const BoxCollider* box = car.find<BoxCollider>();
-            cars_.push_back({Ref<SceneObject>(car), box ? box->size.x / 2 : 1.0f});
+            cars_.push_back({Ref<SceneObject>(car), &car, box ? box->size.x / 2 : 1.0f});
         });
+        lookedUp_ = world.structureVersion();
     }
+    // While no object came, went or was switched on or off, the cars are where they were found.
+    const bool unchanged = world.structureVersion() == lookedUp_;
     float gap = 1e9f;
     if (route.size() < 2) return gap;
     // The segments from a little behind the vehicle to the horizon.
@@ -41,7 +44,7 @@ float RouteTraffic::gapAhead(const World& world, const std::vector<glm::vec2>& r
         runs_.push_back({i, end, lo, hi});
     }
     for (const Car& c : cars_) {
-        const SceneObject* car = c.object.tryGet();
+        const SceneObject* car = unchanged ? c.found : c.object.tryGet();
         if (!car || !car->activeInHierarchy()) continue;
         const glm::vec3 at3 = car->position();
         const glm::vec2 p(at3.x, at3.z);
