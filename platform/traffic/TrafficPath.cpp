@@ -49,6 +49,16 @@ void TrafficPath::build() const {
             w.flatHeading = flatOf(w.heading);
             w.flatRight = glm::vec3(w.flatHeading.z, 0, -w.flatHeading.x);
         }
+    runs_.clear();
+    for (size_t i = 0; i + 1 < points.size(); i += kRun) {
+        const size_t to = std::min(points.size() - 1, i + kRun);
+        Run run{i, to, points.at(i), points.at(i)};
+        for (size_t k = i + 1; k <= to; ++k) {
+            run.lo = glm::min(run.lo, points.at(k));
+            run.hi = glm::max(run.hi, points.at(k));
+        }
+        runs_.push_back(run);
+    }
     builtFor_ = points.size();
 }
 
@@ -61,25 +71,29 @@ void TrafficPath::sample(float distance, int direction, glm::vec3& point,
     sampleAt(distance, direction, point, heading);
 }
 
-size_t TrafficPath::segmentAt(float distance, size_t hint) const {
+// Segment i holds the distance when the point after it is the first one beyond (the last
+// segment takes the line's end, the first one its start): what the search of the line finds.
+inline bool TrafficPath::holds(size_t segment, float distance) const {
+    const size_t last = along_.size() - 2;
+    return segment <= last && (segment == 0 || along_[segment] <= distance) &&
+           (segment == last || distance < along_[segment + 1]);
+}
+
+inline size_t TrafficPath::segmentAt(float distance, size_t hint) const {
+    if (holds(hint, distance)) return hint; // mostly: a car stays on a segment for many steps
+    return searchSegment(distance, hint);
+}
+
+size_t TrafficPath::searchSegment(float distance, size_t hint) const {
+    if (hint != kNoHint && holds(hint + 1, distance)) return hint + 1;
+    if (hint != kNoHint && hint > 0 && holds(hint - 1, distance)) return hint - 1;
     const std::vector<float>& a = along_;
-    const size_t last = a.size() - 2;
-    // Segment i holds the distance when the point after it is the first one beyond (the last
-    // segment takes the line's end, the first one its start): what the search below finds.
-    auto holds = [&](size_t i) {
-        return (i == 0 || a[i] <= distance) && (i == last || distance < a[i + 1]);
-    };
-    if (hint <= last) {
-        if (holds(hint)) return hint;
-        if (hint < last && holds(hint + 1)) return hint + 1;
-        if (hint > 0 && holds(hint - 1)) return hint - 1;
-    }
     const size_t i =
         static_cast<size_t>(std::upper_bound(a.begin(), a.end(), distance) - a.begin());
     return std::clamp<size_t>(i, 1, a.size() - 1) - 1;
 }
 
-glm::vec3 TrafficPath::lanePoint(size_t segment, float distance, glm::vec3 right) const {
+inline glm::vec3 TrafficPath::lanePoint(size_t segment, float distance, glm::vec3 right) const {
     // along() has as many entries as there are points: the reads stay in range.
     const glm::vec3* pts = points.data();
     const float* a = along_.data();
@@ -139,14 +153,20 @@ float TrafficPath::nearest(glm::vec3 p, float* sideDistance) const {
     // The loop stays in range: unchecked reads (this runs for every spawn try).
     const glm::vec3* pts = points.data();
     float best = 1e30f, at = 0;
-    for (size_t i = 1; i < points.size(); ++i) {
-        const glm::vec3 p0 = pts[i - 1], ab = pts[i] - p0;
-        const float ll = glm::dot(ab, ab);
-        const float t = ll > 0 ? std::clamp(glm::dot(p - p0, ab) / ll, 0.0f, 1.0f) : 0;
-        const float d = glm::length(p - (p0 + ab * t));
-        if (d < best) {
-            best = d;
-            at = a[i - 1] + t * (a[i] - a[i - 1]);
+    for (const Run& run : runs_) {
+        // A run whose box is farther than the nearest point so far (by more than the rounding
+        // of the distances) holds no nearer one.
+        const glm::vec3 out = glm::max(glm::max(run.lo - p, p - run.hi), glm::vec3(0));
+        if (glm::length(out) > best + 1) continue;
+        for (size_t i = run.from + 1; i <= run.to; ++i) {
+            const glm::vec3 p0 = pts[i - 1], ab = pts[i] - p0;
+            const float ll = glm::dot(ab, ab);
+            const float t = ll > 0 ? std::clamp(glm::dot(p - p0, ab) / ll, 0.0f, 1.0f) : 0;
+            const float d = glm::length(p - (p0 + ab * t));
+            if (d < best) {
+                best = d;
+                at = a[i - 1] + t * (a[i] - a[i - 1]);
+            }
         }
     }
     if (sideDistance) *sideDistance = best;

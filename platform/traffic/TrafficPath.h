@@ -49,6 +49,8 @@ class TrafficPath final : public Component {
     // The segment that holds `distance` (already clamped to the line), trying `hint` and its
     // neighbours before a search of the whole line.
     size_t segmentAt(float distance, size_t hint) const;
+    size_t searchSegment(float distance, size_t hint) const;
+    bool holds(size_t segment, float distance) const;
     // The point of the lane `right` of the line at `distance` (on `segment`).
     glm::vec3 lanePoint(size_t segment, float distance, glm::vec3 right) const;
     size_t sampleAt(float distance, int direction, glm::vec3& point, glm::vec3& heading,
@@ -66,6 +68,13 @@ class TrafficPath final : public Component {
     mutable std::vector<float> along_;
     mutable std::vector<float> bend_; // per segment: the sharper turn at either of its ends
     mutable std::vector<Way> ways_;   // per segment: first to last, then last to first
+    // The segments a few at a time, with the box around their points (for nearest()).
+    static constexpr size_t kRun = 8;
+    struct Run {
+        size_t from, to; // points [from, to]
+        glm::vec3 lo, hi;
+    };
+    mutable std::vector<Run> runs_;
     mutable size_t builtFor_ = 0;
 };
 

@@ -104,5 +104,45 @@ TEST(TrafficPath, TheLaneLiesToTheRightOfTheLineEitherWay) {
         }
 }
 
+// Up +Z for 100 m, a half turn of 5 m radius, back down at x = 10: a point every 2 m (or so).
+std::vector<glm::vec3> hairpin(size_t& backFrom) {
+    std::vector<glm::vec3> line;
+    for (int z = 0; z <= 100; z += 2) line.push_back({0, 0, static_cast<float>(z)});
+    for (int k = 1; k < 8; ++k) {
+        const float a = glm::radians(180.0f * static_cast<float>(k) / 8);
+        line.push_back({5 - 5 * std::cos(a), 0, 100 + 5 * std::sin(a)});
+    }
+    backFrom = line.size();
+    for (int z = 100; z >= 0; z -= 2) line.push_back({10, 0, static_cast<float>(z)});
+    return line;
+}
+
+// The nearest place on a long line that comes back beside itself: on the leg the point is
+// beside, however far along the line that leg is; a point as near to both legs takes the first.
+TEST(TrafficPath, TheNearestPlaceIsOnTheLegBesideThePoint) {
+    World world;
+    SceneObject& road = world.createObject("Road");
+    auto& path = road.add<TrafficPath>();
+    size_t backFrom = 0;
+    for (const glm::vec3& p : hairpin(backFrom)) path.points.push_back(p);
+    const float back = path.along()[backFrom]; // at (10, 0, 100)
+    struct Case {
+        glm::vec3 p;
+        float at, side;
+    };
+    const Case cases[] = {
+        {{0.5f, 0, 37}, 37, 0.5f},                 // beside the way up
+        {{9.5f, 0, 37}, back + 63, 0.5f},          // beside the way down, far along the line
+        {{12, 3, 1}, back + 99, std::sqrt(13.0f)}, // off the end of the way down
+        {{5, 0, 37}, 37, 5},                       // as near to both: the first
+        {{-4, 0, -3}, 0, 5},                       // before the start
+    };
+    for (const Case& c : cases) {
+        float side = 0;
+        EXPECT_NEAR(path.nearest(c.p, &side), c.at, 1e-3f) << c.p.x << " " << c.p.z;
+        EXPECT_NEAR(side, c.side, 1e-4f) << c.p.x << " " << c.p.z;
+    }
+}
+
 } // namespace
 } // namespace fl
