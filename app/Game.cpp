@@ -81,6 +81,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     world_ = std::make_unique<World>();
     World& w = *world_;
     w.setWindowed(options_.windowed);
+    w.setOnScreen(options_.windowed);
     w.provide<PrefStore>(prefs_.get());
     // Frame order within each step follows the order of adding.
     ScriptDriver* driver = nullptr;

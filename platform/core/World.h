@@ -174,8 +174,15 @@ class World {
         throw EngineError("no " + typeName(typeid(T)) + " in this world");
     }
 
+    // This frame is drawn to a window (step 8 runs).
     bool windowed() const { return windowed_; }
     void setWindowed(bool w) { windowed_ = w; }
+    // The run shows the game on a screen, drawn frames or not (a window catches up with the
+    // clock in frames it does not draw). Purely visual work that carries its state from frame
+    // to frame runs in every frame of such a run and in no frame of a headless one, where no
+    // one sees it and nothing the game decides reads it.
+    bool onScreen() const { return onScreen_; }
+    void setOnScreen(bool s) { onScreen_ = s; }
 
   private:
     friend class SceneObject;
@@ -281,6 +288,7 @@ class World {
     bool held_ = false;
     std::string sceneName_;
     bool windowed_ = false;
+    bool onScreen_ = false;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     std::unordered_map<std::type_index, void*> services_;
 };

@@ -153,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, ArrowInView, ::testing::ValuesIn(arrowCases()),
 
 TEST_F(Guidance, TheMapAndTheReadoutsFollowTheDrive) {
     enter(2, "at 0.5 drive on\n");
+    w().setOnScreen(true); // the map is kept only where someone sees it
     ASSERT_TRUE(waitForControl());
     step();
     MiniMap* map = nullptr;
