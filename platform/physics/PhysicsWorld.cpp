@@ -5,6 +5,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/RayBroadphase.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/TriangleGrid.h"
 
@@ -138,31 +139,97 @@ struct GridRayCallback : btBroadphaseRayCallback {
         m_lambda_max = dir.dot(b - a);
     }
 
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (result.m_closestHitFraction == btScalar(0.f)) return false;
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!result.needsCollision(o->getBroadphaseHandle())) return true;
+    // One object's part of btCollisionWorld::rayTest, reported to `into`.
+    void test(btCollisionObject* o, btCollisionWorld::RayResultCallback& into) const {
         const btCollisionShape* shape = o->getCollisionShape();
         const TriangleGrid* grid = nullptr;
         if (o->getUserIndex() == kIsCollider &&
             shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
             grid = static_cast<const Collider*>(o->getUserPointer())->triangleGrid();
         if (!grid) {
-            btCollisionWorld::rayTestSingle(from, to, o, shape, o->getWorldTransform(), result);
-            return true;
+            btCollisionWorld::rayTestSingle(from, to, o, shape, o->getWorldTransform(), into);
+            return;
         }
         GridRayShape viaGrid(*grid, *static_cast<const btConcaveShape*>(shape), scratch);
-        btCollisionWorld::rayTestSingle(from, to, o, &viaGrid, o->getWorldTransform(), result);
+        btCollisionWorld::rayTestSingle(from, to, o, &viaGrid, o->getWorldTransform(), into);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == btScalar(0.f)) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(o->getBroadphaseHandle())) return true;
+        test(o, result);
         return true;
+    }
+};
+
+// One object's closest hit along a ray, held back until every object has been tried. Each
+// object starts from the caller's limit, so its closest hit is the one it gives in any order.
+struct ObjectHit : btCollisionWorld::RayResultCallback {
+    const btCollisionWorld::RayResultCallback* asked;
+    btCollisionWorld::LocalRayResult hit{nullptr, nullptr, btVector3(0, 0, 0), 0};
+    btCollisionWorld::LocalShapeInfo part{};
+    bool hasPart = false;
+    bool normalInWorld = false;
+
+    explicit ObjectHit(const btCollisionWorld::RayResultCallback& a) : asked(&a) { restart(); }
+    void restart() {
+        m_closestHitFraction = asked->m_closestHitFraction;
+        m_collisionObject = nullptr;
+        m_collisionFilterGroup = asked->m_collisionFilterGroup;
+        m_collisionFilterMask = asked->m_collisionFilterMask;
+        m_flags = asked->m_flags;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return asked->needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
+        hit = r;
+        hasPart = r.m_localShapeInfo != nullptr;
+        if (hasPart) part = *r.m_localShapeInfo;
+        normalInWorld = inWorld;
+        m_collisionObject = r.m_collisionObject;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+    void handTo(btCollisionWorld::RayResultCallback& callback) {
+        hit.m_localShapeInfo = hasPart ? &part : nullptr;
+        callback.addSingleResult(hit, normalInWorld);
     }
 };
 
 } // namespace
 
+// The objects whose boxes the ray passes come from the broadphase's grid rather than its trees,
+// and each gives its closest hit on its own; the nearest of those is the answer. Only where two
+// objects are hit at the very same distance does the trees' order decide (the first one wins),
+// so then the trees are walked as Bullet walks them.
 void PhysicsWorld::rayTest(const btVector3& from, const btVector3& to,
                            btCollisionWorld::RayResultCallback& callback) const {
-    GridRayCallback cb(from, to, callback, rayTriangles_);
-    broadphase_->rayTest(from, to, cb);
+    GridRayCallback ray(from, to, callback, rayTriangles_);
+    if (callback.m_closestHitFraction == btScalar(0.f)) return;
+    rayTree_->touched(from, to, ray.m_rayDirectionInverse, ray.m_signs, ray.m_lambda_max,
+                      rayProxies_);
+    ObjectHit best(callback), probe(callback);
+    bool tied = false;
+    for (btBroadphaseProxy* proxy : rayProxies_) {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!callback.needsCollision(o->getBroadphaseHandle())) continue;
+        probe.restart();
+        ray.test(o, probe);
+        if (!probe.hasHit()) continue;
+        if (!best.hasHit() || probe.m_closestHitFraction < best.m_closestHitFraction) {
+            best = probe;
+            tied = false;
+        } else if (probe.m_closestHitFraction == best.m_closestHitFraction) {
+            tied = true;
+        }
+    }
+    if (tied) {
+        broadphase_->rayTest(from, to, ray);
+        return;
+    }
+    if (best.hasHit()) best.handTo(callback);
 }
 
 // The pose of a collider's shape in its body's centre-of-mass frame.
@@ -179,8 +246,9 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    auto broadphase = std::make_unique<RayBroadphase>();
     broadphase->m_deferedcollide = true;
+    rayTree_ = broadphase.get();
     broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
