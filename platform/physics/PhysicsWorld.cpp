@@ -9,6 +9,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/TriangleGrid.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
@@ -73,46 +74,25 @@ void poseUnder(const SceneObject& o, const SceneObject& top, glm::vec3& pos, glm
     rot = glm::normalize(q);
 }
 
-// A mesh as a ray test sees it: the triangles of the grid's columns under the ray, handed to
-// Bullet's own triangle test (its generic concave path), so that the arithmetic of every hit is
-// Bullet's. Only ever passed to rayTestSingle, never put into the world.
-class GridRayShape : public btConcaveShape {
-  public:
-    GridRayShape(const TriangleGrid& grid, const btConcaveShape& mesh, std::vector<int>& scratch)
-        : grid_(grid), mesh_(mesh), scratch_(scratch) {
-        m_shapeType = CUSTOM_CONCAVE_SHAPE_TYPE;
-    }
-    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
-                             const btVector3& aabbMax) const override {
-        const float a[3] = {aabbMin.x(), aabbMin.y(), aabbMin.z()};
-        const float b[3] = {aabbMax.x(), aabbMax.y(), aabbMax.z()};
-        if (!grid_.candidates(a, b, scratch_)) {
-            mesh_.processAllTriangles(callback, aabbMin, aabbMax); // a long ray
-            return;
-        }
-        for (int t : scratch_) {
-            float c[3][3];
-            grid_.corners(t, c);
-            btVector3 corners[3] = {btVector3(c[0][0], c[0][1], c[0][2]),
-                                    btVector3(c[1][0], c[1][1], c[1][2]),
-                                    btVector3(c[2][0], c[2][1], c[2][2])};
-            callback->processTriangle(corners, 0, t);
-        }
-    }
-    void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
-        mesh_.getAabb(t, lo, hi);
-    }
-    void setLocalScaling(const btVector3&) override {}
-    const btVector3& getLocalScaling() const override { return mesh_.getLocalScaling(); }
-    void calculateLocalInertia(btScalar, btVector3& inertia) const override {
-        inertia.setValue(0, 0, 0);
-    }
-    const char* getName() const override { return "GridRayShape"; }
+// btCollisionWorld::rayTestSingle's triangle callback for meshes: the hit's normal turned into
+// the world, reported with the triangle's number.
+struct MeshRayHit : btTriangleRaycastCallback {
+    btCollisionWorld::RayResultCallback& result;
+    const btCollisionObject* object;
+    const btTransform& world;
 
-  private:
-    const TriangleGrid& grid_;
-    const btConcaveShape& mesh_;
-    std::vector<int>& scratch_;
+    MeshRayHit(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& r,
+               const btCollisionObject* o, const btTransform& w)
+        : btTriangleRaycastCallback(from, to, r.m_flags), result(r), object(o), world(w) {}
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int part,
+                       int triangle) override {
+        btCollisionWorld::LocalShapeInfo shape;
+        shape.m_shapePart = part;
+        shape.m_triangleIndex = triangle;
+        const btVector3 normalInWorld = world.getBasis() * normal;
+        btCollisionWorld::LocalRayResult hit(object, &shape, normalInWorld, fraction);
+        return result.addSingleResult(hit, true);
+    }
 };
 
 // What btCollisionWorld::rayTest does with each object the broadphase finds along the ray, with
@@ -150,8 +130,31 @@ struct GridRayCallback : btBroadphaseRayCallback {
             btCollisionWorld::rayTestSingle(from, to, o, shape, o->getWorldTransform(), into);
             return;
         }
-        GridRayShape viaGrid(*grid, *static_cast<const btConcaveShape*>(shape), scratch);
-        btCollisionWorld::rayTestSingle(from, to, o, &viaGrid, o->getWorldTransform(), into);
+        // What rayTestSingle does with a concave shape, given the triangles of the grid's
+        // columns under the ray instead of the mesh tree's: the ray into the mesh's frame, then
+        // Bullet's own test of each triangle, so that the arithmetic of every hit is Bullet's.
+        const btTransform& world = o->getWorldTransform();
+        const btTransform toMesh = world.inverse();
+        const btVector3 a = toMesh * from.getOrigin(), b = toMesh * to.getOrigin();
+        MeshRayHit hits(a, b, into, o, world);
+        hits.m_hitFraction = into.m_closestHitFraction;
+        btVector3 lo = a, hi = a;
+        lo.setMin(b);
+        hi.setMax(b);
+        const float l[3] = {lo.x(), lo.y(), lo.z()}, h[3] = {hi.x(), hi.y(), hi.z()};
+        if (!grid->candidates(l, h, scratch)) {
+            // A long ray.
+            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&hits, lo, hi);
+            return;
+        }
+        for (int t : scratch) {
+            float c[3][3];
+            grid->corners(t, c);
+            btVector3 corners[3] = {btVector3(c[0][0], c[0][1], c[0][2]),
+                                    btVector3(c[1][0], c[1][1], c[1][2]),
+                                    btVector3(c[2][0], c[2][1], c[2][2])};
+            hits.processTriangle(corners, 0, t);
+        }
     }
 
     bool process(const btBroadphaseProxy* proxy) override {

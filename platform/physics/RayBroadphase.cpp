@@ -97,11 +97,11 @@ void RayBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
     btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
     Entry* e = entryOf(proxy);
     if (!e) return;
+    // Mostly the box is still within the columns it is filed in (or it is wide).
     const btDbvtVolume& v = e->proxy->leaf->volume;
-    int32_t s[4];
-    const bool narrow = spanOf(v.Mins().x(), v.Mins().z(), v.Maxs().x(), v.Maxs().z(), s) &&
-                        s[1] - s[0] < kWideColumns && s[3] - s[2] < kWideColumns;
-    if (narrow ? !e->wide && std::equal(s, s + 4, e->span) : e->wide) return; // filed as it is
+    if (v.Mins().x() >= e->inside[0] && v.Mins().z() >= e->inside[1] &&
+        v.Maxs().x() <= e->inside[2] && v.Maxs().z() <= e->inside[3])
+        return;
     const auto place = static_cast<uint32_t>(e - entries_.data());
     unfile(place);
     file(place);
@@ -114,9 +114,21 @@ void RayBroadphase::file(uint32_t place) {
     if (!spanOf(v.Mins().x(), v.Mins().z(), v.Maxs().x(), v.Maxs().z(), s) ||
         s[1] - s[0] >= kWideColumns || s[3] - s[2] >= kWideColumns) {
         e.wide = true;
+        std::fill(e.inside, e.inside + 2, -INFINITY); // it may shrink and stay wide
+        std::fill(e.inside + 2, e.inside + 4, INFINITY);
         wide_.push_back(place);
         return;
     }
+    // Where the box may go and still be filed in these columns (or fewer), with room to spare
+    // for the slack spanOf adds.
+    auto within = [](int32_t column, float side) {
+        const float edge = static_cast<float>(column) / kPerColumn;
+        return edge + side * 2 * (kSlack + std::abs(edge) * 1e-5f);
+    };
+    e.inside[0] = within(s[0], 1);
+    e.inside[1] = within(s[2], 1);
+    e.inside[2] = within(s[1] + 1, -1);
+    e.inside[3] = within(s[3] + 1, -1);
     if (buckets_.empty()) buckets_.resize(kBuckets);
     e.wide = false;
     for (int32_t r = s[2]; r <= s[3]; ++r)

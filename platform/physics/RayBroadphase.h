@@ -11,9 +11,9 @@ namespace fl {
 // things around it instead of walking both trees. Things wider than a few columns (the
 // level-wide meshes) are kept apart and looked at by every ray.
 //
-// A proxy is filed again whenever it is given new bounds and they reach other columns; the tree
-// itself only ever shrinks a proxy's box otherwise (when it moves to the fixed set), so the
-// filing always covers it.
+// A proxy is filed again whenever it is given new bounds that reach beyond its columns (one that
+// shrinks may stay filed more widely than it needs); the tree itself only ever shrinks a proxy's
+// box otherwise (when it moves to the fixed set), so the filing always covers it.
 class RayBroadphase : public btDbvtBroadphase {
   public:
     // The proxies whose box in the tree the ray passes, by the tree's own test with the same
@@ -35,6 +35,7 @@ class RayBroadphase : public btDbvtBroadphase {
     struct Entry {
         btDbvtProxy* proxy = nullptr;   // none: a free place
         int32_t span[4] = {1, 0, 1, 0}; // first and last column, first and last row it is filed in
+        float inside[4] = {}; // least x and z, greatest x and z the box may have in its columns
         bool wide = false;
         uint32_t seen = 0; // the last ray that looked at it
     };

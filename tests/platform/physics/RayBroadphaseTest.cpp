@@ -63,8 +63,9 @@ struct Broadphase {
 };
 
 // The grid must hand out exactly the proxies the trees' walk finds, whatever the proxies do:
-// move a little or far, come and go (their places are reused), settle into the fixed set, span
-// the whole level or nothing, sit on the grid's column lines; and for rays of every kind.
+// move a little or far, grow and shrink, come and go (their places are reused), settle into the
+// fixed set, span the whole level or nothing, sit on the grid's column lines; and for rays of
+// every kind.
 TEST(RayBroadphase, HandsOutExactlyTheProxiesTheTreesWalkFinds) {
     Broadphase bp;
     std::mt19937 rng(7);
@@ -96,6 +97,13 @@ TEST(RayBroadphase, HandsOutExactlyTheProxiesTheTreesWalkFinds) {
          [&](int) {
              const btVector3 at(uniform(-300, 300), uniform(0, 3), uniform(-300, 300));
              return std::pair{at, at - btVector3(uniform(-0.05f, 0.05f), 0.81f, 0.02f)};
+         }},
+        {"down onto something, wherever it went",
+         [&](int i) {
+             btVector3 lo, hi;
+             bp.tree.getAabb(bp.live[static_cast<size_t>(i) % bp.live.size()], lo, hi);
+             const btVector3 at(uniform(lo.x(), hi.x()), hi.y() + 0.5f, uniform(lo.z(), hi.z()));
+             return std::pair{at, at - btVector3(0.01f, 0.81f, 0)};
          }},
         {"straight down onto the column lines",
          [&](int i) {
@@ -152,9 +160,21 @@ TEST(RayBroadphase, HandsOutExactlyTheProxiesTheTreesWalkFinds) {
             bp.tree.getAabb(bp.live[i], lo, hi);
             const btVector3 step = i % 7 == 0 ? btVector3(uniform(-300, 300), 0, uniform(-300, 300))
                                               : btVector3(uniform(-3, 3), 0, uniform(-3, 3));
-            if (i % 3 != 0) bp.tree.setAabb(bp.live[i], lo + step, hi + step, &bp.dispatcher);
+            if (i % 3 != 0 && i > 2)
+                bp.tree.setAabb(bp.live[i], lo + step, hi + step, &bp.dispatcher);
         }
-        for (int k = 0; k < 5; ++k) bp.drop(static_cast<size_t>(k * 9 + round));
+        // One grows from a car to most of the level, then shrinks back; another changes its
+        // size where it stands.
+        btBroadphaseProxy* grower = bp.live[1];
+        if (round % 2 == 0)
+            bp.tree.setAabb(grower, {-200, -1, -150}, {150, 3, 200}, &bp.dispatcher);
+        else
+            bp.tree.setAabb(grower, {10, 0, 10}, {12, 1.5f, 14}, &bp.dispatcher);
+        btVector3 lo, hi;
+        bp.tree.getAabb(bp.live[2], lo, hi);
+        const btVector3 mid = (lo + hi) / 2, half = (hi - lo) / 2 * (round % 2 ? 3.0f : 0.3f);
+        bp.tree.setAabb(bp.live[2], mid - half, mid + half, &bp.dispatcher);
+        for (int k = 0; k < 5; ++k) bp.drop(static_cast<size_t>(k * 9 + round + 3));
         for (int k = 0; k < 5; ++k) {
             auto [lo, hi] = car();
             bp.add(lo, hi);
