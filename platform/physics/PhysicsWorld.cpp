@@ -142,19 +142,16 @@ struct GridRayCallback : btBroadphaseRayCallback {
         lo.setMin(b);
         hi.setMax(b);
         const float l[3] = {lo.x(), lo.y(), lo.z()}, h[3] = {hi.x(), hi.y(), hi.z()};
-        if (!grid->candidates(l, h, scratch)) {
-            // A long ray.
-            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&hits, lo, hi);
-            return;
-        }
-        for (int t : scratch) {
+        const bool near = grid->eachCandidate(l, h, scratch, [&](int t) {
             float c[3][3];
             grid->corners(t, c);
             btVector3 corners[3] = {btVector3(c[0][0], c[0][1], c[0][2]),
                                     btVector3(c[1][0], c[1][1], c[1][2]),
                                     btVector3(c[2][0], c[2][1], c[2][2])};
             hits.processTriangle(corners, 0, t);
-        }
+        });
+        if (!near) // a long ray
+            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&hits, lo, hi);
     }
 
     bool process(const btBroadphaseProxy* proxy) override {

@@ -159,34 +159,37 @@ void RayBroadphase::touched(const btVector3& from, const btVector3& to,
                             const btVector3& inverseDirection, const unsigned int signs[3],
                             btScalar lambdaMax, std::vector<btBroadphaseProxy*>& out) {
     out.clear();
-    if (++ray_ == 0) {
-        for (Entry& e : entries_) e.seen = 0;
-        ray_ = 1;
-    }
     // btDbvt::rayTestInternal's test of a leaf, with btDbvtBroadphase::rayTest's empty box
     // around the ray.
     const btVector3 none(0, 0, 0);
-    auto look = [&](uint32_t place) {
-        Entry& e = entries_[place];
-        if (e.seen == ray_ || !e.proxy) return;
-        e.seen = ray_;
-        const btDbvtVolume& v = e.proxy->leaf->volume;
+    auto look = [&](btDbvtProxy* p) {
+        const btDbvtVolume& v = p->leaf->volume;
         const btVector3 bounds[2] = {v.Mins() - none, v.Maxs() - none};
         btScalar tmin = 1;
-        if (btRayAabb2(from, inverseDirection, signs, bounds, tmin, 0, lambdaMax))
-            out.push_back(e.proxy);
+        if (btRayAabb2(from, inverseDirection, signs, bounds, tmin, 0, lambdaMax)) out.push_back(p);
     };
     int32_t s[4];
     if (!spanOf(std::min(from.x(), to.x()), std::min(from.z(), to.z()), std::max(from.x(), to.x()),
                 std::max(from.z(), to.z()), s) ||
         int64_t{s[1] - s[0] + 1} * (s[3] - s[2] + 1) > kMostRayColumns || buckets_.empty()) {
-        for (uint32_t place = 0; place < entries_.size(); ++place) look(place);
+        for (Entry& e : entries_)
+            if (e.proxy) look(e.proxy);
         return;
     }
-    for (uint32_t place : wide_) look(place);
+    for (uint32_t place : wide_) look(entries_[place].proxy);
+    // A proxy over several columns (or two columns that share a bucket) is met more than once.
+    if (++ray_ == 0) {
+        for (Entry& e : entries_) e.seen = 0;
+        ray_ = 1;
+    }
     for (int32_t r = s[2]; r <= s[3]; ++r)
         for (int32_t c = s[0]; c <= s[1]; ++c)
-            for (uint32_t place : buckets_[bucket(c, r)]) look(place);
+            for (uint32_t place : buckets_[bucket(c, r)]) {
+                Entry& e = entries_[place];
+                if (e.seen == ray_) continue;
+                e.seen = ray_;
+                look(e.proxy);
+            }
 }
 
 } // namespace fl
