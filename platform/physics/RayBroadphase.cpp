@@ -159,12 +159,11 @@ void RayBroadphase::touched(const btVector3& from, const btVector3& to,
                             const btVector3& inverseDirection, const unsigned int signs[3],
                             btScalar lambdaMax, std::vector<btBroadphaseProxy*>& out) {
     out.clear();
-    // btDbvt::rayTestInternal's test of a leaf, with btDbvtBroadphase::rayTest's empty box
-    // around the ray.
-    const btVector3 none(0, 0, 0);
-    auto look = [&](btDbvtProxy* p) {
+    // btDbvt::rayTestInternal's test of a leaf. btDbvtBroadphase::rayTest takes an empty box
+    // off its bounds, which leaves every number as it is.
+    auto look = [&](btDbvtProxy * p) __attribute__((always_inline)) {
         const btDbvtVolume& v = p->leaf->volume;
-        const btVector3 bounds[2] = {v.Mins() - none, v.Maxs() - none};
+        const btVector3 bounds[2] = {v.Mins(), v.Maxs()};
         btScalar tmin = 1;
         if (btRayAabb2(from, inverseDirection, signs, bounds, tmin, 0, lambdaMax)) out.push_back(p);
     };
