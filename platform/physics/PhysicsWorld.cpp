@@ -750,7 +750,8 @@ void PhysicsWorld::collectPairs(float dt) {
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction,
-                                                float maxDistance, bool hitTriggers) const {
+                                                float maxDistance, bool hitTriggers,
+                                                const SceneObject* passThrough) const {
     float length = glm::length(direction);
     if (!(length > 0) || !(maxDistance > 0)) return std::nullopt;
     glm::vec3 to = origin + direction / length * maxDistance;
@@ -758,9 +759,18 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
         using ClosestRayResultCallback::ClosestRayResultCallback;
         bool triggers = false;
+        const SceneObject* skip = nullptr;
         int child = -1;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return triggers || !(proxy->m_collisionFilterGroup & kTriggers);
+            if (!triggers && (proxy->m_collisionFilterGroup & kTriggers)) return false;
+            if (!skip) return true;
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const SceneObject* owner = nullptr;
+            if (o->getUserIndex() == kIsCollider)
+                owner = &static_cast<const Collider*>(o->getUserPointer())->object();
+            else if (o->getUserIndex() == kIsBody)
+                owner = &static_cast<const RigidBody*>(o->getUserPointer())->object();
+            return !owner || (owner != skip && !owner->isDescendantOf(*skip));
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
             child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -768,6 +778,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
         }
     } cb(bt::vec(origin), bt::vec(to));
     cb.triggers = hitTriggers;
+    cb.skip = passThrough;
     rayTest(bt::vec(origin), bt::vec(to), cb);
     if (!cb.hasHit()) return std::nullopt;
     Collider* c = colliderOf(cb.m_collisionObject, cb.child);

@@ -70,9 +70,11 @@ class PhysicsWorld : public Subsystem {
     void sync();
 
     // The nearest collider along the ray within maxDistance (triggers only when asked), as the
-    // world stood after the last step or sync().
+    // world stood after the last step or sync(). The ray passes through what belongs to
+    // `passThrough` and the objects below it (a body counts as its own object's).
     std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                      bool hitTriggers = false) const;
+                                      bool hitTriggers = false,
+                                      const SceneObject* passThrough = nullptr) const;
 
     // Bullet's closest-hit ray test (btCollisionWorld::rayTest) with the same objects, filter and
     // closest hit, except that the objects come from the broadphase's grid and the meshes are

@@ -871,6 +871,14 @@ TEST(PhysicsQueries, RaycastFindsTheNearestColliderAlongTheRay) {
     Sim sim;
     SceneObject& ground = sim.ground();
     SceneObject& volume = sim.staticBox("volume", {1, 2, 2}, {2, 2, 2}, true);
+    // A van (a body of two boxes, the rack a child object) and a sign with a plate below it,
+    // both over the ground.
+    SceneObject& van = sim.box("van", {10, 1, 0}, {2, 2, 4}, 1, true);
+    SceneObject& rack = sim.object("rack", {0, 1.25f, 0}, &van);
+    rack.add<BoxCollider>().size = {2, 0.5f, 2};
+    SceneObject& sign = sim.staticBox("sign", {-10, 6, 0}, {2, 1, 1});
+    SceneObject& plate = sim.object("plate", {0, -2, 0}, &sign);
+    plate.add<BoxCollider>().size = {2, 1, 1};
     struct Case {
         const char* name;
         glm::vec3 origin, direction;
@@ -878,6 +886,7 @@ TEST(PhysicsQueries, RaycastFindsTheNearestColliderAlongTheRay) {
         bool triggers;
         SceneObject* object;
         float distance;
+        SceneObject* passThrough = nullptr;
     };
     const Case cases[] = {
         {"straight down", {1, 10, 2}, {0, -1, 0}, 100, false, &ground, 10},
@@ -887,11 +896,17 @@ TEST(PhysicsQueries, RaycastFindsTheNearestColliderAlongTheRay) {
         {"away from everything", {1, 10, 2}, {0, 1, 0}, 100, false, nullptr, 0},
         {"no direction", {1, 10, 2}, {0, 0, 0}, 100, false, nullptr, 0},
         {"slanted", {-3, 4, 0}, {3, -4, 0}, 100, false, &ground, 5},
+        {"onto the van's rack", {10, 10, 0}, {0, -1, 0}, 100, false, &rack, 7.5f},
+        {"through the van", {10, 10, 0}, {0, -1, 0}, 100, false, &ground, 10, &van},
+        {"through something else", {10, 10, 0}, {0, -1, 0}, 100, false, &rack, 7.5f, &sign},
+        {"through sign and plate", {-10, 10, 0}, {0, -1, 0}, 100, false, &ground, 10, &sign},
+        {"past the plate alone", {-10, 5, 0}, {0, -1, 0}, 100, false, &ground, 5, &plate},
     };
     sim.run(0.1f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto hit = sim.physics.raycast(c.origin, c.direction, c.maxDistance, c.triggers);
+        auto hit =
+            sim.physics.raycast(c.origin, c.direction, c.maxDistance, c.triggers, c.passThrough);
         if (!c.object) {
             EXPECT_FALSE(hit);
             continue;
