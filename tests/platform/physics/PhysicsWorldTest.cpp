@@ -1011,6 +1011,14 @@ TEST(PhysicsQueries, RaycastFindsTheNearestColliderAlongTheRay) {
     Sim sim;
     SceneObject& ground = sim.ground();
     SceneObject& volume = sim.staticBox("volume", {1, 2, 2}, {2, 2, 2}, true);
+    // A van (a body of two boxes, the rack a child object) and a sign with a plate below it,
+    // both over the ground.
+    SceneObject& van = sim.box("van", {10, 1, 0}, {2, 2, 4}, 1, true);
+    SceneObject& rack = sim.object("rack", {0, 1.25f, 0}, &van);
+    rack.add<BoxCollider>().size = {2, 0.5f, 2};
+    SceneObject& sign = sim.staticBox("sign", {-10, 6, 0}, {2, 1, 1});
+    SceneObject& plate = sim.object("plate", {0, -2, 0}, &sign);
+    plate.add<BoxCollider>().size = {2, 1, 1};
     struct Case {
         const char* name;
         glm::vec3 origin, direction;
@@ -1018,6 +1026,7 @@ TEST(PhysicsQueries, RaycastFindsTheNearestColliderAlongTheRay) {
         bool triggers;
         SceneObject* object;
         float distance;
+        SceneObject* passThrough = nullptr;
     };
     const Case cases[] = {
         {"straight down", {1, 10, 2}, {0, -1, 0}, 100, false, &ground, 10},
@@ -1027,11 +1036,17 @@ TEST(PhysicsQueries, RaycastFindsTheNearestColliderAlongTheRay) {
         {"away from everything", {1, 10, 2}, {0, 1, 0}, 100, false, nullptr, 0},
         {"no direction", {1, 10, 2}, {0, 0, 0}, 100, false, nullptr, 0},
         {"slanted", {-3, 4, 0}, {3, -4, 0}, 100, false, &ground, 5},
+        {"onto the van's rack", {10, 10, 0}, {0, -1, 0}, 100, false, &rack, 7.5f},
+        {"through the van", {10, 10, 0}, {0, -1, 0}, 100, false, &ground, 10, &van},
+        {"through something else", {10, 10, 0}, {0, -1, 0}, 100, false, &rack, 7.5f, &sign},
+        {"through sign and plate", {-10, 10, 0}, {0, -1, 0}, 100, false, &ground, 10, &sign},
+        {"past the plate alone", {-10, 5, 0}, {0, -1, 0}, 100, false, &ground, 5, &plate},
     };
     sim.run(0.1f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto hit = sim.physics.raycast(c.origin, c.direction, c.maxDistance, c.triggers);
+        auto hit =
+            sim.physics.raycast(c.origin, c.direction, c.maxDistance, c.triggers, c.passThrough);
         if (!c.object) {
             EXPECT_FALSE(hit);
             continue;
@@ -1103,7 +1118,27 @@ TEST(PhysicsQueries, RayTestFindsWhatBulletsFindsToTheBit) {
         .add<HeightFieldCollider>()
         .setHeights(16, 16, std::vector<float>(256, 0.25f), 4);
     sim.staticBox("box", {3, 2, -2}, {1, 2, 1});
+    // Two boxes in one place, and two copies of a small bumpy mesh: a ray meets both of a pair
+    // at the very same distance, and which one it reports is up to the order of the search.
+    sim.staticBox("twin box", {40, 1, 30}, {4, 2, 4});
+    sim.staticBox("twin box", {40, 1, 30}, {4, 2, 4});
+    std::vector<glm::vec3> pv;
+    std::vector<int> pt;
+    for (int z = 0; z <= 4; ++z)
+        for (int x = 0; x <= 4; ++x) pv.push_back({x - 2.0f, 0.2f * ((x * 3 + z) % 4), z - 2.0f});
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x) {
+            const int a = z * 5 + x;
+            pt.insert(pt.end(), {a, a + 5, a + 1, a + 1, a + 5, a + 6});
+        }
+    for (int k = 0; k < 2; ++k)
+        sim.object("twin patch", {40, 0, -30}).add<MeshCollider>().setMesh(pv, pt);
+    sim.staticBox("twin box", {40, 1, 60}, {4, 2, 4});
     sim.run(0.1f);
+    // The second of this pair joins after the first has settled in the broadphase, so the two
+    // come in the other order.
+    sim.staticBox("late twin box", {40, 1, 60}, {4, 2, 4});
+    sim.physics.sync();
 
     btCollisionWorld& bullet = sim.physics.bulletWorld();
     auto same = [&](const btVector3& from, const btVector3& to) {
@@ -1160,6 +1195,16 @@ TEST(PhysicsQueries, RayTestFindsWhatBulletsFindsToTheBit) {
          [&](int i) {
              const btVector3 at(-55.5f + (i % 17), 5, -55.5f + (i % 13));
              return std::pair{at, at - btVector3(0, 10, 0)};
+         }},
+        {"onto two things in one place",
+         [&](int i) {
+             const btVector3 at = btVector3(40, 4,
+                                            i % 3 == 0   ? 30
+                                            : i % 3 == 1 ? -30
+                                                         : 60) +
+                                  btVector3(std::fmod(i * 0.618f, 1.0f) * 3.8f - 1.9f, 0,
+                                            std::fmod(i * 0.414f, 1.0f) * 3.8f - 1.9f);
+             return std::pair{at, at - btVector3(0, 6, 0)};
          }},
         {"upwards from below",
          [&](int i) {
