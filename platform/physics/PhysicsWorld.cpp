@@ -500,13 +500,15 @@ void PhysicsWorld::syncCollider(Collider& c, RigidBody* owner) {
         return;
     }
     // Nothing on the way up changed since the last sync: the pose and scale are the ones built.
+    // On a body the pose counts up to the body's object (exclusive), the scale all the way.
     uint64_t poseStamp = 0, scaleStamp = 0;
     const SceneObject* top = owner ? &owner->object() : nullptr;
-    for (const SceneObject* x = &o; x; x = x->parent()) {
-        if (x == top) top = nullptr;
-        if (top || !owner) poseStamp = std::max(poseStamp, x->poseStamp());
+    const SceneObject* x = &o;
+    for (; x && x != top; x = x->parent()) {
+        poseStamp = std::max(poseStamp, x->poseStamp());
         scaleStamp = std::max(scaleStamp, x->scaleStamp());
     }
+    for (; x; x = x->parent()) scaleStamp = std::max(scaleStamp, x->scaleStamp());
     const bool sameScale = c.built_ && scaleStamp == c.seenScale_;
     const bool samePose = sameScale && poseStamp == c.seenPose_;
     glm::vec3 scale = sameScale ? c.builtScale_ : o.lossyScale();
