@@ -1,7 +1,9 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/core/Behaviour.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Schema.h"
 #include "platform/core/World.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/Collider.h"
@@ -296,6 +298,44 @@ void PhysicsWorld::settleVelocity(RigidBody& b) {
 // and each gives its closest hit on its own; the nearest of those is the answer. Only where two
 // objects are hit at the very same distance does the trees' order decide (the first one wins),
 // so then the trees are walked as Bullet walks them.
+namespace {
+// A behaviour on `o` may hear onZoneEntered (any unregistered one may).
+bool hearsZones(const SceneObject& o) {
+    for (const auto& c : o.components()) {
+        if (const ClassInfo* info = c->classInfo()) {
+            if (!(info->hooksLeftOut & kHookZoneEntered)) return true;
+        } else if (dynamic_cast<const Behaviour*>(c.get())) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool PhysicsWorld::heard(const btCollisionObject* o) {
+    if (o->getUserIndex() == kIsCollider)
+        return hearsZones(static_cast<const Collider*>(o->getUserPointer())->object());
+    if (o->getUserIndex() != kIsBody) return true;
+    for (const Collider* c : static_cast<const RigidBody*>(o->getUserPointer())->solids_)
+        if (c && hearsZones(c->object())) return true;
+    return false;
+}
+
+// A trigger pair only tells behaviours that it began; when neither side has one that listens
+// (a car passing a coin, a bare trigger box on the vehicle over the land), Bullet's contact
+// search for it is skipped. Pairs that push each other are always searched.
+void PhysicsWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                const btDispatcherInfo& info) {
+    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    auto trigger = [](const btCollisionObject* o) {
+        return o->getUserIndex() == kIsCollider &&
+               static_cast<const Collider*>(o->getUserPointer())->builtTrigger_;
+    };
+    if ((trigger(o0) || trigger(o1)) && !heard(o0) && !heard(o1)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 void PhysicsWorld::rayTest(const btVector3& from, const btVector3& to,
                            btCollisionWorld::RayResultCallback& callback) const {
     GridRayCallback ray(from, to, callback, rayTriangles_);
@@ -338,6 +378,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    dispatcher_->setNearCallback(&PhysicsWorld::nearCallback);
     auto broadphase = std::make_unique<RayBroadphase>();
     // A moving box's leaf is stretched half its size ahead of it, so a car at speed goes back
     // into the tree every few steps instead of every step; and only a box that went back looks

@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/core/Log.h"
+#include "platform/core/Schema.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/BulletMath.h"
@@ -590,6 +591,29 @@ TEST(PhysicsTriggers, PairsBeginningInOneStepArriveInTheOrderOfTheirColliders) {
     for (const Hit& h : sim.hits) heard.push_back(h.self + "/" + h.other);
     EXPECT_EQ(heard, (std::vector<std::string>{"early zone/far", "far/early zone", "late zone/near",
                                                "near/late zone"}));
+}
+
+// A trigger pair that no behaviour on either side hears (a car through a zone with nothing on
+// it but a spinner) is not searched for contacts; once a side has a listener it is, and the
+// listener hears the pair begin.
+TEST(PhysicsTriggers, ATriggerPairNobodyHearsIsSearchedOnceSomeoneListens) {
+    struct Spinner : Behaviour {
+        void onFrame() override {}
+    };
+    ClassRegistry::instance().add<Spinner>("PhysicsTestSpinner");
+    Sim sim;
+    SceneObject& zone = sim.staticBox("zone", {0, 0, 0}, glm::vec3(4), true);
+    zone.add<Spinner>();
+    SceneObject& car = sim.box("car", {0, 0, 0}, glm::vec3(1), 1, true);
+    car.add<Spinner>();
+    sim.runSteps(5);
+    btDiscreteDynamicsWorld& bullet = sim.physics.bulletWorld();
+    ASSERT_EQ(bullet.getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs(), 1);
+    EXPECT_EQ(bullet.getDispatcher()->getNumManifolds(), 0);
+    sim.probe(zone);
+    sim.runSteps(2);
+    EXPECT_EQ(bullet.getDispatcher()->getNumManifolds(), 1);
+    EXPECT_EQ(sim.count("zone", "car"), 1);
 }
 
 TEST(PhysicsTriggers, StaticThingsDoNotMeetEachOther) {
