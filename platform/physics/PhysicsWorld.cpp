@@ -247,7 +247,12 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     auto broadphase = std::make_unique<RayBroadphase>();
-    broadphase->m_deferedcollide = true;
+    // A moving box's leaf is stretched half its size ahead of it, so a car at speed goes back
+    // into the tree every few steps instead of every step; and only a box that went back looks
+    // for new pairs, then and there, rather than both trees against each other every step
+    // (Bullet's deferred collide). Each measured best on a whole mission, 0.5 of 0 to 4.
+    broadphase->m_deferedcollide = false;
+    broadphase->setVelocityPrediction(0.5);
     rayTree_ = broadphase.get();
     broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -360,17 +365,21 @@ void PhysicsWorld::sync() {
     if (liveStale_ || liveVersion_ != world_->structureVersion()) {
         liveColliders_.clear();
         liveBodies_.clear();
+        // Most of them are the other levels' (inactive, out of the simulation): nothing to do.
         for (Collider* c : colliders_) {
             const SceneObject& o = c->object();
             const bool live = o.activeInHierarchy() && !o.isTemplate();
+            if (!live && !c->built_) continue;
             RigidBody* owner = live ? bodyAbove(*c) : nullptr;
             syncCollider(*c, owner);
             if (live) liveColliders_.push_back({c, owner});
         }
         for (RigidBody* b : bodies_) {
-            syncBody(*b);
             const SceneObject& o = b->object();
-            if (o.activeInHierarchy() && !o.isTemplate()) liveBodies_.push_back(b);
+            const bool live = o.activeInHierarchy() && !o.isTemplate();
+            if (!live && !b->inWorld_) continue;
+            syncBody(*b);
+            if (live) liveBodies_.push_back(b);
         }
         liveVersion_ = world_->structureVersion();
         liveStale_ = false;
@@ -672,7 +681,7 @@ void PhysicsWorld::removeBodyFromWorld(RigidBody& b) {
 }
 
 void PhysicsWorld::placeTriggers(RigidBody& b) {
-    if (!b.inWorld_) return;
+    if (!b.inWorld_ || b.triggers_.empty()) return;
     const btTransform& body = b.body_->getWorldTransform();
     for (Collider* c : b.triggers_)
         c->own_->setWorldTransform(body * childTransform(*c, b.builtCom_));
@@ -703,8 +712,10 @@ void PhysicsWorld::writeBack() {
     }
 }
 
-// Bodies asleep against something that moves or goes would otherwise hang in the air.
+// Bodies asleep against something that moves or goes would otherwise hang in the air. Only
+// objects in a manifold of the last step can be in one now (none are made between steps).
 void PhysicsWorld::wakeTouching(const btCollisionObject* o) {
+    if (o->getUserIndex3() != manifoldMark_) return;
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -729,9 +740,12 @@ Collider* PhysicsWorld::colliderOf(const btCollisionObject* o, int childIndex) c
 // A manifold's pair is the two colliders of its first penetrating point (or of its first point).
 void PhysicsWorld::collectPairs(float dt) {
     contacts_.beginStep(dt);
+    ++manifoldMark_;
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const_cast<btCollisionObject*>(m->getBody0())->setUserIndex3(manifoldMark_);
+        const_cast<btCollisionObject*>(m->getBody1())->setUserIndex3(manifoldMark_);
         const int points = m->getNumContacts();
         if (points == 0) continue;
         int at = -1;
@@ -744,9 +758,17 @@ void PhysicsWorld::collectPairs(float dt) {
         if (!contacts_.observe(a->id_, b->id_, at >= 0)) continue;
         bool zone = a->builtTrigger_ || b->builtTrigger_;
         if (zone && !a->builtTrigger_) std::swap(a, b);
-        contacts_.began(a->object(), b->object(), zone);
+        const uint64_t lo = std::min(a->id_, b->id_), hi = std::max(a->id_, b->id_);
+        began_.push_back({lo << 32 | hi, a, b, zone});
     }
     contacts_.endStep();
+    // The manifolds' order is Bullet's bookkeeping (when each pair was found, which went since):
+    // the step's events go out in the order of their colliders instead, so an earlier or later
+    // find of a pair does not reorder what the behaviours hear.
+    std::sort(began_.begin(), began_.end(),
+              [](const BeganPair& x, const BeganPair& y) { return x.key < y.key; });
+    for (const BeganPair& p : began_) contacts_.began(p.a->object(), p.b->object(), p.zone);
+    began_.clear();
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction,

@@ -43,8 +43,10 @@ struct RaycastHit {
 // components; kinematic bodies take their objects' poses), Bullet runs one step of `dt`, dynamic
 // bodies write their poses back, then the pairs that began touching in that step are reported:
 // onZoneEntered when either collider is a trigger, onContact otherwise, to the behaviours of
-// both objects (the trigger's side first). The contact pass of a step sees the poses it starts
-// from, the ones onFixedStep saw.
+// both objects (the trigger's side first). Pairs that began in the same step go out in the order
+// of their colliders (the earlier attached first, by the pair's first and then second collider;
+// a collider that came back into the simulation counts as attached then). The contact pass of a
+// step sees the poses it starts from, the ones onFixedStep saw.
 //
 // A pair is two colliders, so `other` is always the object carrying the other collider; for a
 // body made of child colliders that is the child that touched, and the body's own object hears
@@ -138,10 +140,18 @@ class PhysicsWorld : public Subsystem {
     uint64_t liveVersion_ = 0;
     bool liveStale_ = true;
     uint32_t nextId_ = 1;
+    int manifoldMark_ = 0; // each object's user index 3 holds it after the step it was in one
     uint64_t steps_ = 0;
     RayBroadphase* rayTree_ = nullptr;                   // broadphase_, with its grid for rays
     mutable std::vector<int> rayTriangles_;              // the grid's answer, kept for the next ray
     mutable std::vector<btBroadphaseProxy*> rayProxies_; // the broadphase's, likewise
+    struct BeganPair {
+        uint64_t key; // lower collider id << 32 | higher
+        Collider* a;  // the trigger, when there is one
+        Collider* b;
+        bool zone;
+    };
+    std::vector<BeganPair> began_; // the step's, until they are sorted
 
     ContactTracker contacts_;
 };

@@ -480,6 +480,35 @@ TEST(PhysicsTriggers, PairJitteringAtTheSurfaceStaysInside) {
     EXPECT_EQ(sim.count("zone", "box"), 3);
 }
 
+// Two pairs begin in one step: the behaviours hear them in the order of their colliders, not in
+// the order Bullet happened to find them (here the later pair's bounds met a step before).
+TEST(PhysicsTriggers, PairsBeginningInOneStepArriveInTheOrderOfTheirColliders) {
+    Sim sim;
+    sim.probe(sim.staticBox("early zone", {10, 0, 0}, glm::vec3(1), true));
+    SceneObject& late = sim.object("late zone", {0, 0, 0});
+    auto& sphere = late.add<SphereCollider>();
+    sphere.radius = 1;
+    sphere.isTrigger = true;
+    sim.probe(late);
+    // A box by the sphere's bounds, short of the sphere itself; another one well away.
+    const float k = (1 + 0.1f + 0.04f) / std::sqrt(3.0f) + 1 - 0.04f;
+    SceneObject& near = sim.box("near", {k, k, k}, glm::vec3(2), 1, true);
+    SceneObject& far = sim.box("far", {20, 0, 0}, glm::vec3(1), 1, true);
+    sim.probe(near);
+    sim.probe(far);
+    sim.runSteps(3);
+    ASSERT_EQ(sim.physics.bulletWorld().getDispatcher()->getNumManifolds(), 1);
+    ASSERT_TRUE(sim.hits.empty());
+    near.setPosition({1.5f, 0, 0});
+    far.setPosition({10.5f, 0, 0});
+    sim.runSteps(1);
+    ASSERT_EQ(sim.hits.size(), 4u);
+    std::vector<std::string> heard;
+    for (const Hit& h : sim.hits) heard.push_back(h.self + "/" + h.other);
+    EXPECT_EQ(heard, (std::vector<std::string>{"early zone/far", "far/early zone", "late zone/near",
+                                               "near/late zone"}));
+}
+
 TEST(PhysicsTriggers, StaticThingsDoNotMeetEachOther) {
     Sim sim;
     sim.probe(sim.ground());
@@ -654,6 +683,34 @@ TEST(PhysicsActivation, InactiveObjectsAreOutOfTheSimulation) {
     sim.world.find("ground")->setActive(false);
     sim.run(0.5f);
     EXPECT_LT(box.position().y, -0.5f);
+}
+
+// A body asleep on the ground wakes and falls however the ground leaves from under it, also
+// many steps after it fell asleep.
+TEST(PhysicsActivation, ASleepingBodyFallsWhenItsGroundMovesOrGoes) {
+    const std::vector<std::pair<const char*, std::function<void(SceneObject&)>>> ways = {
+        {"moved down",
+         [](SceneObject& g) {
+             g.setPosition({0, -3, 0});
+         }},
+        {"moved aside",
+         [](SceneObject& g) {
+             g.setPosition({45, -0.5f, 0});
+         }},
+        {"deactivated", [](SceneObject& g) { g.setActive(false); }},
+        {"collider off", [](SceneObject& g) { g.get<BoxCollider>().setEnabled(false); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        Sim sim;
+        SceneObject& ground = sim.ground();
+        SceneObject& box = sim.box("box", {0, 0.5f, 0});
+        sim.run(4);
+        ASSERT_TRUE(box.get<RigidBody>().sleeping());
+        leave(ground);
+        sim.run(0.5f);
+        EXPECT_LT(box.position().y, -0.3f);
+    }
 }
 
 TEST(PhysicsActivation, ChangesToCollidersArePickedUpBeforeTheNextStep) {
