@@ -1,3 +1,4 @@
+#include "platform/core/Behaviour.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -73,8 +74,9 @@ void FixedStepGroundMeshAnd21Cars(benchmark::State& state) {
 BENCHMARK(FixedStepGroundMeshAnd21Cars)->Arg(100)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 // One fixed step of a mission's mix: the ground mesh (800 triangles), the player's vehicle with
-// two trigger boxes riding on it, 19 kinematic traffic cars driving round in circles (their box
-// above their origin, as the traffic's is) and 15 coin triggers spinning where they stand.
+// two trigger boxes riding on it (one listened to), 19 kinematic traffic cars driving round in
+// circles (their box above their origin, as the traffic's is) and 15 coin triggers spinning where
+// they stand.
 void FixedStepTrafficAndSpinningCoins(benchmark::State& state) {
     fl::World world;
     auto& physics = world.add(std::make_unique<fl::PhysicsWorld>(world));
@@ -86,10 +88,17 @@ void FixedStepTrafficAndSpinningCoins(benchmark::State& state) {
     body.neverSleep = true;
     body.centerOfMassOffset = {0, 0.6f, 0};
     player.add<fl::BoxCollider>().size = {2.5f, 2.5f, 8};
+    // As the game's: the outer box has a behaviour that hears what it enters, the inner none.
+    struct Listener : fl::Behaviour {
+        int heard = 0;
+        void onZoneEntered(fl::SceneObject&) override { ++heard; }
+    };
     for (float shrink : {1.1f, 0.8f}) {
-        auto& zone = world.createObject("zone", &player).add<fl::BoxCollider>();
+        auto& zoneObj = world.createObject("zone", &player);
+        auto& zone = zoneObj.add<fl::BoxCollider>();
         zone.size = glm::vec3(2.5f, 2.5f, 8) * shrink;
         zone.isTrigger = true;
+        if (shrink > 1) zoneObj.add<Listener>();
     }
     std::vector<fl::SceneObject*> cars, coins;
     for (int i = 0; i < 19; ++i) {
