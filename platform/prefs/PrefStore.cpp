@@ -24,23 +24,19 @@ static_assert(sizeof(int) == 4, "values are 32-bit integers");
 // without a new version: a file without it reads as before and gets it on its next open.
 constexpr int kSchemaVersion = 1;
 #define FL_PREFS_TABLE                                                                             \
-    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "      \
-    "value)"                                                                                       \
-    " WITHOUT ROWID"
+    "CREATE TABLE IF NOT EXISTS prefs("                                                            \
+    "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID"
 #define FL_SESSION_TABLE                                                                           \
-    "CREATE TABLE IF NOT EXISTS session(id INTEGER PRIMARY KEY CHECK (id = 1),"                    \
-    " token INTEGER NOT NULL, base INTEGER NOT NULL)"
+    "CREATE TABLE IF NOT EXISTS session("                                                          \
+    "id INTEGER PRIMARY KEY CHECK (id = 1), token INTEGER NOT NULL, base INTEGER NOT NULL)"
 constexpr const char* kCreateSchema = "BEGIN IMMEDIATE;" FL_PREFS_TABLE ";"
                                       "PRAGMA user_version = 1;"
                                       "COMMIT;";
 constexpr const char* kCreateSession = FL_SESSION_TABLE;
-// A new file gets everything in one transaction. It is private until it is moved into place, so
-// it is held in exclusive locking mode: its log needs no index file beside it.
-constexpr const char* kCreateStore = "PRAGMA locking_mode=EXCLUSIVE;"
-                                     "PRAGMA journal_mode=WAL;"
-                                     "BEGIN IMMEDIATE;" FL_PREFS_TABLE ";" FL_SESSION_TABLE ";"
-                                     "PRAGMA user_version = 1;"
-                                     "COMMIT;";
+// Everything a new file holds, in one transaction.
+constexpr const char* kNewStore = "BEGIN IMMEDIATE;" FL_PREFS_TABLE ";" FL_SESSION_TABLE ";"
+                                  "PRAGMA user_version = 1;"
+                                  "COMMIT;";
 #undef FL_PREFS_TABLE
 #undef FL_SESSION_TABLE
 // The kind column: the value's index in PrefStore::Value, plus one.
@@ -117,8 +113,47 @@ std::string diskProblem(const PrefFiles& files, const fs::path& file, const std:
     return "the disk is full: " + std::to_string(room / 1024) + " KB free (" + said + ")";
 }
 
+// An empty store in memory, made once: a new file is a page copy of it (SQLite's backup), which
+// costs a third of making its tables anew. Null when it could not be made.
+sqlite3* emptyStore() {
+    static const SqliteHandle store = [] {
+        int rc;
+        SqliteHandle db = openSqlite(":memory:", SQLITE_OPEN_READWRITE, 0, rc);
+        if (rc != SQLITE_OK || sqlite3_exec(db.get(), kNewStore, 0, 0, 0) != SQLITE_OK) db.reset();
+        return db;
+    }();
+    return store.get();
+}
+
+int pageSize(sqlite3* db, int& out) {
+    SqlStatement st(db, "PRAGMA page_size");
+    if (!st.ok()) return errorCode(db);
+    const int rc = st.step();
+    if (rc != SQLITE_ROW) return rc;
+    out = sqlite3_column_int(st.get(), 0);
+    return SQLITE_OK;
+}
+
+// Fills a new file with the empty store. The copy needs the file's pages to be the size of the
+// store's in memory; where the file system asks for others, the tables are made in the file.
+int fillNewStore(sqlite3* db) {
+    sqlite3* from = emptyStore();
+    int want = 0, have = 0;
+    int rc = from ? pageSize(from, want) : SQLITE_NOMEM;
+    if (rc == SQLITE_OK) rc = pageSize(db, have);
+    if (rc != SQLITE_OK) return rc;
+    if (want != have) return sqlite3_exec(db, kNewStore, 0, 0, 0);
+    sqlite3_backup* copy = sqlite3_backup_init(db, "main", from, "main");
+    if (!copy) return errorCode(db);
+    rc = sqlite3_backup_step(copy, -1);
+    const int finished = sqlite3_backup_finish(copy);
+    return rc != SQLITE_DONE ? rc : finished;
+}
+
 // A new store is built beside its place and moved in whole, so a kill while it is being made
-// never leaves an empty prefs.db (which the next start would take for a damaged one).
+// never leaves an empty prefs.db (which the next start would take for a damaged one). The file is
+// private until it is moved, so it is held in exclusive locking mode: its log needs no index
+// file beside it.
 int createStoreFile(PrefFiles& files, const fs::path& dbFile) {
     const fs::path tmp = dbFile.string() + ".new";
     std::error_code ec;
@@ -128,7 +163,9 @@ int createStoreFile(PrefFiles& files, const fs::path& dbFile) {
         SqliteHandle db = openSqlite(tmp.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                      kOpenBusyMs, rc, files.sqliteVfs());
         if (rc != SQLITE_OK) return rc;
-        if ((rc = sqlite3_exec(db.get(), kCreateStore, 0, 0, 0)) != SQLITE_OK) return rc;
+        rc = sqlite3_exec(db.get(), "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL", 0, 0,
+                          0);
+        if (rc != SQLITE_OK || (rc = fillNewStore(db.get())) != SQLITE_OK) return rc;
     } // closing the last connection folds the log into the file
     files.rename(tmp, dbFile, ec);
     return ec ? SQLITE_CANTOPEN : SQLITE_OK;
@@ -443,27 +480,55 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(PrefFiles& files, const fs::path& 
         if (readable) readable->known = true; // and holds nothing
         return fail(nullptr, SQLITE_NOTADB, "it is empty");
     }
+    const bool canWrite =
+        folderWritable(files, dbFile) && (!files.reachable(dbFile) || files.writable(dbFile));
+    // The connection that saves; it may be the one that inspected the file.
+    SqliteHandle db{nullptr, nullptr};
+    // The file alone, as a copy of it moved aside would read: what is still readable in a file
+    // found damaged is taken from the connection that found it.
+    auto damaged = [&](sqlite3* at, int code, const std::string& why) {
+        if (readable && isBadContent(code)) {
+            readable->known = true;
+            std::string ignored;
+            if (version == kSchemaVersion) store->load(at, ignored, /*quiet=*/true);
+            readable->entries = std::move(store->entries_);
+        }
+        return fail(at, code, why);
+    };
     if (exists && (size != 0 || hasLog)) {
         // Inspect before writing, so that a file that turns out bad is set aside untouched.
-        // Without a log the file alone is the store: read it as it is, creating nothing beside
-        // it (a read-only folder included). With one, SQLite reads through it, under its locks.
         std::string why;
-        SqliteHandle db =
-            hasJournal ? openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE, kOpenBusyMs, rc, vfs)
-            : hasLog   ? openSqlite(dbFile.string(), SQLITE_OPEN_READONLY, kOpenBusyMs, rc, vfs)
-                       : openSqlite(PrefRecovery::fileOnlyUri(dbFile),
-                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, kOpenBusyMs, rc, vfs);
-        if (rc != SQLITE_OK) return fail(db.get(), rc);
-        if ((rc = store->inspect(db.get(), version, why)) != SQLITE_OK) {
-            // Read alone, the file shows here what a copy of it would show once moved aside:
-            // what is still readable in it is taken now, from this connection.
-            if (readable && !hasLog && !hasJournal && isBadContent(rc)) {
-                readable->known = true;
-                std::string ignored;
-                if (version == kSchemaVersion) store->load(db.get(), ignored, /*quiet=*/true);
-                readable->entries = std::move(store->entries_);
+        if (!hasLog && !hasJournal && canWrite) {
+            // The file alone, where it will be saved: the saving connection reads it first. Were
+            // it damaged, this connection writes nothing to it, and the empty log it may have
+            // made goes with it when it closes. Anything but damage (busy, an I/O error) is
+            // looked at again as a reader would, as below.
+            db = openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            kOpenBusyMs, rc, vfs);
+            if (rc == SQLITE_OK && (rc = store->inspect(db.get(), version, why)) != SQLITE_OK) {
+                if (isBadContent(rc)) return damaged(db.get(), rc, why);
+                db.reset();
+                store->entries_.clear();
+                version = 0;
+                why.clear();
             }
-            return fail(db.get(), rc, why);
+            if (rc != SQLITE_OK) db.reset();
+        }
+        if (!db) {
+            // Without a log the file alone is the store: read it as it is, creating nothing
+            // beside it (a read-only folder included). With one, SQLite reads through it, under
+            // its locks.
+            SqliteHandle reader =
+                hasJournal
+                    ? openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE, kOpenBusyMs, rc, vfs)
+                : hasLog ? openSqlite(dbFile.string(), SQLITE_OPEN_READONLY, kOpenBusyMs, rc, vfs)
+                         : openSqlite(PrefRecovery::fileOnlyUri(dbFile),
+                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, kOpenBusyMs, rc, vfs);
+            if (rc != SQLITE_OK) return fail(reader.get(), rc);
+            if ((rc = store->inspect(reader.get(), version, why)) != SQLITE_OK) {
+                if (!hasLog && !hasJournal) return damaged(reader.get(), rc, why);
+                return fail(reader.get(), rc, why);
+            }
         }
     }
 
@@ -477,15 +542,16 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(PrefFiles& files, const fs::path& 
         problem = OpenProblem::None;
         return std::move(store);
     };
-    const bool canWrite =
-        folderWritable(files, dbFile) && (!files.reachable(dbFile) || files.writable(dbFile));
     if (!canWrite && version != 0) return readOnly("the data folder or the file is read-only");
 
     // A file made here holds the whole schema already.
     const bool fresh = !exists && canWrite;
     if (fresh && (rc = createStoreFile(files, dbFile)) != SQLITE_OK) return fail(nullptr, rc);
-    SqliteHandle db = openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 kOpenBusyMs, rc, vfs);
+    if (!db)
+        db = openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kOpenBusyMs,
+                        rc, vfs);
+    else
+        rc = SQLITE_OK;
     auto failWrite = [&](int code) -> std::unique_ptr<PrefStore> {
         if (version != 0 && !isBadContent(code)) {
             const std::string why = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code);
