@@ -604,16 +604,19 @@ void MemoryPrefFiles::remove(const fs::path& p, std::error_code& ec) {
 
 void MemoryPrefFiles::createFolders(const fs::path& p, std::error_code& ec) {
     ec.clear();
-    fs::path at;
     std::string scratch;
-    for (const auto& part : fs::path(key(p.native(), scratch))) {
-        at /= part;
-        if (at == at.root_path() || at == ".") continue;
-        if (files_.contains(at.string())) {
+    const std::string_view name = key(p.native(), scratch);
+    // Every folder on the way down: "/a", "/a/b"... (the root and "." exist already).
+    for (size_t at = 0; at <= name.size();) {
+        const size_t end = std::min(name.find('/', at), name.size());
+        const std::string_view folder = name.substr(0, end);
+        at = end + 1;
+        if (folder.empty() || folder == "/" || folder == ".") continue;
+        if (files_.contains(folder)) {
             ec = std::make_error_code(std::errc::not_a_directory);
             return;
         }
-        folders_.insert(at.string());
+        if (!folders_.contains(folder)) folders_.emplace(folder);
     }
 }
 
