@@ -114,6 +114,9 @@ struct MemoryVfs {
             c->lock = SQLITE_LOCK_SHARED;
             if (level == SQLITE_LOCK_SHARED) return SQLITE_OK;
         }
+        // A file opened for reading only takes no write lock, as a descriptor opened so cannot
+        // (unix: EBADF): such a connection never checkpoints a log, nor removes it at close.
+        if (c->readOnly) return SQLITE_IOERR_LOCK;
         if (n.writer && n.writer != c) return SQLITE_BUSY;
         n.writer = c;
         if (level == SQLITE_LOCK_RESERVED) {

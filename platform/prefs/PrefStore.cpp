@@ -484,8 +484,8 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(PrefFiles& files, const fs::path& 
         folderWritable(files, dbFile) && (!files.reachable(dbFile) || files.writable(dbFile));
     // The connection that saves; it may be the one that inspected the file.
     SqliteHandle db{nullptr, nullptr};
-    // The file alone, as a copy of it moved aside would read: what is still readable in a file
-    // found damaged is taken from the connection that found it.
+    // The file (and its log) as a copy of it moved aside would read: what is still readable in a
+    // file found damaged is taken from the connection that found it.
     auto damaged = [&](sqlite3* at, int code, const std::string& why) {
         if (readable && isBadContent(code)) {
             readable->known = true;
@@ -498,21 +498,25 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(PrefFiles& files, const fs::path& 
     if (exists && (size != 0 || hasLog)) {
         // Inspect before writing, so that a file that turns out bad is set aside untouched.
         std::string why;
-        if (!hasLog && !hasJournal && canWrite) {
-            // The file alone, where it will be saved: the saving connection reads it first. Were
-            // it damaged, this connection writes nothing to it, and the empty log it may have
-            // made goes with it when it closes. Anything but damage (busy, an I/O error) is
-            // looked at again as a reader would, as below.
+        if (!hasJournal && canWrite) {
+            // Where it will be saved, the saving connection reads the file first (through its
+            // log, when there is one). A connection that turns the file down has written nothing
+            // to it: without a log, the empty log it made goes when it closes; with one, it
+            // closes without folding that log in, which stays as it was. Anything but damage
+            // (busy, an I/O error) is looked at again as a reader would, as below.
             db = openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             kOpenBusyMs, rc, vfs);
-            if (rc == SQLITE_OK && (rc = store->inspect(db.get(), version, why)) != SQLITE_OK) {
-                if (isBadContent(rc)) return damaged(db.get(), rc, why);
+            const bool opened = rc == SQLITE_OK;
+            if (opened) rc = store->inspect(db.get(), version, why);
+            if (rc != SQLITE_OK) {
+                if (hasLog && db)
+                    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                if (opened && isBadContent(rc)) return damaged(db.get(), rc, why);
                 db.reset();
                 store->entries_.clear();
                 version = 0;
                 why.clear();
             }
-            if (rc != SQLITE_OK) db.reset();
         }
         if (!db) {
             // Without a log the file alone is the store: read it as it is, creating nothing
@@ -526,7 +530,7 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(PrefFiles& files, const fs::path& 
                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, kOpenBusyMs, rc, vfs);
             if (rc != SQLITE_OK) return fail(reader.get(), rc);
             if ((rc = store->inspect(reader.get(), version, why)) != SQLITE_OK) {
-                if (!hasLog && !hasJournal) return damaged(reader.get(), rc, why);
+                if (!hasJournal) return damaged(reader.get(), rc, why);
                 return fail(reader.get(), rc, why);
             }
         }
