@@ -4,6 +4,15 @@
 #include <cmath>
 
 namespace fl {
+namespace {
+
+// `v` on the ground, of unit length; +Z when it stands upright.
+glm::vec3 flatOf(glm::vec3 v) {
+    const float flatLen = std::sqrt(v.x * v.x + v.z * v.z);
+    return flatLen > 0 ? glm::vec3(v.x, 0, v.z) / flatLen : glm::vec3(0, 0, 1);
+}
+
+} // namespace
 
 void TrafficPath::describe(Schema<TrafficPath>& s) {
     s.field("points", &TrafficPath::points)
@@ -12,27 +21,45 @@ void TrafficPath::describe(Schema<TrafficPath>& s) {
         .field("halfWidth", &TrafficPath::halfWidth);
 }
 
-const std::vector<float>& TrafficPath::along() const {
-    if (builtFor_ != points.size() || along_.size() != points.size()) {
-        along_.assign(points.size(), 0);
-        for (size_t i = 1; i < points.size(); ++i)
-            along_[i] = along_[i - 1] + glm::length(points.at(i) - points.at(i - 1));
-        // The turn at each inner point over the mean length of its two segments.
-        std::vector<float> turn(points.size(), 0);
-        for (size_t i = 1; i + 1 < points.size(); ++i) {
-            const glm::vec3 a = points.at(i) - points.at(i - 1),
-                            b = points.at(i + 1) - points.at(i);
-            const glm::vec2 in(a.x, a.z), out(b.x, b.z);
-            const float li = glm::length(in), lo = glm::length(out);
-            if (li < 1e-4f || lo < 1e-4f) continue;
-            const float c = std::clamp(glm::dot(in, out) / (li * lo), -1.0f, 1.0f);
-            turn[i] = std::acos(c) / (0.5f * (li + lo));
-        }
-        bend_.assign(points.size() > 1 ? points.size() - 1 : 0, 0);
-        for (size_t i = 0; i < bend_.size(); ++i) bend_[i] = std::max(turn[i], turn[i + 1]);
-        builtFor_ = points.size();
+void TrafficPath::build() const {
+    along_.assign(points.size(), 0);
+    for (size_t i = 1; i < points.size(); ++i)
+        along_[i] = along_[i - 1] + glm::length(points.at(i) - points.at(i - 1));
+    // The turn at each inner point over the mean length of its two segments.
+    std::vector<float> turn(points.size(), 0);
+    for (size_t i = 1; i + 1 < points.size(); ++i) {
+        const glm::vec3 a = points.at(i) - points.at(i - 1), b = points.at(i + 1) - points.at(i);
+        const glm::vec2 in(a.x, a.z), out(b.x, b.z);
+        const float li = glm::length(in), lo = glm::length(out);
+        if (li < 1e-4f || lo < 1e-4f) continue;
+        const float c = std::clamp(glm::dot(in, out) / (li * lo), -1.0f, 1.0f);
+        turn[i] = std::acos(c) / (0.5f * (li + lo));
     }
-    return along_;
+    bend_.assign(points.size() > 1 ? points.size() - 1 : 0, 0);
+    for (size_t i = 0; i < bend_.size(); ++i) bend_[i] = std::max(turn[i], turn[i + 1]);
+    ways_.resize(2 * bend_.size());
+    for (size_t i = 0; i < bend_.size(); ++i)
+        for (int direction : {1, -1}) {
+            glm::vec3 dir = points.at(i + 1) - points.at(i);
+            if (direction < 0) dir = -dir;
+            Way& w = ways_[2 * i + (direction < 0 ? 1 : 0)];
+            const float flatLen = std::sqrt(dir.x * dir.x + dir.z * dir.z);
+            w.right = flatLen > 0 ? glm::vec3(dir.z, 0, -dir.x) / flatLen : glm::vec3(1, 0, 0);
+            w.heading = glm::length(dir) > 0 ? glm::normalize(dir) : glm::vec3(0, 0, 1);
+            w.flatHeading = flatOf(w.heading);
+            w.flatRight = glm::vec3(w.flatHeading.z, 0, -w.flatHeading.x);
+        }
+    runs_.clear();
+    for (size_t i = 0; i + 1 < points.size(); i += kRun) {
+        const size_t to = std::min(points.size() - 1, i + kRun);
+        Run run{i, to, points.at(i), points.at(i)};
+        for (size_t k = i + 1; k <= to; ++k) {
+            run.lo = glm::min(run.lo, points.at(k));
+            run.hi = glm::max(run.hi, points.at(k));
+        }
+        runs_.push_back(run);
+    }
+    builtFor_ = points.size();
 }
 
 float TrafficPath::length() const {
@@ -44,8 +71,40 @@ void TrafficPath::sample(float distance, int direction, glm::vec3& point,
     sampleAt(distance, direction, point, heading);
 }
 
-size_t TrafficPath::sampleAt(float distance, int direction, glm::vec3& point,
-                             glm::vec3& heading) const {
+// Segment i holds the distance when the point after it is the first one beyond (the last
+// segment takes the line's end, the first one its start): what the search of the line finds.
+inline bool TrafficPath::holds(size_t segment, float distance) const {
+    const size_t last = along_.size() - 2;
+    return segment <= last && (segment == 0 || along_[segment] <= distance) &&
+           (segment == last || distance < along_[segment + 1]);
+}
+
+inline size_t TrafficPath::segmentAt(float distance, size_t hint) const {
+    if (holds(hint, distance)) return hint; // mostly: a car stays on a segment for many steps
+    return searchSegment(distance, hint);
+}
+
+size_t TrafficPath::searchSegment(float distance, size_t hint) const {
+    if (hint != kNoHint && holds(hint + 1, distance)) return hint + 1;
+    if (hint != kNoHint && hint > 0 && holds(hint - 1, distance)) return hint - 1;
+    const std::vector<float>& a = along_;
+    const size_t i =
+        static_cast<size_t>(std::upper_bound(a.begin(), a.end(), distance) - a.begin());
+    return std::clamp<size_t>(i, 1, a.size() - 1) - 1;
+}
+
+inline glm::vec3 TrafficPath::lanePoint(size_t segment, float distance, glm::vec3 right) const {
+    // along() has as many entries as there are points: the reads stay in range.
+    const glm::vec3* pts = points.data();
+    const float* a = along_.data();
+    const glm::vec3 p0 = pts[segment], p1 = pts[segment + 1];
+    const float len = a[segment + 1] - a[segment];
+    const float t = len > 0 ? (distance - a[segment]) / len : 0;
+    return p0 + (p1 - p0) * t + right * laneOffset;
+}
+
+size_t TrafficPath::sampleAt(float distance, int direction, glm::vec3& point, glm::vec3& heading,
+                             size_t hint) const {
     const auto& a = along();
     if (points.size() < 2) {
         point = points.empty() ? glm::vec3(0) : points.at(0);
@@ -53,19 +112,11 @@ size_t TrafficPath::sampleAt(float distance, int direction, glm::vec3& point,
         return 0;
     }
     distance = std::clamp(distance, 0.0f, a.back());
-    size_t i = static_cast<size_t>(std::upper_bound(a.begin(), a.end(), distance) - a.begin());
-    i = std::clamp<size_t>(i, 1, a.size() - 1);
-    const glm::vec3 p0 = points.at(i - 1), p1 = points.at(i);
-    const float len = a[i] - a[i - 1];
-    const float t = len > 0 ? (distance - a[i - 1]) / len : 0;
-    glm::vec3 dir = p1 - p0;
-    if (direction < 0) dir = -dir;
-    const float flatLen = std::sqrt(dir.x * dir.x + dir.z * dir.z);
-    const glm::vec3 right =
-        flatLen > 0 ? glm::vec3(dir.z, 0, -dir.x) / flatLen : glm::vec3(1, 0, 0);
-    point = p0 + (p1 - p0) * t + right * laneOffset;
-    heading = glm::length(dir) > 0 ? glm::normalize(dir) : glm::vec3(0, 0, 1);
-    return i - 1;
+    const size_t segment = segmentAt(distance, hint);
+    const Way& w = way(segment, direction);
+    point = lanePoint(segment, distance, w.right);
+    heading = w.heading;
+    return segment;
 }
 
 float TrafficPath::bendOf(size_t segment) const {
@@ -74,13 +125,26 @@ float TrafficPath::bendOf(size_t segment) const {
 }
 
 void TrafficPath::frame(float distance, int direction, glm::vec3& centre, glm::vec3& heading,
-                        glm::vec3& right, float* bend) const {
-    glm::vec3 lane;
-    const size_t segment = sampleAt(distance, direction, lane, heading);
-    if (bend) *bend = segment < bend_.size() ? bend_[segment] : 0;
-    const float flatLen = std::sqrt(heading.x * heading.x + heading.z * heading.z);
-    heading = flatLen > 0 ? glm::vec3(heading.x, 0, heading.z) / flatLen : glm::vec3(0, 0, 1);
-    right = glm::vec3(heading.z, 0, -heading.x);
+                        glm::vec3& right, float* bend, size_t* segment) const {
+    const auto& a = along();
+    if (points.size() < 2) { // a line of one point, or of none
+        glm::vec3 lane;
+        sampleAt(distance, direction, lane, heading);
+        if (segment) *segment = 0;
+        if (bend) *bend = 0;
+        heading = flatOf(heading);
+        right = glm::vec3(heading.z, 0, -heading.x);
+        centre = lane - right * laneOffset;
+        return;
+    }
+    distance = std::clamp(distance, 0.0f, a.back());
+    const size_t found = segmentAt(distance, segment ? *segment : kNoHint);
+    const Way& w = way(found, direction);
+    const glm::vec3 lane = lanePoint(found, distance, w.right);
+    if (segment) *segment = found;
+    if (bend) *bend = bend_[found];
+    heading = w.flatHeading;
+    right = w.flatRight;
     centre = lane - right * laneOffset;
 }
 
@@ -89,14 +153,20 @@ float TrafficPath::nearest(glm::vec3 p, float* sideDistance) const {
     // The loop stays in range: unchecked reads (this runs for every spawn try).
     const glm::vec3* pts = points.data();
     float best = 1e30f, at = 0;
-    for (size_t i = 1; i < points.size(); ++i) {
-        const glm::vec3 p0 = pts[i - 1], ab = pts[i] - p0;
-        const float ll = glm::dot(ab, ab);
-        const float t = ll > 0 ? std::clamp(glm::dot(p - p0, ab) / ll, 0.0f, 1.0f) : 0;
-        const float d = glm::length(p - (p0 + ab * t));
-        if (d < best) {
-            best = d;
-            at = a[i - 1] + t * (a[i] - a[i - 1]);
+    for (const Run& run : runs_) {
+        // A run whose box is farther than the nearest point so far (by more than the rounding
+        // of the distances) holds no nearer one.
+        const glm::vec3 out = glm::max(glm::max(run.lo - p, p - run.hi), glm::vec3(0));
+        if (glm::length(out) > best + 1) continue;
+        for (size_t i = run.from + 1; i <= run.to; ++i) {
+            const glm::vec3 p0 = pts[i - 1], ab = pts[i] - p0;
+            const float ll = glm::dot(ab, ab);
+            const float t = ll > 0 ? std::clamp(glm::dot(p - p0, ab) / ll, 0.0f, 1.0f) : 0;
+            const float d = glm::length(p - (p0 + ab * t));
+            if (d < best) {
+                best = d;
+                at = a[i - 1] + t * (a[i] - a[i - 1]);
+            }
         }
     }
     if (sideDistance) *sideDistance = best;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace fl {
 namespace {
@@ -31,6 +32,20 @@ glm::quat facing(glm::vec3 heading) {
 
 glm::vec3 flat(glm::vec3 v) {
     return {v.x, 0, v.z};
+}
+
+// Looks the car's place up on its path, unless it is still where it was looked up last.
+void frameOf(TrafficSpawner::Car& c, const TrafficPath& path) {
+    if (c.framedAt == c.at) return;
+    path.frame(c.at, c.direction, c.centre, c.heading, c.right, &c.bend, &c.segment);
+    c.framedAt = c.at;
+}
+
+// True when `a` and `b` are more than `distance` apart on the ground, by a margin well over the
+// rounding of the tests it spares (a vehicle that far away cannot meet them).
+bool fartherThan(glm::vec3 a, glm::vec3 b, float distance) {
+    const float dx = a.x - b.x, dz = a.z - b.z, limit = distance + 1;
+    return dx * dx + dz * dz > limit * limit;
 }
 
 // Half the width and half the length of an object's box, or `fallback`.
@@ -162,18 +177,49 @@ void TrafficSpawner::gatherVehicles() {
     }
 }
 
+size_t TrafficSpawner::laneNumber(TrafficPath& path, int direction) {
+    for (size_t i = 0; i < lanes_.size(); ++i)
+        if (lanes_[i].path == &path && lanes_[i].direction == direction) return i;
+    lanes_.push_back({Ref<TrafficPath>(path), direction});
+    return lanes_.size() - 1;
+}
+
+void TrafficSpawner::sortLanes() {
+    // Each lane's places follow the last one's, its cars in their order.
+    laneStart_.assign(lanes_.size() + 1, 0);
+    for (const Car& c : cars_) ++laneStart_[c.lane + 1];
+    for (size_t l = 0; l < lanes_.size(); ++l) laneStart_[l + 1] += laneStart_[l];
+    fill_.assign(laneStart_.begin(), laneStart_.end() - 1);
+    placeOf_.resize(cars_.size());
+    mates_.resize(cars_.size());
+    for (size_t i = 0; i < cars_.size(); ++i) {
+        const size_t place = fill_[cars_[i].lane]++;
+        placeOf_[i] = place;
+        mates_[place] = {cars_[i].at, cars_[i].halfLength};
+    }
+}
+
 // The free road ahead of a car, bumper to bumper: the nearest car of its lane, or the player's
 // vehicle wherever it stands across the car's way (its front, middle and rear are looked at).
-float TrafficSpawner::gapAhead(const Car& car, glm::vec3 pos, glm::vec3 fwd) const {
+float TrafficSpawner::gapAhead(size_t index, glm::vec3 pos, glm::vec3 fwd) const {
+    const Car& car = cars_[index];
     float gap = kLookAhead;
-    for (const Car& o : cars_) {
-        if (&o == &car || o.path != car.path || o.direction != car.direction) continue;
-        const float d = (o.at - car.at) * static_cast<float>(car.direction);
-        if (d > 0) gap = std::min(gap, d - car.halfLength - o.halfLength);
+    const float at = car.at, direction = static_cast<float>(car.direction);
+    const float halfLength = car.halfLength;
+    const Mate* mates = mates_.data();
+    const size_t self = placeOf_[index], end = laneStart_[car.lane + 1];
+    for (size_t i = laneStart_[car.lane]; i < end; ++i) {
+        const float d = (mates[i].at - at) * direction;
+        if (d > 0 && i != self) gap = std::min(gap, d - halfLength - mates[i].halfLength);
     }
     const glm::vec3 right(fwd.z, 0, -fwd.x);
     for (const Vehicle& v : vehicles_) {
         const float reach = v.halfLength - v.halfWidth;
+        // Farther than the look-ahead and both bodies: nothing below can shorten the gap.
+        if (fartherThan(v.position, pos,
+                        std::abs(reach) + kLookAhead + car.halfLength + car.halfWidth +
+                            2 * v.halfWidth + 0.3f))
+            continue;
         for (float k : {-1.0f, 0.0f, 1.0f}) {
             const glm::vec3 rel = v.position + v.forward * (k * reach) - pos;
             const float ahead = glm::dot(rel, fwd);
@@ -234,9 +280,9 @@ bool TrafficSpawner::giveWay(const Car& car, const TrafficPath& path, float bend
 
 // A car still in the vehicle's way just ahead of it (it found no room, or the vehicle came
 // round a bend onto it) turns off the road: it goes, rather than block or be pushed.
-bool TrafficSpawner::inTheWay(const Car& car, glm::vec3 pos) const {
+bool TrafficSpawner::inTheWay(const Car& car, const TrafficPath* path,
+                              const SceneObject& object) const {
     if (yieldRange <= 0) return false;
-    const TrafficPath* path = car.path.tryGet();
     for (const Vehicle& v : vehicles_) {
         const float reach = v.halfLength + car.halfLength + kTurnOffGap;
         const float beside = v.halfWidth + car.halfWidth + 0.3f;
@@ -247,7 +293,7 @@ bool TrafficSpawner::inTheWay(const Car& car, glm::vec3 pos) const {
             if (ahead >= 0 && ahead <= reach && std::abs(side - v.side) < beside) return true;
             continue;
         }
-        const glm::vec3 d = flat(pos - v.position);
+        const glm::vec3 d = flat(object.position() - v.position);
         const float ahead = glm::dot(d, v.forward);
         if (ahead < 0 || ahead > reach) continue;
         if (std::abs(glm::dot(d, v.right)) < beside) return true;
@@ -259,22 +305,33 @@ void TrafficSpawner::onFixedStep() {
     const float dt = time().fixedDeltaTime;
     if (cars_.empty()) return;
     gatherVehicles();
-    std::erase_if(cars_, [&](const Car& c) {
-        SceneObject* o = c.object.tryGet();
-        if (!o || !inTheWay(c, o->position())) return false;
-        world().destroy(*o);
-        ++turnedOff_;
-        return true;
-    });
-    for (Car& c : cars_) {
-        SceneObject* o = c.object.tryGet();
-        const TrafficPath* path = c.path.tryGet();
+    // Each car's object and path are looked up once: nothing goes before the end of the frame.
+    live_.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < cars_.size(); ++i) {
+        SceneObject* o = cars_[i].object.tryGet();
+        const TrafficPath* path = cars_[i].path.tryGet();
+        if (o && inTheWay(cars_[i], path, *o)) {
+            world().destroy(*o);
+            ++turnedOff_;
+            continue;
+        }
+        if (kept != i) cars_[kept] = std::move(cars_[i]);
+        live_.push_back({o, path});
+        ++kept;
+    }
+    cars_.erase(cars_.begin() + static_cast<std::ptrdiff_t>(kept), cars_.end());
+    sortLanes();
+    for (size_t index = 0; index < cars_.size(); ++index) {
+        Car& c = cars_[index];
+        SceneObject* o = live_[index].object;
+        const TrafficPath* path = live_[index].path;
         if (!o || !path) continue;
         const float cruise = path->speed / 3.6f;
-        glm::vec3 centre, heading, right;
-        float bend = 0;
-        path->frame(c.at, c.direction, centre, heading, right, &bend);
-        const glm::vec3 pos = centre + right * (path->laneOffset + c.shift);
+        frameOf(c, *path); // mostly where the last step left it
+        const glm::vec3 heading = c.heading, right = c.right;
+        const float bend = c.bend;
+        const glm::vec3 pos = c.centre + right * (path->laneOffset + c.shift);
 
         float target = 0;
         bool clear = true, sameWay = false;
@@ -289,7 +346,7 @@ void TrafficSpawner::onFixedStep() {
         // Never sideways into the vehicle: a step that closes in on it while abreast waits.
         if (!closesIn(c, pos, pos + right * (next - c.shift), heading, bend)) c.shift = next;
 
-        const float room = std::max(0.0f, gapAhead(c, pos, heading) - kStopMargin);
+        const float room = std::max(0.0f, gapAhead(index, pos, heading) - kStopMargin);
         float wanted = std::min(cruise, std::sqrt(2 * kBrake * room));
         if (c.yielding && !c.movingOn) {
             if (!clear) {
@@ -310,15 +367,24 @@ void TrafficSpawner::onFixedStep() {
         c.speed = wanted > c.speed ? std::min(wanted, c.speed + kAccel * dt)
                                    : std::max(wanted, c.speed - kBrake * dt);
         c.at += c.speed * dt * static_cast<float>(c.direction);
-        path->frame(c.at, c.direction, centre, heading, right);
+        mates_[placeOf_[index]].at = c.at;
+        frameOf(c, *path);
         // Pulling aside turns the nose a little that way while it rolls; a car that stands
         // slides straight across (a long car turning on the spot would swing its tail).
         const float sideSpeed = (c.shift - before) / dt;
         const float yaw =
             c.speed > 2 ? std::clamp(std::atan2(sideSpeed, c.speed), -kMaxYaw, kMaxYaw) : 0.0f;
         c.yaw += std::clamp(yaw - c.yaw, -kYawRate * dt, kYawRate * dt);
-        const glm::vec3 way = heading * std::cos(c.yaw) + right * std::sin(c.yaw);
-        o->setPose(centre + right * (path->laneOffset + c.shift), facing(way));
+        // sin and cos of ±0 are ±0 and 1: most cars drive straight along their lane.
+        const float cosYaw = c.yaw == 0 ? 1.0f : std::cos(c.yaw);
+        const float sinYaw = c.yaw == 0 ? c.yaw : std::sin(c.yaw);
+        const glm::vec3 way = c.heading * cosYaw + c.right * sinYaw;
+        // Along a segment of its lane the way stays the same, to the bit.
+        if (std::memcmp(&way, &c.facedWay, sizeof way) != 0) {
+            c.facedWay = way;
+            c.faced = facing(way);
+        }
+        o->setPose(c.centre + c.right * (path->laneOffset + c.shift), c.faced);
     }
 }
 
@@ -329,13 +395,15 @@ bool TrafficSpawner::closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm:
     const float near = car.halfWidth + 0.6f + 0.5f * car.halfLength * car.halfLength * bend;
     for (const Vehicle& v : vehicles_) {
         const float reach = v.halfLength - v.halfWidth;
+        const float along = car.halfLength + v.halfWidth + 0.6f, beside = near + v.halfWidth;
+        if (fartherThan(v.position, to, std::abs(reach) + along + beside)) continue;
         for (float k : {-1.0f, 0.0f, 1.0f}) {
             const glm::vec3 q = v.position + v.forward * (k * reach);
             const glm::vec3 a = flat(q - from), b = flat(q - to);
-            if (std::abs(glm::dot(b, fwd)) > car.halfLength + v.halfWidth + 0.6f) continue;
+            if (std::abs(glm::dot(b, fwd)) > along) continue;
             const float sideNow = std::abs(glm::dot(a, right)),
                         sideThen = std::abs(glm::dot(b, right));
-            if (sideThen < sideNow && sideThen < near + v.halfWidth) return true;
+            if (sideThen < sideNow && sideThen < beside) return true;
         }
     }
     return false;
@@ -447,6 +515,7 @@ void TrafficSpawner::spawn() {
         if (RigidBody* body = car.find<RigidBody>()) body->setKinematic(true);
         cars_.push_back({Ref<SceneObject>(car), Ref<TrafficPath>(path), at, direction,
                          path.speed / 3.6f, size.x, size.y});
+        cars_.back().lane = laneNumber(path, direction);
     }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 #include "platform/core/World.h"
+#include "platform/traffic/TrafficPath.h"
 
+#include <limits>
 #include <random>
 #include <vector>
 
 namespace fl {
-
-class TrafficPath;
 
 // Keeps traffic cars driving along the active roads (TrafficPath) around its own position: up
 // to `maxCars` within `radius`, none closer than `minDistance` when they appear; cars that end
@@ -54,6 +54,16 @@ class TrafficSpawner : public Behaviour {
         bool movingOn = false; // it waited long enough aside and drives on there
         float waited = 0;      // seconds it has stood aside
         float yaw = 0;         // radians its nose is turned off its lane's way
+        size_t lane = 0;       // its path and direction, as the spawner numbers them
+        // Where it was last looked up on its path, where the next look-up starts.
+        size_t segment = TrafficPath::kNoHint;
+        // Its path's frame at `framedAt`, kept from the end of the last step for the next one.
+        float framedAt = std::numeric_limits<float>::quiet_NaN();
+        glm::vec3 centre{0}, heading{0}, right{0};
+        float bend = 0;
+        // The way its nose was last turned to, and its rotation for that way.
+        glm::vec3 facedWay{std::numeric_limits<float>::quiet_NaN()};
+        glm::quat faced{1, 0, 0, 0};
     };
     const std::vector<Car>& cars() const { return cars_; }
     // Cars that went because they were still in the vehicle's way just ahead of it.
@@ -101,7 +111,9 @@ class TrafficSpawner : public Behaviour {
     void spawn();
     void gatherVehicles();
     void placeOnRoad(Player& p, Vehicle& v);
-    float gapAhead(const Car& car, glm::vec3 pos, glm::vec3 fwd) const;
+    // Sorts the cars into their lanes (mates_), for gapAhead.
+    void sortLanes();
+    float gapAhead(size_t car, glm::vec3 pos, glm::vec3 fwd) const;
     // Where across the road `car` should be for the vehicles (its shift), false when none needs
     // it aside. `clear` tells whether it is out of every path already, `sameWay` whether it
     // drives the vehicle's way. `bend` is the road's at the car: in a bend a long body reaches
@@ -110,7 +122,7 @@ class TrafficSpawner : public Behaviour {
                  bool& sameWay) const;
     bool inPath(const TrafficPath& path, float at, int direction, glm::vec3 p,
                 float halfWidth) const;
-    bool inTheWay(const Car& car, glm::vec3 pos) const;
+    bool inTheWay(const Car& car, const TrafficPath* path, const SceneObject& object) const;
     // True when moving `car` from `from` to `to` (across its way `fwd`, the road turning by
     // `bend` there) brings it against a vehicle abreast of it.
     bool closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm::vec3 fwd, float bend) const;
@@ -122,6 +134,27 @@ class TrafficSpawner : public Behaviour {
     std::vector<Player> players_;         // the vehicles tagged "Player"
     std::vector<Ref<TrafficPath>> roads_; // the roads, looked up now and then
     std::vector<Vehicle> vehicles_;       // this step's view of the players
+    struct Live {
+        SceneObject* object;
+        const TrafficPath* path;
+    };
+    std::vector<Live> live_; // this step's cars' objects and paths, by car
+    // This step's lanes: their cars' places side by side, a lane after the other, kept up to
+    // date as the cars move, for gapAhead.
+    struct Mate {
+        float at, halfLength;
+    };
+    std::vector<Mate> mates_;
+    std::vector<size_t> laneStart_; // per lane, its first place in mates_; one past the last
+    std::vector<size_t> placeOf_;   // per car, its place in mates_
+    std::vector<size_t> fill_;      // per lane, the next place to fill (sortLanes)
+    // Every lane a car was given so far, by number.
+    struct Lane {
+        Ref<TrafficPath> path;
+        int direction;
+    };
+    std::vector<Lane> lanes_;
+    size_t laneNumber(TrafficPath& path, int direction);
 };
 
 } // namespace fl

@@ -26,10 +26,19 @@ class RouteTraffic {
   private:
     struct Car {
         Ref<SceneObject> object;
+        const SceneObject* found; // what `object` led to at the look-up
         float halfWidth;
     };
     std::vector<Car> cars_;
     double nextLookup_ = -1;
+    uint64_t lookedUp_ = 0; // the world's structure version at the look-up
+    // This call's segments of the route, a few at a time, with the box around each run.
+    static constexpr size_t kRun = 8;
+    struct Run {
+        size_t from, to; // segments [from, to)
+        glm::vec2 lo, hi;
+    };
+    std::vector<Run> runs_;
 };
 
 } // namespace fl

@@ -259,6 +259,50 @@ SceneObject& addTruck(Town& t, glm::vec3 at, float yawDegrees) {
     return truck;
 }
 
+// A vehicle standing in the +Z lane of one of two parallel roads (its right of way off): the
+// cars of that lane queue up behind it, each short of the one ahead; the cars of the other lane
+// and of the other road, at the same places along their lines, drive on.
+TEST(Traffic, CarsQueueBehindTheCarAheadInTheirOwnLaneOnly) {
+    Log::setQuiet(true);
+    Town t(7, 800);
+    SceneObject& other = t.world.createObject("Road B");
+    auto& second = other.add<TrafficPath>();
+    for (const glm::vec3& p : straightRoad(800)) second.points.push_back(p + glm::vec3(60, 0, 0));
+    second.laneOffset = 2;
+    second.speed = 36;
+    t.spawner->spacing = 10;
+    t.spawner->yieldRange = 0;
+    t.spawnerObj.setPosition({30, 0, 420});
+    SceneObject& truck = addTruck(t, {2, 0, 420}, 0);
+    t.run(40);
+    struct Seen {
+        float at, speed, halfLength;
+    };
+    std::vector<Seen> queue;
+    int drivingOn = 0;
+    for (const auto& c : t.spawner->cars()) {
+        const bool blocked = c.path == &t.path() && c.direction == 1 && c.at < 420;
+        if (blocked)
+            queue.push_back({c.at, c.speed, c.halfLength});
+        else if (c.at > 0) {
+            EXPECT_NEAR(c.speed, 10, 1e-3f) << "a car of another lane stopped at " << c.at;
+            ++drivingOn;
+        }
+    }
+    EXPECT_GT(drivingOn, 4);
+    std::sort(queue.begin(), queue.end(), [](const Seen& a, const Seen& b) { return a.at > b.at; });
+    ASSERT_GE(queue.size(), 3u);
+    // Bumper to bumper, from the truck back: each stands a few metres short of what is ahead.
+    float ahead = truck.position().z - kTruckHalf.y; // the truck's rear
+    for (size_t i = 0; i < 3; ++i) {
+        const float gap = ahead - (queue[i].at + queue[i].halfLength);
+        EXPECT_LT(queue[i].speed, 0.05f) << "car " << i << " of the queue";
+        EXPECT_GT(gap, 3) << "car " << i << " of the queue";
+        EXPECT_LT(gap, 5) << "car " << i << " of the queue";
+        ahead = queue[i].at - queue[i].halfLength;
+    }
+}
+
 // One standing car (its road's speed is nil) and the truck driving up to it and past it.
 struct WayCase {
     const char* name;

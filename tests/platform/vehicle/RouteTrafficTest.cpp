@@ -83,10 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
         WayCase{"AsideInTheBend", 30, -(kVehicleHalfWidth + kSedan + 0.5f), kSedan, false},
         WayCase{"JustInsideTheMargin", 25, kVehicleHalfWidth + kSedan + kMargin - 0.05f, kSedan,
                 true},
+        WayCase{"BesideOnTheStraightInsideTheMargin", 16,
+                -(kVehicleHalfWidth + kSedan + kMargin - 0.05f), kSedan, true},
         WayCase{"JustOutsideTheMargin", 25, kVehicleHalfWidth + kSedan + kMargin + 0.05f, kSedan,
                 false},
         WayCase{"AWiderCarReachesIn", 25, kVehicleHalfWidth + kSedan + kMargin + 0.05f, kBus, true},
         WayCase{"InTheOtherLane", 20, -4.5f, kBus, false}, WayCase{"Behind", 6, 0, kSedan, false},
+        // Far down the route, where the look-out meets more of its segments.
+        WayCase{"DeepInTheBend", 38, 0, kSedan, true},
+        WayCase{"AsideDeepInTheBend", 38, kVehicleHalfWidth + kSedan + kMargin + 0.05f, kSedan,
+                false},
+        WayCase{"JustShortOfTheHorizon", 54, 0, kSedan, true},
         WayCase{"BeyondTheHorizon", 60, 0, kSedan, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
