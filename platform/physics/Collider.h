@@ -96,6 +96,9 @@ class Collider : public Component {
     // Static: the object's world pose. On a body: the pose relative to the body's object.
     glm::vec3 builtPos_{0};
     glm::quat builtRot_{1, 0, 0, 0};
+    // A static trigger that has turned: its box bounds every turn about builtPos_, so a turn
+    // alone leaves the broadphase as it is.
+    bool turnBox_ = false;
     // The largest pose and scale stamps up the parents when builtPos_, builtRot_ and builtScale_
     // were last known to be current (pose: up to the body's object, exclusive, on a body).
     uint64_t seenPose_ = ~0ull, seenScale_ = ~0ull;

@@ -588,7 +588,8 @@ void PhysicsWorld::syncCollider(Collider& c, RigidBody* owner) {
     }
     pos = o.position();
     rot = o.rotation();
-    if (sameBits(pos, c.builtPos_) && sameBits(rot, c.builtRot_)) return;
+    const bool samePos = sameBits(pos, c.builtPos_);
+    if (samePos && sameBits(rot, c.builtRot_)) return;
     c.builtPos_ = pos;
     c.builtRot_ = rot;
     btTransform t =
@@ -596,7 +597,25 @@ void PhysicsWorld::syncCollider(Collider& c, RigidBody* owner) {
     wakeTouching(c.own_.get());
     c.own_->setWorldTransform(t);
     c.own_->setInterpolationWorldTransform(t);
-    dynamics_->updateSingleAabb(c.own_.get());
+    if (!c.builtTrigger_) {
+        dynamics_->updateSingleAabb(c.own_.get());
+        return;
+    }
+    // Triggers report from the narrow phase, so a box larger than the shape changes no event.
+    // One that turns in place (a spinning pickup) gets the box of every turn once.
+    if (samePos && c.turnBox_) return;
+    if (!samePos && !c.turnBox_) {
+        dynamics_->updateSingleAabb(c.own_.get());
+        return;
+    }
+    c.turnBox_ = true;
+    btVector3 centre;
+    btScalar radius;
+    c.shape_->getBoundingSphere(centre, radius);
+    radius +=
+        (bt::vec(c.shapeOffset_) + centre).length() + gContactBreakingThreshold; // as Bullet pads
+    const btVector3 at = bt::vec(pos), reach(radius, radius, radius);
+    broadphase_->setAabb(c.own_->getBroadphaseHandle(), at - reach, at + reach, dispatcher_.get());
 }
 
 void PhysicsWorld::buildCollider(Collider& c, RigidBody* owner) {
@@ -663,6 +682,7 @@ void PhysicsWorld::buildCollider(Collider& c, RigidBody* owner) {
 
 void PhysicsWorld::unbuildCollider(Collider& c) {
     c.seenPose_ = c.seenScale_ = ~0ull;
+    c.turnBox_ = false;
     if (RigidBody* b = c.owner_) {
         if (!c.builtTrigger_) {
             // The body keeps simulating with the shape until its rebuild, but reports nothing

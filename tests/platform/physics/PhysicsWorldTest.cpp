@@ -616,6 +616,63 @@ TEST(PhysicsTriggers, ATriggerPairNobodyHearsIsSearchedOnceSomeoneListens) {
     EXPECT_EQ(sim.count("zone", "car"), 1);
 }
 
+// A static volume that turns in place (a spinning pickup) keeps meeting what its shape sweeps
+// over: a long bar, off its pivot, turns half a degree a step past a still box, is moved while
+// turning, and passes the box again. Each pass is one entry, in the steps the shape first reaches
+// the box, whatever box the broadphase keeps for the volume.
+TEST(PhysicsTriggers, ATurningVolumeIsEnteredWhenItsShapeReachesABody) {
+    Sim sim;
+    SceneObject& bar = sim.object("bar", {0, 0, 0});
+    auto& shape = bar.add<BoxCollider>();
+    shape.size = {0.2f, 0.2f, 4};
+    shape.center = {0, 0, 1}; // from 1 m behind the pivot to 3 m ahead
+    shape.isTrigger = true;
+    sim.probe(bar);
+    const glm::vec3 boxAt{2.5f, 0, 0};
+    sim.probe(sim.box("box", boxAt, glm::vec3(0.2f), 1, true));
+
+    const float perStep = glm::radians(0.5f);
+    const uint64_t oneTurn = 720;
+    struct Window {
+        uint64_t first = 0, last = 0; // the entry's step lies between these
+    };
+    std::vector<Window> passes;
+    bool near = false, deep = false;
+    sim.eachStep([&] {
+        const uint64_t step = sim.physics.stepCount() + 1;
+        // The second turn about another pivot: the move alone must bring the box along.
+        const glm::vec3 pivot = step > oneTurn ? glm::vec3(1, 0, 0) : glm::vec3(0);
+        const float angle = perStep * static_cast<float>(step % oneTurn);
+        bar.setPosition(pivot);
+        bar.setRotation(glm::angleAxis(angle, glm::vec3(0, 1, 0)));
+        // Where the box's centre is from the bar's axis, and along it.
+        const glm::vec3 rel = boxAt - pivot;
+        const float along = rel.x * std::sin(angle) + rel.z * std::cos(angle);
+        const float across = std::abs(rel.x * std::cos(angle) - rel.z * std::sin(angle));
+        const bool alongside = along > -1 && along < 3;
+        // The bar's half width and the box's reach towards the bar (its corner, mostly).
+        const float reach = 0.1f + 0.1f * (std::abs(std::cos(angle)) + std::abs(std::sin(angle)));
+        const bool touching = alongside && across < reach;
+        const bool sunk = alongside && across < reach - 0.06f; // well inside, past the margins
+        if (touching && !near) passes.push_back({step, 0});
+        if (sunk && !deep) passes.back().last = step;
+        near = touching;
+        deep = sunk;
+    });
+    sim.runSteps(2 * oneTurn);
+    ASSERT_EQ(passes.size(), 2u);
+    std::vector<uint64_t> entries;
+    for (const Hit& h : sim.hits)
+        if (h.self == "bar") entries.push_back(h.step);
+    ASSERT_EQ(entries.size(), passes.size());
+    for (size_t i = 0; i < passes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(entries[i], passes[i].first);
+        EXPECT_LE(entries[i], passes[i].last);
+    }
+    EXPECT_EQ(sim.count("box", "bar"), 2);
+}
+
 TEST(PhysicsTriggers, StaticThingsDoNotMeetEachOther) {
     Sim sim;
     sim.probe(sim.ground());
