@@ -15,7 +15,8 @@ class TrafficPath final : public Component {
     float halfWidth = 0;     // metres from the line to the kerb; 0: twice laneOffset
 
     // Distance from the first point to each point, metres. It is made on first use, with the
-    // lanes' ways along each segment: the line is not to be moved once cars drive on it.
+    // lanes' ways along each segment, and made again only when the number of points changes:
+    // a line in use is not moved point by point.
     const std::vector<float>& along() const {
         if (builtFor_ != points.size() || along_.size() != points.size()) build();
         return along_;

@@ -57,8 +57,9 @@ class TrafficSpawner : public Behaviour {
         size_t lane = 0;       // its path and direction, as the spawner numbers them
         // Where it was last looked up on its path, where the next look-up starts.
         size_t segment = TrafficPath::kNoHint;
-        // Its path's frame at `framedAt`, kept from the end of the last step for the next one.
-        float framedAt = std::numeric_limits<float>::quiet_NaN();
+        // Its path's frame at `framedAt` (the lanes `framedOffset` apart from the line), kept
+        // from the end of the last step for the next one.
+        float framedAt = std::numeric_limits<float>::quiet_NaN(), framedOffset = 0;
         glm::vec3 centre{0}, heading{0}, right{0};
         float bend = 0;
         // The way its nose was last turned to, and its rotation for that way.
