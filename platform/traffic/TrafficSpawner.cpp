@@ -35,7 +35,7 @@ glm::vec3 flat(glm::vec3 v) {
 }
 
 // Looks the car's place up on its path, unless it is still where it was looked up last.
-void frameOf(TrafficSpawner::Car& c, const TrafficPath& path) {
+inline void frameOf(TrafficSpawner::Car& c, const TrafficPath& path) {
     if (c.framedAt == c.at && c.framedOffset == path.laneOffset) return;
     path.frame(c.at, c.direction, c.centre, c.heading, c.right, &c.bend, &c.segment);
     c.framedAt = c.at;
