@@ -81,6 +81,7 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     world_ = std::make_unique<World>();
     World& w = *world_;
     w.setWindowed(options_.windowed);
+    w.setOnScreen(options_.windowed);
     w.provide<PrefStore>(prefs_.get());
     // Frame order within each step follows the order of adding.
     ScriptDriver* driver = nullptr;
@@ -90,6 +91,10 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     auto& input = w.add(std::make_unique<Input>());
     w.add(std::make_unique<UiSystem>(w));
     auto& scenes = w.add(std::make_unique<SceneManager>(options_.assetsDir));
+    // A scene with choices (the mission's levels) reads the one its key names in the save data.
+    scenes.setChooser([prefs = prefs_.get()](std::string_view key) {
+        return prefs->getInt(std::string(key), 0);
+    });
     auto& tweens = w.add(std::make_unique<Tweens>());
     tweens.seed(options_.seed);
     w.add(std::make_unique<PhysicsWorld>(w));

@@ -1,7 +1,8 @@
 // The scene loader with parts, and `firelane check-scenes` on the same file. The input is a scene
 // file; with "\n@@PART@@\n" in it the part after is the part file "parts/fuzz.json" beside it (the
 // shipped parts are there too). A scene that passes the check is built into a world, which must
-// not fail; the checker never throws, and it names every file the game refuses.
+// not fail; the checker never throws, and it names every file the game refuses. A scene with
+// choices that passes reads and builds with each choice alone too.
 #include "app/Game.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/core/World.h"
@@ -46,5 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fl::World world;
     world.replaceScene(file->sceneName(), [&] { fl::SceneBuilder::build(world, *file); });
+    // A scene that reads with all its choices reads with any one of them alone, or none.
+    for (int choice = 0; choice <= 3 && !file->chosenBy().empty(); ++choice) {
+        auto one = fl::SceneFile::parse(scene, "fuzz.json", catalog, error, scenes, choice);
+        if (!one) __builtin_trap();
+        world.replaceScene(one->sceneName(), [&] { fl::SceneBuilder::build(world, *one); });
+    }
     return 0;
 }

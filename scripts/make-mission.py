@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the mission's data: the 20 levels (assets/levels/levels.json) and the mission scene
-(assets/scenes/game_play.json) with its level roots, vehicle templates, the kit's camera rig and
-controls, the traffic and the set-up.
+(assets/scenes/game_play.json) with its vehicle templates, the kit's camera rig and controls, the
+traffic and the set-up, and each level's objects (assets/scenes/parts/levels/), of which the scene
+reads the chosen level's.
 
 A level is its road and what stands along it; the game builds the road, the land, the props and
 the wrecking volumes from levels.json when the scene loads (LevelBuilder). The JSON files are what
@@ -655,8 +656,29 @@ for i, lv in enumerate(levels):
 
 assert fire_levels >= 15
 
-scene = {"note": "The mission. The Level Builder fills the 20 level roots from levels/levels.json; the Game Play Manager switches the chosen one on and places the chosen vehicle; each level's script plays its cutscenes and hands over the drive; the UI Manager counts down and ends the mission. Made by scripts/make-mission.py."}
-with open(os.path.join(ASSETS, 'scenes', 'game_play.json'), 'w') as f:
-    f.write('{\n "note": ' + json.dumps(scene["note"]) + ',\n "scene": "Game Play",\n "includes": ["parts/mission_sound.json", "parts/settings_mission.json"],\n "objects": [\n')
-    f.write(',\n'.join('  ' + json.dumps(o) for o in objs))
+# Each level's objects go to a part of their own, which the scene reads only for the level the
+# save data chooses ("chosenBy"): the scene itself keeps what every level shares.
+by_id = {o["id"]: o for o in objs}
+def level_of(o):
+    while o.get("parent") in by_id: o = by_id[o["parent"]]
+    return o["id"] if o["id"] in levels else None
+shared = [o for o in objs if level_of(o) is None]
+level_part = [f"parts/levels/level{i:02d}.json" for i in range(1, 21)]
+os.makedirs(os.path.join(ASSETS, 'scenes', 'parts', 'levels'), exist_ok=True)
+def write_objects(f, objects):
+    f.write(' "objects": [\n')
+    f.write(',\n'.join('  ' + json.dumps(o) for o in objects))
     f.write('\n ]\n}\n')
+for i, lv in enumerate(levels):
+    with open(os.path.join(ASSETS, 'scenes', level_part[i]), 'w') as f:
+        note = f"Level {i + 1} ({LEVELS[i]['name']}): its root with the start and finish places, the content along its road, its script and cutscenes. Read into the mission when it is the chosen level. Made by scripts/make-mission.py."
+        f.write('{\n "note": ' + json.dumps(note) + ',\n "part": ' + json.dumps(f"Level {i + 1}") + ',\n')
+        write_objects(f, [o for o in objs if level_of(o) == lv])
+
+scene = {"note": "The mission. The Level Builder fills the chosen level's root from levels/levels.json (the scene reads the part of the level \"CurrentLevel\" names); the Game Play Manager switches it on and places the chosen vehicle; the level's script plays its cutscenes and hands over the drive; the UI Manager counts down and ends the mission. Made by scripts/make-mission.py."}
+choices = [{"part": level_part[i], "root": lv} for i, lv in enumerate(levels)]
+with open(os.path.join(ASSETS, 'scenes', 'game_play.json'), 'w') as f:
+    f.write('{\n "note": ' + json.dumps(scene["note"]) + ',\n "scene": "Game Play",\n "chosenBy": "CurrentLevel",\n')
+    f.write(' "choices": [\n' + ',\n'.join('  ' + json.dumps(c) for c in choices) + '\n ],\n')
+    f.write(' "includes": ["parts/mission_sound.json", "parts/settings_mission.json"],\n')
+    write_objects(f, shared)

@@ -342,13 +342,15 @@ void LevelBuilder::onCreate() {
                    " levels, the scene " + std::to_string(levels.count()));
     }
     // A mission plays one level, the one the store names: the others stay inactive and
-    // unbuilt. Without a level to play (no store, or a number out of range) all are built.
+    // unbuilt. Without a level to play (no store, or a number out of range) all are built. A
+    // scene that read only the chosen level's objects has no roots for the others.
     const PrefStore* prefs = world().service<PrefStore>();
     const int current = prefs ? prefs->getInt("CurrentLevel", 0) : 0;
     const bool one = current >= 1 && current <= levels.count();
     for (int i = 0; i < levels.count() && i < static_cast<int>(specs.size()); ++i)
-        if (!one || i == current - 1)
-            build(levels[static_cast<size_t>(i)].get(), specs[static_cast<size_t>(i)], i);
+        if (SceneObject* root = levels[static_cast<size_t>(i)].tryGet();
+            root && (!one || i == current - 1))
+            build(*root, specs[static_cast<size_t>(i)], i);
 }
 
 } // namespace fl

@@ -101,7 +101,7 @@ size_t MiniMap::nearestSegment(glm::vec3 at) const {
 }
 
 void MiniMap::onLateFrame() {
-    if (!fit()) return;
+    if (!world().onScreen() || !fit()) return;
     if (!player_) player_ = world().findWithTag("Player");
     SceneObject* player = player_.tryGet();
     if (!player) return;

@@ -12,7 +12,8 @@ class Label;
 // above (start heading up), what is left of it brighter, the finish, and the player's vehicle as
 // a marker turned to its heading. It also writes the distance left along the route and the
 // vehicle's speed into the HUD's labels. Nothing happens until the level has a route and a
-// vehicle tagged "Player".
+// vehicle tagged "Player". Only a run shown on a screen keeps it (World::onScreen): nothing the
+// game decides reads it.
 class MiniMap : public Behaviour {
   public:
     Ref<SceneObject> routeLine;    // a Polyline: the whole route

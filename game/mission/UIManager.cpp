@@ -77,12 +77,25 @@ void UIManager::onStart() {
     truckLights = world().findWithTag("SirenLight");
 }
 
+template <class F>
+void UIManager::show(Label& label, long long value, long long& shownValue, std::string& shownText,
+                     F text) {
+    if (value == shownValue && label.text == shownText) return;
+    shownText = text();
+    shownValue = value;
+    label.setText(shownText);
+}
+
 void UIManager::onLateFrame() {
     if (idle_) return;
-    totalEarningText->setText(std::to_string(world().get<PrefStore>().getInt("TotalEarning", 0)));
+    const int total = world().get<PrefStore>().getInt("TotalEarning", 0);
+    show(*totalEarningText, total, shownTotal_, shownTotalText_,
+         [&] { return std::to_string(total); });
     if (!isPause) {
         mytime -= time().deltaTime;
-        timeText->setText(SetTimeSpan(mytime));
+        // The clock shows whole seconds: its text changes once a second.
+        const long long ms = std::llround(static_cast<double>(mytime) * 1000.0);
+        show(*timeText, ms / 1000, shownTime_, shownTimeText_, [&] { return SetTimeSpan(mytime); });
         if (mytime <= 0) fail("TimeUp");
         if (carhit <= 0) hitGameOver = true;
     }

@@ -90,8 +90,16 @@ class UIManager : public Behaviour {
   private:
     void writeFailure(const char* hitOver, const char* why);
     void fail(const char* why); // raises gameOver
+    // Writes `text()` into `label` unless it already shows what was last written there for
+    // `value` (kept in `shownValue`, `shownText`): the readouts change a few times a second, the
+    // frames come sixty times.
+    template <class F>
+    static void show(Label& label, long long value, long long& shownValue, std::string& shownText,
+                     F text);
     std::string failReason_;
-    bool idle_ = false; // no level to count down
+    bool idle_ = false;                          // no level to count down
+    long long shownTime_ = -1, shownTotal_ = -1; // the values the labels were last given
+    std::string shownTimeText_, shownTotalText_;
 };
 
 } // namespace fl

@@ -1,5 +1,7 @@
 #include "game/presentation/AxisRotator.h"
 
+#include <cstring>
+
 namespace fl {
 
 void AxisRotator::describe(Schema<AxisRotator>& s) {
@@ -8,7 +10,12 @@ void AxisRotator::describe(Schema<AxisRotator>& s) {
 
 void AxisRotator::onFrame() {
     SceneObject& o = object();
-    o.setLocalRotation(o.localRotation() * quatFromEuler(Axis * time().deltaTime * smooth));
+    const glm::vec3 angles = Axis * time().deltaTime * smooth;
+    if (std::memcmp(&angles, &lastAngles_, sizeof angles) != 0) {
+        lastAngles_ = angles;
+        lastTurn_ = quatFromEuler(angles);
+    }
+    o.setLocalRotation(o.localRotation() * lastTurn_);
 }
 
 } // namespace fl

@@ -15,7 +15,8 @@ void VehicleWheels::onLateFrame() {
     if (!car) return;
     const float radius = std::max(0.1f, car->wheelRadius);
     spin_ = std::fmod(spin_ + car->speed() / 3.6f * time().deltaTime / radius * 57.2958f, 360.f);
-    pose(object(), car, car->steerAngle());
+    // The pose is read only when the frame is drawn, and it is made from this frame's values.
+    if (world().windowed()) pose(object(), car, car->steerAngle());
 }
 
 void VehicleWheels::pose(SceneObject& o, const VehicleController* car, float steer) {

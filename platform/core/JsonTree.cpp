@@ -144,11 +144,12 @@ std::optional<JsonTree> JsonTree::parse(std::string_view text, std::string& erro
 
 namespace {
 
-// Follows the depth and stops at the first member `key` of the top-level object.
+// Follows the depth and picks the strings at `keys` of the top-level object. It stops when it has
+// them all, or when a member holding a container begins after one was found.
 class KeyPeek : public nlohmann::json_sax<nlohmann::json> {
   public:
-    explicit KeyPeek(std::string_view key) : key_(key) {}
-    std::optional<std::string> found;
+    explicit KeyPeek(const std::vector<std::string_view>& keys) : found(keys.size()), keys_(keys) {}
+    std::vector<std::optional<std::string>> found;
 
     bool null() override { return value(); }
     bool boolean(bool) override { return value(); }
@@ -156,12 +157,19 @@ class KeyPeek : public nlohmann::json_sax<nlohmann::json> {
     bool number_unsigned(number_unsigned_t) override { return value(); }
     bool number_float(number_float_t, const string_t&) override { return value(); }
     bool string(string_t& v) override {
-        if (atKey_) found = std::move(v);
+        if (at_ >= 0) {
+            found[static_cast<size_t>(at_)] = std::move(v);
+            at_ = -1;
+            if (++count_ == found.size()) return false;
+        }
         return value();
     }
     bool binary(binary_t&) override { return false; }
     bool key(string_t& k) override {
-        atKey_ = depth_ == 1 && k == key_;
+        at_ = -1;
+        if (depth_ == 1)
+            for (size_t i = 0; i < keys_.size(); ++i)
+                if (k == keys_[i] && !found[i]) at_ = static_cast<int>(i);
         return true;
     }
     bool start_object(std::size_t) override { return open(); }
@@ -173,28 +181,32 @@ class KeyPeek : public nlohmann::json_sax<nlohmann::json> {
     }
 
   private:
-    bool value() { return !atKey_ && depth_ > 0; } // the key's value ends the walk
+    bool value() { return at_ < 0 && depth_ > 0; } // a wanted key not holding a string ends it
     bool open() {
-        if (atKey_ || (depth_ == 0 && opened_)) return false;
+        if (at_ >= 0 || (depth_ == 0 && opened_)) return false;
+        if (depth_ == 1 && count_ > 0) return false; // past the head
         opened_ = true;
         ++depth_;
         return true;
     }
-    std::string_view key_;
+    const std::vector<std::string_view>& keys_;
     int depth_ = 0;
-    bool opened_ = false, atKey_ = false;
+    int at_ = -1; // the wanted key whose value comes next
+    size_t count_ = 0;
+    bool opened_ = false;
 };
 
 } // namespace
 
 std::optional<std::string> JsonTree::peekString(std::string_view text, std::string_view key) {
-    KeyPeek peek(key);
+    const std::vector<std::string_view> keys{key};
+    KeyPeek peek(keys);
     try {
         nlohmann::json::sax_parse(text.begin(), text.end(), &peek);
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    return std::move(peek.found);
+    return std::move(peek.found[0]);
 }
 
 std::string JsonTree::Value::brief(size_t most) const {
@@ -239,11 +251,16 @@ std::string JsonTree::Value::brief(size_t most) const {
 }
 
 std::optional<std::string> JsonTree::peekString(std::istream& in, std::string_view key) {
-    KeyPeek peek(key);
+    return std::move(peekStrings(in, {key})[0]);
+}
+
+std::vector<std::optional<std::string>>
+JsonTree::peekStrings(std::istream& in, const std::vector<std::string_view>& keys) {
+    KeyPeek peek(keys);
     try {
         nlohmann::json::sax_parse(in, &peek);
     } catch (const std::exception&) {
-        return std::nullopt;
+        return std::vector<std::optional<std::string>>(keys.size());
     }
     return std::move(peek.found);
 }

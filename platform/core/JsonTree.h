@@ -26,6 +26,11 @@ class JsonTree {
     static std::optional<std::string> peekString(std::string_view text, std::string_view key);
     // The same from a stream, which is read no further than the end of that string.
     static std::optional<std::string> peekString(std::istream& in, std::string_view key);
+    // The strings at `keys` of the top-level object of a stream, by position, from the file's
+    // head: it is read up to the last of them, or, once one is found, up to the next member
+    // that holds a list or an object (a key that comes after it stays nullopt).
+    static std::vector<std::optional<std::string>>
+    peekStrings(std::istream& in, const std::vector<std::string_view>& keys);
     Value root() const;
 
   private:

@@ -6,10 +6,7 @@
 
 namespace fl {
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+using Slot = HandleSlot;
 struct HandleTable {
     std::vector<Slot> slots{Slot{}}; // slot 0 stays empty: index 0 is the empty handle
     std::vector<uint32_t> free;
@@ -27,6 +24,8 @@ Object::Object() {
     if (t.free.empty()) {
         index_ = static_cast<uint32_t>(t.slots.size());
         t.slots.push_back(Slot{});
+        slots_ = t.slots.data();
+        slotCount_ = static_cast<uint32_t>(t.slots.size());
     } else {
         index_ = t.free.back();
         t.free.pop_back();
@@ -47,13 +46,8 @@ uint64_t Object::goneCount() {
     return table().gone;
 }
 
-Object* Object::resolve(uint32_t index, uint32_t generation) {
-    if (index == 0) return nullptr;
+void Object::checkUse() {
     MainThread::check("using an engine handle");
-    const auto& t = table();
-    if (index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[index];
-    return s.generation == generation ? s.object : nullptr;
 }
 
 } // namespace fl

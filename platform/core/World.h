@@ -7,8 +7,10 @@
 #include "platform/core/Scheduler.h"
 #include "platform/core/Subsystem.h"
 #include "platform/core/Time.h"
+#include "platform/core/TypeSlot.h"
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -159,23 +161,30 @@ class World {
     // Platform layers, one per type, called in the order they were added.
     template <class T> T& add(std::unique_ptr<T> s) {
         T& ref = *s;
-        services_[typeid(T)] = s.get();
+        setService(TypeSlot::of<T>(), s.get());
         subsystems_.push_back(std::move(s));
         return ref;
     }
     // A service that takes no part in the frame (the preference store, the device); not owned.
-    template <class T> void provide(T* service) { services_[typeid(T)] = service; }
+    template <class T> void provide(T* service) { setService(TypeSlot::of<T>(), service); }
     template <class T> T* service() const {
-        auto it = services_.find(typeid(T));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = TypeSlot::of<T>();
+        return slot < services_.size() ? static_cast<T*>(services_[slot]) : nullptr;
     }
     template <class T> T& get() const {
         if (T* t = service<T>()) return *t;
         throw EngineError("no " + typeName(typeid(T)) + " in this world");
     }
 
+    // This frame is drawn to a window (step 8 runs).
     bool windowed() const { return windowed_; }
     void setWindowed(bool w) { windowed_ = w; }
+    // The run shows the game on a screen, drawn frames or not (a window catches up with the
+    // clock in frames it does not draw). Purely visual work that carries its state from frame
+    // to frame runs in every frame of such a run and in no frame of a headless one, where no
+    // one sees it and nothing the game decides reads it.
+    bool onScreen() const { return onScreen_; }
+    void setOnScreen(bool s) { onScreen_ = s; }
 
   private:
     friend class SceneObject;
@@ -205,19 +214,13 @@ class World {
         uint64_t version = ~0ull, components = ~0ull;
         uint64_t refills = 0; // a walk of the list knows it went stale
     };
-    struct FoundKey {
-        std::type_index type;
-        bool includeInactive;
-        bool operator==(const FoundKey&) const = default;
-    };
-    struct FoundHash {
-        size_t operator()(const FoundKey& k) const {
-            return k.type.hash_code() * 2 + k.includeInactive;
-        }
-    };
-    mutable std::unordered_map<FoundKey, Found, FoundHash> found_;
+    // By type slot, twice (active only, then inactive too); a deque, so an entry stays where
+    // it is while the table grows (a ComponentRange holds on to its list).
+    mutable std::deque<Found> found_;
     template <class T> const Found& cachedComponents(bool includeInactive) const {
-        Found& f = found_[{std::type_index(typeid(T)), includeInactive}];
+        const size_t at = TypeSlot::of<T>() * 2 + (includeInactive ? 1 : 0);
+        if (found_.size() <= at) found_.resize(at + 1);
+        Found& f = found_[at];
         if (f.version != structureVersion_ || f.components != componentCount_) {
             ++f.refills;
             f.list.clear();
@@ -281,8 +284,13 @@ class World {
     bool held_ = false;
     std::string sceneName_;
     bool windowed_ = false;
+    bool onScreen_ = false;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
-    std::unordered_map<std::type_index, void*> services_;
+    void setService(size_t slot, void* service) {
+        if (services_.size() <= slot) services_.resize(slot + 1, nullptr);
+        services_[slot] = service;
+    }
+    std::vector<void*> services_; // by type slot; nullptr where there is none
 };
 
 } // namespace fl

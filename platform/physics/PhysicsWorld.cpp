@@ -5,9 +5,11 @@
 #include "platform/core/World.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/RayBroadphase.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/TriangleGrid.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
@@ -72,46 +74,25 @@ void poseUnder(const SceneObject& o, const SceneObject& top, glm::vec3& pos, glm
     rot = glm::normalize(q);
 }
 
-// A mesh as a ray test sees it: the triangles of the grid's columns under the ray, handed to
-// Bullet's own triangle test (its generic concave path), so that the arithmetic of every hit is
-// Bullet's. Only ever passed to rayTestSingle, never put into the world.
-class GridRayShape : public btConcaveShape {
-  public:
-    GridRayShape(const TriangleGrid& grid, const btConcaveShape& mesh, std::vector<int>& scratch)
-        : grid_(grid), mesh_(mesh), scratch_(scratch) {
-        m_shapeType = CUSTOM_CONCAVE_SHAPE_TYPE;
-    }
-    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
-                             const btVector3& aabbMax) const override {
-        const float a[3] = {aabbMin.x(), aabbMin.y(), aabbMin.z()};
-        const float b[3] = {aabbMax.x(), aabbMax.y(), aabbMax.z()};
-        if (!grid_.candidates(a, b, scratch_)) {
-            mesh_.processAllTriangles(callback, aabbMin, aabbMax); // a long ray
-            return;
-        }
-        for (int t : scratch_) {
-            float c[3][3];
-            grid_.corners(t, c);
-            btVector3 corners[3] = {btVector3(c[0][0], c[0][1], c[0][2]),
-                                    btVector3(c[1][0], c[1][1], c[1][2]),
-                                    btVector3(c[2][0], c[2][1], c[2][2])};
-            callback->processTriangle(corners, 0, t);
-        }
-    }
-    void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
-        mesh_.getAabb(t, lo, hi);
-    }
-    void setLocalScaling(const btVector3&) override {}
-    const btVector3& getLocalScaling() const override { return mesh_.getLocalScaling(); }
-    void calculateLocalInertia(btScalar, btVector3& inertia) const override {
-        inertia.setValue(0, 0, 0);
-    }
-    const char* getName() const override { return "GridRayShape"; }
+// btCollisionWorld::rayTestSingle's triangle callback for meshes: the hit's normal turned into
+// the world, reported with the triangle's number.
+struct MeshRayHit : btTriangleRaycastCallback {
+    btCollisionWorld::RayResultCallback& result;
+    const btCollisionObject* object;
+    const btTransform& world;
 
-  private:
-    const TriangleGrid& grid_;
-    const btConcaveShape& mesh_;
-    std::vector<int>& scratch_;
+    MeshRayHit(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& r,
+               const btCollisionObject* o, const btTransform& w)
+        : btTriangleRaycastCallback(from, to, r.m_flags), result(r), object(o), world(w) {}
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int part,
+                       int triangle) override {
+        btCollisionWorld::LocalShapeInfo shape;
+        shape.m_shapePart = part;
+        shape.m_triangleIndex = triangle;
+        const btVector3 normalInWorld = world.getBasis() * normal;
+        btCollisionWorld::LocalRayResult hit(object, &shape, normalInWorld, fraction);
+        return result.addSingleResult(hit, true);
+    }
 };
 
 // What btCollisionWorld::rayTest does with each object the broadphase finds along the ray, with
@@ -138,31 +119,117 @@ struct GridRayCallback : btBroadphaseRayCallback {
         m_lambda_max = dir.dot(b - a);
     }
 
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (result.m_closestHitFraction == btScalar(0.f)) return false;
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!result.needsCollision(o->getBroadphaseHandle())) return true;
+    // One object's part of btCollisionWorld::rayTest, reported to `into`.
+    void test(btCollisionObject* o, btCollisionWorld::RayResultCallback& into) const {
         const btCollisionShape* shape = o->getCollisionShape();
         const TriangleGrid* grid = nullptr;
         if (o->getUserIndex() == kIsCollider &&
             shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
             grid = static_cast<const Collider*>(o->getUserPointer())->triangleGrid();
         if (!grid) {
-            btCollisionWorld::rayTestSingle(from, to, o, shape, o->getWorldTransform(), result);
-            return true;
+            btCollisionWorld::rayTestSingle(from, to, o, shape, o->getWorldTransform(), into);
+            return;
         }
-        GridRayShape viaGrid(*grid, *static_cast<const btConcaveShape*>(shape), scratch);
-        btCollisionWorld::rayTestSingle(from, to, o, &viaGrid, o->getWorldTransform(), result);
+        // What rayTestSingle does with a concave shape, given the triangles of the grid's
+        // columns under the ray instead of the mesh tree's: the ray into the mesh's frame, then
+        // Bullet's own test of each triangle, so that the arithmetic of every hit is Bullet's.
+        const btTransform& world = o->getWorldTransform();
+        const btTransform toMesh = world.inverse();
+        const btVector3 a = toMesh * from.getOrigin(), b = toMesh * to.getOrigin();
+        MeshRayHit hits(a, b, into, o, world);
+        hits.m_hitFraction = into.m_closestHitFraction;
+        btVector3 lo = a, hi = a;
+        lo.setMin(b);
+        hi.setMax(b);
+        const float l[3] = {lo.x(), lo.y(), lo.z()}, h[3] = {hi.x(), hi.y(), hi.z()};
+        const bool near = grid->eachCandidate(l, h, scratch, [&](int t) {
+            float c[3][3];
+            grid->corners(t, c);
+            btVector3 corners[3] = {btVector3(c[0][0], c[0][1], c[0][2]),
+                                    btVector3(c[1][0], c[1][1], c[1][2]),
+                                    btVector3(c[2][0], c[2][1], c[2][2])};
+            hits.processTriangle(corners, 0, t);
+        });
+        if (!near) // a long ray
+            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&hits, lo, hi);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == btScalar(0.f)) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(o->getBroadphaseHandle())) return true;
+        test(o, result);
         return true;
+    }
+};
+
+// One object's closest hit along a ray, held back until every object has been tried. Each
+// object starts from the caller's limit, so its closest hit is the one it gives in any order.
+struct ObjectHit : btCollisionWorld::RayResultCallback {
+    const btCollisionWorld::RayResultCallback* asked;
+    btCollisionWorld::LocalRayResult hit{nullptr, nullptr, btVector3(0, 0, 0), 0};
+    btCollisionWorld::LocalShapeInfo part{};
+    bool hasPart = false;
+    bool normalInWorld = false;
+
+    explicit ObjectHit(const btCollisionWorld::RayResultCallback& a) : asked(&a) { restart(); }
+    void restart() {
+        m_closestHitFraction = asked->m_closestHitFraction;
+        m_collisionObject = nullptr;
+        m_collisionFilterGroup = asked->m_collisionFilterGroup;
+        m_collisionFilterMask = asked->m_collisionFilterMask;
+        m_flags = asked->m_flags;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return asked->needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool inWorld) override {
+        hit = r;
+        hasPart = r.m_localShapeInfo != nullptr;
+        if (hasPart) part = *r.m_localShapeInfo;
+        normalInWorld = inWorld;
+        m_collisionObject = r.m_collisionObject;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+    void handTo(btCollisionWorld::RayResultCallback& callback) {
+        hit.m_localShapeInfo = hasPart ? &part : nullptr;
+        callback.addSingleResult(hit, normalInWorld);
     }
 };
 
 } // namespace
 
+// The objects whose boxes the ray passes come from the broadphase's grid rather than its trees,
+// and each gives its closest hit on its own; the nearest of those is the answer. Only where two
+// objects are hit at the very same distance does the trees' order decide (the first one wins),
+// so then the trees are walked as Bullet walks them.
 void PhysicsWorld::rayTest(const btVector3& from, const btVector3& to,
                            btCollisionWorld::RayResultCallback& callback) const {
-    GridRayCallback cb(from, to, callback, rayTriangles_);
-    broadphase_->rayTest(from, to, cb);
+    GridRayCallback ray(from, to, callback, rayTriangles_);
+    if (callback.m_closestHitFraction == btScalar(0.f)) return;
+    rayTree_->touched(from, to, ray.m_rayDirectionInverse, ray.m_signs, ray.m_lambda_max,
+                      rayProxies_);
+    ObjectHit best(callback), probe(callback);
+    bool tied = false;
+    for (btBroadphaseProxy* proxy : rayProxies_) {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!callback.needsCollision(o->getBroadphaseHandle())) continue;
+        probe.restart();
+        ray.test(o, probe);
+        if (!probe.hasHit()) continue;
+        if (!best.hasHit() || probe.m_closestHitFraction < best.m_closestHitFraction) {
+            best = probe;
+            tied = false;
+        } else if (probe.m_closestHitFraction == best.m_closestHitFraction) {
+            tied = true;
+        }
+    }
+    if (tied) {
+        broadphase_->rayTest(from, to, ray);
+        return;
+    }
+    if (best.hasHit()) best.handTo(callback);
 }
 
 // The pose of a collider's shape in its body's centre-of-mass frame.
@@ -179,8 +246,14 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    auto broadphase = std::make_unique<btDbvtBroadphase>();
-    broadphase->m_deferedcollide = true;
+    auto broadphase = std::make_unique<RayBroadphase>();
+    // A moving box's leaf is stretched half its size ahead of it, so a car at speed goes back
+    // into the tree every few steps instead of every step; and only a box that went back looks
+    // for new pairs, then and there, rather than both trees against each other every step
+    // (Bullet's deferred collide). Each measured best on a whole mission, 0.5 of 0 to 4.
+    broadphase->m_deferedcollide = false;
+    broadphase->setVelocityPrediction(0.5);
+    rayTree_ = broadphase.get();
     broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
@@ -292,17 +365,21 @@ void PhysicsWorld::sync() {
     if (liveStale_ || liveVersion_ != world_->structureVersion()) {
         liveColliders_.clear();
         liveBodies_.clear();
+        // Most of them are the other levels' (inactive, out of the simulation): nothing to do.
         for (Collider* c : colliders_) {
             const SceneObject& o = c->object();
             const bool live = o.activeInHierarchy() && !o.isTemplate();
+            if (!live && !c->built_) continue;
             RigidBody* owner = live ? bodyAbove(*c) : nullptr;
             syncCollider(*c, owner);
             if (live) liveColliders_.push_back({c, owner});
         }
         for (RigidBody* b : bodies_) {
-            syncBody(*b);
             const SceneObject& o = b->object();
-            if (o.activeInHierarchy() && !o.isTemplate()) liveBodies_.push_back(b);
+            const bool live = o.activeInHierarchy() && !o.isTemplate();
+            if (!live && !b->inWorld_) continue;
+            syncBody(*b);
+            if (live) liveBodies_.push_back(b);
         }
         liveVersion_ = world_->structureVersion();
         liveStale_ = false;
@@ -604,7 +681,7 @@ void PhysicsWorld::removeBodyFromWorld(RigidBody& b) {
 }
 
 void PhysicsWorld::placeTriggers(RigidBody& b) {
-    if (!b.inWorld_) return;
+    if (!b.inWorld_ || b.triggers_.empty()) return;
     const btTransform& body = b.body_->getWorldTransform();
     for (Collider* c : b.triggers_)
         c->own_->setWorldTransform(body * childTransform(*c, b.builtCom_));
@@ -635,8 +712,10 @@ void PhysicsWorld::writeBack() {
     }
 }
 
-// Bodies asleep against something that moves or goes would otherwise hang in the air.
+// Bodies asleep against something that moves or goes would otherwise hang in the air. Only
+// objects in a manifold of the last step can be in one now (none are made between steps).
 void PhysicsWorld::wakeTouching(const btCollisionObject* o) {
+    if (o->getUserIndex3() != manifoldMark_) return;
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -661,9 +740,12 @@ Collider* PhysicsWorld::colliderOf(const btCollisionObject* o, int childIndex) c
 // A manifold's pair is the two colliders of its first penetrating point (or of its first point).
 void PhysicsWorld::collectPairs(float dt) {
     contacts_.beginStep(dt);
+    ++manifoldMark_;
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const_cast<btCollisionObject*>(m->getBody0())->setUserIndex3(manifoldMark_);
+        const_cast<btCollisionObject*>(m->getBody1())->setUserIndex3(manifoldMark_);
         const int points = m->getNumContacts();
         if (points == 0) continue;
         int at = -1;
@@ -676,13 +758,22 @@ void PhysicsWorld::collectPairs(float dt) {
         if (!contacts_.observe(a->id_, b->id_, at >= 0)) continue;
         bool zone = a->builtTrigger_ || b->builtTrigger_;
         if (zone && !a->builtTrigger_) std::swap(a, b);
-        contacts_.began(a->object(), b->object(), zone);
+        const uint64_t lo = std::min(a->id_, b->id_), hi = std::max(a->id_, b->id_);
+        began_.push_back({lo << 32 | hi, a, b, zone});
     }
     contacts_.endStep();
+    // The manifolds' order is Bullet's bookkeeping (when each pair was found, which went since):
+    // the step's events go out in the order of their colliders instead, so an earlier or later
+    // find of a pair does not reorder what the behaviours hear.
+    std::sort(began_.begin(), began_.end(),
+              [](const BeganPair& x, const BeganPair& y) { return x.key < y.key; });
+    for (const BeganPair& p : began_) contacts_.began(p.a->object(), p.b->object(), p.zone);
+    began_.clear();
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction,
-                                                float maxDistance, bool hitTriggers) const {
+                                                float maxDistance, bool hitTriggers,
+                                                const SceneObject* passThrough) const {
     float length = glm::length(direction);
     if (!(length > 0) || !(maxDistance > 0)) return std::nullopt;
     glm::vec3 to = origin + direction / length * maxDistance;
@@ -690,9 +781,18 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
         using ClosestRayResultCallback::ClosestRayResultCallback;
         bool triggers = false;
+        const SceneObject* skip = nullptr;
         int child = -1;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            return triggers || !(proxy->m_collisionFilterGroup & kTriggers);
+            if (!triggers && (proxy->m_collisionFilterGroup & kTriggers)) return false;
+            if (!skip) return true;
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const SceneObject* owner = nullptr;
+            if (o->getUserIndex() == kIsCollider)
+                owner = &static_cast<const Collider*>(o->getUserPointer())->object();
+            else if (o->getUserIndex() == kIsBody)
+                owner = &static_cast<const RigidBody*>(o->getUserPointer())->object();
+            return !owner || (owner != skip && !owner->isDescendantOf(*skip));
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
             child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -700,6 +800,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
         }
     } cb(bt::vec(origin), bt::vec(to));
     cb.triggers = hitTriggers;
+    cb.skip = passThrough;
     rayTest(bt::vec(origin), bt::vec(to), cb);
     if (!cb.hasHit()) return std::nullopt;
     Collider* c = colliderOf(cb.m_collisionObject, cb.child);

@@ -23,6 +23,7 @@ struct btOverlapFilterCallback;
 namespace fl {
 
 class Collider;
+class RayBroadphase;
 class RigidBody;
 class SceneObject;
 class World;
@@ -42,8 +43,10 @@ struct RaycastHit {
 // components; kinematic bodies take their objects' poses), Bullet runs one step of `dt`, dynamic
 // bodies write their poses back, then the pairs that began touching in that step are reported:
 // onZoneEntered when either collider is a trigger, onContact otherwise, to the behaviours of
-// both objects (the trigger's side first). The contact pass of a step sees the poses it starts
-// from, the ones onFixedStep saw.
+// both objects (the trigger's side first). Pairs that began in the same step go out in the order
+// of their colliders (the earlier attached first, by the pair's first and then second collider;
+// a collider that came back into the simulation counts as attached then). The contact pass of a
+// step sees the poses it starts from, the ones onFixedStep saw.
 //
 // A pair is two colliders, so `other` is always the object carrying the other collider; for a
 // body made of child colliders that is the child that touched, and the body's own object hears
@@ -69,14 +72,18 @@ class PhysicsWorld : public Subsystem {
     void sync();
 
     // The nearest collider along the ray within maxDistance (triggers only when asked), as the
-    // world stood after the last step or sync().
+    // world stood after the last step or sync(). The ray passes through what belongs to
+    // `passThrough` and the objects below it (a body counts as its own object's).
     std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                      bool hitTriggers = false) const;
+                                      bool hitTriggers = false,
+                                      const SceneObject* passThrough = nullptr) const;
 
     // Bullet's closest-hit ray test (btCollisionWorld::rayTest) with the same objects, filter and
-    // hits, except that the meshes are searched by the grid of their triangles rather than by
-    // their trees: a short ray over a level-wide mesh costs a few triangles. Main thread, and not
-    // from inside a ray's own callback (the grid's answer is kept in one buffer).
+    // closest hit, except that the objects come from the broadphase's grid and the meshes are
+    // searched by the grid of their triangles rather than by their trees: a short ray costs the
+    // few things and triangles near it. The callback is handed the closest hit only (for a
+    // closest-hit callback the same end as Bullet's string of ever nearer ones). Main thread,
+    // and not from inside a ray's own callback (the grids' answers are kept in buffers).
     void rayTest(const btVector3& from, const btVector3& to,
                  btCollisionWorld::RayResultCallback& callback) const;
 
@@ -133,8 +140,18 @@ class PhysicsWorld : public Subsystem {
     uint64_t liveVersion_ = 0;
     bool liveStale_ = true;
     uint32_t nextId_ = 1;
+    int manifoldMark_ = 0; // each object's user index 3 holds it after the step it was in one
     uint64_t steps_ = 0;
-    mutable std::vector<int> rayTriangles_; // the grid's answer, kept for the next ray
+    RayBroadphase* rayTree_ = nullptr;                   // broadphase_, with its grid for rays
+    mutable std::vector<int> rayTriangles_;              // the grid's answer, kept for the next ray
+    mutable std::vector<btBroadphaseProxy*> rayProxies_; // the broadphase's, likewise
+    struct BeganPair {
+        uint64_t key; // lower collider id << 32 | higher
+        Collider* a;  // the trigger, when there is one
+        Collider* b;
+        bool zone;
+    };
+    std::vector<BeganPair> began_; // the step's, until they are sorted
 
     ContactTracker contacts_;
 };

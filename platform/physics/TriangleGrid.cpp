@@ -104,16 +104,22 @@ void TriangleGrid::build(const std::vector<float>& points, const std::vector<int
     }
 }
 
-bool TriangleGrid::candidates(const float a[3], const float b[3], std::vector<int>& out) const {
-    out.clear();
-    if (cols_ == 0) return false;
+TriangleGrid::Reach TriangleGrid::columns(const float a[3], const float b[3], int& c0, int& c1,
+                                          int& r0, int& r1) const {
+    if (cols_ == 0) return Reach::TooFar;
     const float x0 = std::min(a[0], b[0]) - kSlack, x1 = std::max(a[0], b[0]) + kSlack;
     const float z0 = std::min(a[2], b[2]) - kSlack, z1 = std::max(a[2], b[2]) + kSlack;
     if (!(x1 >= minX_ && z1 >= minZ_ && x0 <= minX_ + cols_ * cell_ && z0 <= minZ_ + rows_ * cell_))
-        return std::isfinite(x0 + x1 + z0 + z1); // beside the mesh: nothing to meet
-    const int c0 = slot(x0, minX_, cell_, cols_), c1 = slot(x1, minX_, cell_, cols_);
-    const int r0 = slot(z0, minZ_, cell_, rows_), r1 = slot(z1, minZ_, cell_, rows_);
-    if ((c1 - c0 + 1) * (r1 - r0 + 1) > kMostAsked) return false;
+        return std::isfinite(x0 + x1 + z0 + z1) ? Reach::Beside : Reach::TooFar;
+    c0 = slot(x0, minX_, cell_, cols_);
+    c1 = slot(x1, minX_, cell_, cols_);
+    r0 = slot(z0, minZ_, cell_, rows_);
+    r1 = slot(z1, minZ_, cell_, rows_);
+    return (c1 - c0 + 1) * (r1 - r0 + 1) > kMostAsked ? Reach::TooFar : Reach::Columns;
+}
+
+void TriangleGrid::gather(int c0, int c1, int r0, int r1, std::vector<int>& out) const {
+    out.clear();
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             const size_t i = static_cast<size_t>(r) * cols_ + c;
@@ -125,16 +131,21 @@ bool TriangleGrid::candidates(const float a[3], const float b[3], std::vector<in
         });
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
-    return true;
 }
 
-void TriangleGrid::corners(int t, float out[3][3]) const {
-    for (int k = 0; k < 3; ++k) {
-        const float* p = points_ + 3 * static_cast<size_t>(indices_[3 * t + k]);
-        out[k][0] = p[0];
-        out[k][1] = p[1];
-        out[k][2] = p[2];
+bool TriangleGrid::candidates(const float a[3], const float b[3], std::vector<int>& out) const {
+    out.clear();
+    int c0, c1, r0, r1;
+    switch (columns(a, b, c0, c1, r0, r1)) {
+    case Reach::TooFar:
+        return false;
+    case Reach::Beside:
+        return true;
+    case Reach::Columns:
+        break;
     }
+    gather(c0, c1, r0, r1, out);
+    return true;
 }
 
 } // namespace fl

@@ -13,7 +13,7 @@ namespace fl {
 
 std::optional<SceneFile> SceneFile::parse(std::string_view text, const std::string& fileName,
                                           const ComponentCatalog& catalog, std::string& error,
-                                          const std::filesystem::path& scenesDir) {
+                                          const std::filesystem::path& scenesDir, Choice choice) {
     std::string why;
     auto tree = JsonTree::parse(text, why);
     if (!tree) {
@@ -21,7 +21,7 @@ std::optional<SceneFile> SceneFile::parse(std::string_view text, const std::stri
         return std::nullopt;
     }
     try {
-        return SceneFileChecker(catalog, fileName, scenesDir).check(tree->root());
+        return SceneFileChecker(catalog, fileName, scenesDir, choice).check(tree->root());
     } catch (const SceneFileChecker::Refused& r) {
         error = fileName + ": " + (r.path.empty() ? "" : r.path + ": ") + r.what;
     } catch (const std::exception& e) {
@@ -31,7 +31,8 @@ std::optional<SceneFile> SceneFile::parse(std::string_view text, const std::stri
 }
 
 std::optional<SceneFile> SceneFile::read(const std::filesystem::path& path,
-                                         const ComponentCatalog& catalog, std::string& error) {
+                                         const ComponentCatalog& catalog, std::string& error,
+                                         Choice choice) {
     const std::string name = path.filename().string();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
@@ -43,7 +44,7 @@ std::optional<SceneFile> SceneFile::read(const std::filesystem::path& path,
         error = name + ": cannot be read";
         return std::nullopt;
     }
-    return parse(text, name, catalog, error, path.parent_path());
+    return parse(text, name, catalog, error, path.parent_path(), choice);
 }
 
 std::optional<std::string> SceneFile::peekName(const std::filesystem::path& path) {
@@ -54,6 +55,15 @@ std::optional<std::string> SceneFile::peekName(const std::filesystem::path& path
     auto name = JsonTree::peekString(in, "scene");
     if (!name || name->empty()) return std::nullopt;
     return name;
+}
+
+std::optional<SceneFile::Head> SceneFile::peekHead(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    // The generated files put both right at the top, before the first list.
+    auto found = JsonTree::peekStrings(in, {"scene", "chosenBy"});
+    if (!found[0] || found[0]->empty()) return std::nullopt;
+    return Head{std::move(*found[0]), found[1].value_or("")};
 }
 
 std::vector<std::filesystem::path> SceneFile::filesIn(const std::filesystem::path& assetsDir) {

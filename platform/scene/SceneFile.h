@@ -24,20 +24,33 @@ class SceneFile {
         int index = 0;  // in that file's "objects"
     };
 
+    // Which of a scene's "choices" to read: nullopt, all of them; k, the k-th (from 1); any
+    // other number, none.
+    using Choice = std::optional<int>;
+
     // Parses and checks `text`, and the parts it includes (files under `scenesDir`; without a
-    // folder a scene cannot include any). A refused file gives nullopt and one message in
-    // `error`: "<fileName>: <JSON path>: <what is wrong>", or for a fault inside a part
-    // "<fileName>: <part file>: <JSON path>: <what is wrong>". Any thread; `catalog` must
-    // outlive the call.
+    // folder a scene cannot include any) with the chosen ones of its choices. A refused file
+    // gives nullopt and one message in `error`: "<fileName>: <JSON path>: <what is wrong>", or
+    // for a fault inside a part "<fileName>: <part file>: <JSON path>: <what is wrong>". Any
+    // thread; `catalog` must outlive the call.
     static std::optional<SceneFile> parse(std::string_view text, const std::string& fileName,
                                           const ComponentCatalog& catalog, std::string& error,
-                                          const std::filesystem::path& scenesDir = {});
+                                          const std::filesystem::path& scenesDir = {},
+                                          Choice choice = std::nullopt);
     // The same for a file on disk, whose parts are named relative to its folder; the message
     // names the file by its file name.
     static std::optional<SceneFile> read(const std::filesystem::path& path,
-                                         const ComponentCatalog& catalog, std::string& error);
+                                         const ComponentCatalog& catalog, std::string& error,
+                                         Choice choice = std::nullopt);
     // Only the "scene" name, without the full check (nullopt when there is none).
     static std::optional<std::string> peekName(const std::filesystem::path& path);
+    // What a scene manager learns of a file without reading it all: its "scene" name and the
+    // key its choice is made by ("chosenBy", empty when it has none), from the file's head.
+    struct Head {
+        std::string name;
+        std::string chosenBy;
+    };
+    static std::optional<Head> peekHead(const std::filesystem::path& path);
     // assets/scenes/*.json under `assetsDir`, sorted by file name (empty when there is no folder).
     static std::vector<std::filesystem::path> filesIn(const std::filesystem::path& assetsDir);
 
@@ -49,8 +62,11 @@ class SceneFile {
     const std::string& idOf(size_t object) const { return origins_[object].id; }
     // The object's place as a message names it: "objects[3]", "parts/menu.json: objects[1]".
     std::string pathOf(size_t object) const;
-    // The included part files as the scene names them ("parts/menu_sound.json"), in order.
+    // The part files read, as the scene names them ("parts/menu_sound.json"): the chosen
+    // choices, then the included parts, in the scene's order.
     const std::vector<std::string>& parts() const { return parts_; }
+    // The key the scene's choice is made by; empty when it has none.
+    const std::string& chosenBy() const { return chosenBy_; }
     int indexOf(std::string_view id) const; // -1 when absent
     // The most parents an object of a scene file may have above it.
     static constexpr int kMaxNesting = 64;
@@ -64,6 +80,7 @@ class SceneFile {
     Blueprint blueprint_;
     std::vector<Origin> origins_;
     std::vector<std::string> parts_;
+    std::string chosenBy_;
 };
 
 // Checks every assets/scenes/*.json under `assetsDir` (main thread), with the parts each one

@@ -32,7 +32,7 @@ SceneFile SceneFileChecker::check(const Json& doc) {
     const Path& root = self.root;
     if (!doc.isObject())
         fail(root, "expected an object {\"scene\": NAME, \"objects\": [...]} at the top level");
-    read_.keys(doc, root, {"scene", "objects", "includes"});
+    read_.keys(doc, root, {"scene", "objects", "includes", "chosenBy", "choices"});
     const Json scene = doc.find("scene");
     if (!scene.present())
         fail(root / "scene", "missing: every scene file names its scene (\"scene\": NAME)");
@@ -40,9 +40,11 @@ SceneFile SceneFileChecker::check(const Json& doc) {
         fail(root / "scene", "expected the scene's name (a non-empty string)");
     out_.sceneName_ = std::string(scene.string());
     self.list = objectList(doc, self);
+    readChoices(doc, root);
     readIncludes(doc, root);
 
-    // The scene's own objects first, then each part's, in the order of "includes".
+    // The scene's own objects first, then the chosen choices', then each part's, in the order
+    // of "includes".
     for (const Source& src : sources_)
         for (size_t j = 0; j < src.list.size(); ++j) entries_.push_back({&src, j});
     const size_t n = entries_.size();
@@ -52,8 +54,9 @@ SceneFile SceneFileChecker::check(const Json& doc) {
     rootFlags_.assign(n, {false, false});
     ids_.reserve(n);
     for (size_t i = 0; i < n; ++i) firstPass(objectAt(i), pathOf(i), i);
+    checkChoiceRoots();
     resolveParents();
-    for (size_t i = 0; i < n; ++i) secondPass(objectAt(i), pathOf(i), i);
+    for (at_ = 0; at_ < n; ++at_) secondPass(objectAt(at_), pathOf(at_), at_);
     return std::move(out_);
 }
 
@@ -102,18 +105,104 @@ void SceneFileChecker::readIncludes(const Json& doc, const Path& root) {
             if (inc[j].string() == rel)
                 fail(pi, jsonQuoted(rel) + " is already included (includes[" + std::to_string(j) +
                              "])");
-        if (scenesDir_.empty())
-            fail(pi, "a scene given as text cannot include parts: read it from its file");
-        std::string text;
-        if (!readTextFile(scenesDir_ / rel, text))
-            fail(pi, "cannot read " + rel + " (no such file in the scenes folder)");
-        Source& part = addSource(rel);
-        std::string why;
-        auto tree = JsonTree::parse(text, why);
-        if (!tree) fail(part.root, "malformed JSON: " + why);
-        const Json partDoc = trees_.emplace_back(std::move(*tree)).root();
-        checkPart(partDoc, part);
+        readPart(rel, pi);
     }
+}
+
+SceneFileChecker::Source& SceneFileChecker::readPart(const std::string& rel, const Path& inc) {
+    if (scenesDir_.empty())
+        fail(inc, "a scene given as text cannot include parts: read it from its file");
+    std::string text;
+    if (!readTextFile(scenesDir_ / rel, text))
+        fail(inc, "cannot read " + rel + " (no such file in the scenes folder)");
+    Source& part = addSource(rel);
+    std::string why;
+    auto tree = JsonTree::parse(text, why);
+    if (!tree) fail(part.root, "malformed JSON: " + why);
+    const Json partDoc = trees_.emplace_back(std::move(*tree)).root();
+    checkPart(partDoc, part);
+    return part;
+}
+
+void SceneFileChecker::readChoices(const Json& doc, const Path& root) {
+    const Json by = doc.find("chosenBy");
+    const Json list = doc.find("choices");
+    if (!by.present() && !list.present()) return;
+    const Path bp = root / "chosenBy", cp = root / "choices";
+    if (!by.present())
+        fail(bp, "missing: a scene with \"choices\" names the key they are chosen by "
+                 "(\"chosenBy\": KEY)");
+    if (!by.isString() || by.string().empty())
+        fail(bp, "expected the key the choice is made by (a non-empty string)");
+    if (!list.present())
+        fail(cp, "missing: the parts chosen from, [{\"part\": FILE, \"root\": ID}, ...]");
+    if (!list.isArray())
+        fail(cp, "expected a list of choices [{\"part\": FILE, \"root\": ID}, ...]");
+    out_.chosenBy_ = std::string(by.string());
+    const Json inc = doc.find("includes");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Path pi = cp[i];
+        const Json c = list[i];
+        if (!c.isObject()) fail(pi, "expected a choice {\"part\": FILE, \"root\": ID}");
+        read_.keys(c, pi, {"part", "root"});
+        const Json part = c.find("part"), rootId = c.find("root");
+        const Path pp = pi / "part", rp = pi / "root";
+        if (!part.present()) fail(pp, "missing: the part file (a path under the scenes folder)");
+        if (!part.isString() || part.string().empty())
+            fail(pp, "expected a part file (a path under the scenes folder)");
+        if (!rootId.present())
+            fail(rp, "missing: the id of the part's object that the rest of the scene names");
+        if (!rootId.isString() || rootId.string().empty())
+            fail(rp, "expected an object id (a non-empty string)");
+        const std::string rel(part.string());
+        checkPartPath(rel, pp);
+        for (size_t j = 0; j < i; ++j) {
+            const std::string at = " (choices[" + std::to_string(j) + "])";
+            if (list[j].find("part").string() == rel)
+                fail(pp, jsonQuoted(rel) + " is already a choice" + at);
+            if (list[j].find("root").string() == rootId.string())
+                fail(rp, jsonQuoted(rootId.string()) + " is already the root of a choice" + at);
+        }
+        for (size_t j = 0; j < inc.size(); ++j)
+            if (inc[j].string() == rel)
+                fail(pp, jsonQuoted(rel) + " is also included (includes[" + std::to_string(j) +
+                             "]): a choice is read only when it is the one chosen");
+        if (choice_ && *choice_ != static_cast<int>(i) + 1) {
+            absentRoots_.emplace(rootId.string(), static_cast<int>(i));
+            continue;
+        }
+        Source& src = readPart(rel, pp);
+        src.choiceRoot = rootId.string();
+        src.choice = static_cast<int>(i);
+    }
+}
+
+void SceneFileChecker::checkChoiceRoots() {
+    if (sources_.empty()) return;
+    const Path cp = sources_.front().root / "choices";
+    for (const Source& src : sources_) {
+        if (!src.choiceRoot) continue;
+        auto it = ids_.find(*src.choiceRoot);
+        if (it == ids_.end() || entries_[static_cast<size_t>(it->second)].src != &src)
+            fail(cp[static_cast<size_t>(src.choice)] / "root",
+                 "no object " + jsonQuoted(*src.choiceRoot) + " in " + src.file +
+                     " (a choice's root is one of its own objects)");
+    }
+    // An id that is both would name another object when the choice is not read.
+    for (const auto& [id, choice] : absentRoots_)
+        if (auto it = ids_.find(id); it != ids_.end())
+            fail(cp[static_cast<size_t>(choice)] / "root",
+                 jsonQuoted(id) + " is the root of a choice and the id of " +
+                     out_.pathOf(static_cast<size_t>(it->second)));
+}
+
+void SceneFileChecker::checkCrossing(size_t from, size_t to, const Path& p, bool reference) const {
+    const Source* in = entries_[to].src;
+    if (!in->choiceRoot || in == entries_[from].src) return;
+    if (reference && out_.idOf(to) == *in->choiceRoot) return;
+    fail(p, "names " + where(to, from) + ", which belongs to the choice " + in->file +
+                ": from outside a choice only its root (" + jsonQuoted(*in->choiceRoot) +
+                ") may be named, and only by a reference field");
 }
 
 void SceneFileChecker::checkPartPath(const std::string& rel, const Path& p) {
@@ -214,6 +303,7 @@ void SceneFileChecker::resolveParents() {
         auto it = ids_.find(*parents_[i]);
         if (it == ids_.end())
             fail(pathOf(i) / "parent", "no object " + jsonQuoted(*parents_[i]) + " " + scope());
+        checkCrossing(i, static_cast<size_t>(it->second), pathOf(i) / "parent", false);
         thing(i).parent = it->second;
     }
     // Walk each parent chain once; 1 = on the chain being walked, 2 = known to end at a root.
@@ -419,7 +509,10 @@ Blueprint::Target SceneFileChecker::reference(const FieldInfo& f, const Json& v,
                                               const Path& p) const {
     if (v.isNull()) return {};
     const std::string_view id = v.string();
+    // The root of a choice that was not read: as null, as if the scene had written it so.
+    if (!ids_.contains(id) && absentRoots_.contains(id)) return {};
     Blueprint::Target t{objectIndex(id, p), -1, nullptr};
+    checkCrossing(at_, static_cast<size_t>(t.object), p, true);
     if (f.kind != FieldKind::ComponentRef && f.kind != FieldKind::ComponentRefList) return t;
     const auto& comps = thing(static_cast<size_t>(t.object)).parts;
     for (size_t j = 0; j < comps.size(); ++j)
@@ -447,6 +540,7 @@ Blueprint::BoundOp SceneFileChecker::binding(const Json& b, const Path& p) const
 
     const std::string_view id = target.string();
     const int obj = objectIndex(id, p / "target");
+    checkCrossing(at_, static_cast<size_t>(obj), p / "target", false);
     const ClassInfo* info = cat_.find(cls.string());
     if (!info)
         fail(p / "class", "unknown component type " + jsonQuoted(cls.string()) +

@@ -29,8 +29,9 @@ class SceneFileChecker {
     using Refused = DataReader::Refused;
 
     SceneFileChecker(const ComponentCatalog& catalog, std::string fileName,
-                     std::filesystem::path scenesDir)
-        : cat_(catalog), fileName_(std::move(fileName)), scenesDir_(std::move(scenesDir)) {}
+                     std::filesystem::path scenesDir, SceneFile::Choice choice = std::nullopt)
+        : cat_(catalog), fileName_(std::move(fileName)), scenesDir_(std::move(scenesDir)),
+          choice_(choice) {}
 
     SceneFile check(const Json& doc);
 
@@ -42,6 +43,10 @@ class SceneFileChecker {
         Path root;
         Path objects;
         Json list;
+        // One of the scene's choices: the id of the one object other files may name, and
+        // the choice's index in "choices".
+        std::optional<std::string_view> choiceRoot;
+        int choice = -1;
     };
     struct Entry {
         const Source* src;
@@ -58,6 +63,13 @@ class SceneFileChecker {
     Json objectList(const Json& doc, const Source& src);
 
     void readIncludes(const Json& doc, const Path& root);
+    void readChoices(const Json& doc, const Path& root);
+    // Reads part `rel` as a new source (the name checked and `inc` its place in the scene).
+    Source& readPart(const std::string& rel, const Path& inc);
+    // Objects outside a choice may name only its root, and as a reference only: `to` is what
+    // object `from` names at `p`.
+    void checkCrossing(size_t from, size_t to, const Path& p, bool reference) const;
+    void checkChoiceRoots();
 
     static void checkPartPath(const std::string& rel, const Path& p);
 
@@ -86,13 +98,16 @@ class SceneFileChecker {
     DataReader read_; // strict: the first fault refuses the file
     std::string fileName_;
     std::filesystem::path scenesDir_;
+    SceneFile::Choice choice_;
     std::deque<Source> sources_; // never moves: paths point into it
     std::deque<JsonTree> trees_; // the parts' documents, alive while ids_ views them
     std::vector<Entry> entries_; // every object of the scene, by its index in out_
     SceneFile out_;
-    std::unordered_map<std::string_view, int> ids_;        // views into the tree
-    std::vector<std::optional<std::string_view>> parents_; // as written
-    std::vector<std::pair<bool, bool>> rootFlags_;         // persistent, template as written
+    std::unordered_map<std::string_view, int> ids_;         // views into the tree
+    std::vector<std::optional<std::string_view>> parents_;  // as written
+    std::vector<std::pair<bool, bool>> rootFlags_;          // persistent, template as written
+    std::unordered_map<std::string_view, int> absentRoots_; // of the choices not read: index
+    size_t at_ = 0;                                         // the object secondPass reads
 };
 
 // A string as JSON writes it (quoted and escaped), for messages.

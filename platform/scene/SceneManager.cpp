@@ -19,6 +19,8 @@ namespace fl {
 struct SceneManager::Request {
     std::string name;
     std::filesystem::path path;
+    std::string chosenBy;              // the scene's choice key, empty when it has none
+    std::optional<int> choice;         // the one read
     std::shared_ptr<SceneLoad> handle; // background loads only
     std::shared_ptr<const ComponentCatalog> catalog;
     std::thread worker;
@@ -31,7 +33,7 @@ struct SceneManager::Request {
     }
     void readNow() {
         try {
-            file = SceneFile::read(path, *catalog, error);
+            file = SceneFile::read(path, *catalog, error, choice);
         } catch (const std::exception& e) {
             file.reset();
             error = path.filename().string() + ": " + e.what();
@@ -48,16 +50,17 @@ std::string noScene(std::string_view name) {
 
 SceneManager::SceneManager(std::filesystem::path assetsDir) : assetsDir_(std::move(assetsDir)) {
     for (const auto& path : SceneFile::filesIn(assetsDir_)) {
-        auto name = SceneFile::peekName(path);
-        if (!name) {
+        auto head = SceneFile::peekHead(path);
+        if (!head) {
             Log::error(path.filename().string() +
                        ": not a scene file (no \"scene\" name); run check-scenes for details");
             continue;
         }
-        auto [it, fresh] = index_.emplace(*name, path);
+        auto [it, fresh] = index_.emplace(head->name, Entry{path, std::move(head->chosenBy)});
         if (!fresh)
-            Log::error(path.filename().string() + ": scene \"" + *name + "\" is also the name of " +
-                       it->second.filename().string() + ", which is used");
+            Log::error(path.filename().string() + ": scene \"" + head->name +
+                       "\" is also the name of " + it->second.path.filename().string() +
+                       ", which is used");
     }
 }
 
@@ -65,7 +68,7 @@ SceneManager::~SceneManager() = default;
 
 std::vector<std::string> SceneManager::sceneNames() const {
     std::vector<std::string> out;
-    for (const auto& [name, path] : index_) out.push_back(name);
+    for (const auto& [name, entry] : index_) out.push_back(name);
     return out;
 }
 
@@ -76,7 +79,7 @@ bool SceneManager::buildPersistentObjects(World& world, std::string_view name) {
         return false;
     }
     std::string error;
-    auto file = SceneFile::read(it->second, *catalog(), error);
+    auto file = SceneFile::read(it->second.path, *catalog(), error, choose(it->second.chosenBy));
     if (!file) {
         Log::error("the persistent objects of \"" + std::string(name) +
                    "\" cannot be built: " + error);
@@ -95,6 +98,21 @@ std::shared_ptr<const ComponentCatalog> SceneManager::catalog() {
     return catalog_;
 }
 
+std::optional<int> SceneManager::choose(const std::string& key) const {
+    if (key.empty() || !chooser_) return std::nullopt;
+    return chooser_(key);
+}
+
+std::unique_ptr<SceneManager::Request> SceneManager::request(Index::const_iterator scene) {
+    auto req = std::make_unique<Request>();
+    req->name = scene->first;
+    req->path = scene->second.path;
+    req->chosenBy = scene->second.chosenBy;
+    req->choice = choose(req->chosenBy);
+    req->catalog = catalog();
+    return req;
+}
+
 void SceneManager::replacePending(std::unique_ptr<Request> next) {
     if (pending_ && pending_->handle) pending_->handle->moveTo(SceneLoad::State::Abandoned);
     pending_ = std::move(next); // the replaced request joins its worker as it goes
@@ -107,11 +125,7 @@ bool SceneManager::loadScene(std::string_view name) {
         Log::error("cannot load scene: " + noScene(name));
         return false;
     }
-    auto req = std::make_unique<Request>();
-    req->name = it->first;
-    req->path = it->second;
-    req->catalog = catalog();
-    replacePending(std::move(req));
+    replacePending(request(it));
     return true;
 }
 
@@ -124,10 +138,7 @@ std::shared_ptr<SceneLoad> SceneManager::loadSceneAsync(std::string_view name) {
         Log::error("cannot load scene: " + handle->error());
         return handle;
     }
-    auto req = std::make_unique<Request>();
-    req->name = it->first;
-    req->path = it->second;
-    req->catalog = catalog();
+    auto req = request(it);
     req->handle = handle;
     try {
         req->worker = std::thread([r = req.get()] { r->readNow(); });
@@ -150,23 +161,33 @@ void SceneManager::switchScene(World& world) {
     if (!pending_) return;
     // Requests made from here on (by the new scene's hooks) wait for the next frame.
     std::unique_ptr<Request> req = std::move(pending_);
-    if (!req->read) {
+    // The scene is read with the choice its key makes now: one changed since the request (or
+    // since the read, while activation waited) is read again here.
+    auto readChosen = [&] {
+        if (const std::optional<int> now = choose(req->chosenBy); now != req->choice) {
+            req->choice = now;
+            req->readNow();
+        }
+        if (req->file) return true;
+        Log::error("cannot load scene \"" + req->name + "\": " + req->error);
+        if (req->handle) req->handle->moveTo(SceneLoad::State::Failed, req->error);
+        return false;
+    };
+    const bool fresh = !req->read;
+    if (fresh) {
         if (req->worker.joinable())
             req->worker.join();
         else
             req->readNow();
         req->read = true;
-        if (!req->file) {
-            Log::error("cannot load scene \"" + req->name + "\": " + req->error);
-            if (req->handle) req->handle->moveTo(SceneLoad::State::Failed, req->error);
-            return;
-        }
+        if (!readChosen()) return;
         if (req->handle) req->handle->moveTo(SceneLoad::State::Ready);
     }
     if (req->handle && !req->handle->allowActivation) {
         pending_ = std::move(req); // reading runs no game code, so nothing asked in between
         return;
     }
+    if (!fresh && !readChosen()) return;
     try {
         SceneBuilder::load(world, *req->file);
     } catch (const std::exception& e) {

@@ -3,8 +3,10 @@
 #include "platform/scene/SceneLoad.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,13 @@ class SceneManager : public Subsystem {
     // nothing happens (false).
     bool unloadSceneAsync(std::string_view name);
 
+    // How a scene with "choices" picks the one it reads: the value of its "chosenBy" key, k for
+    // the k-th choice (from 1), any other number for none. Asked on the main thread when the
+    // load is requested and again when it switches (a choice changed in between is read
+    // then). Without one, a scene reads all its choices.
+    using Chooser = std::function<int(std::string_view key)>;
+    void setChooser(Chooser chooser) { chooser_ = std::move(chooser); }
+
     // Builds, at once and without a switch, only the persistent objects of scene `name` (its
     // persistent roots and their subtrees), so that a run started at another scene meets the
     // persistent world a normal start has. False, with the reason logged, when it cannot.
@@ -61,11 +70,20 @@ class SceneManager : public Subsystem {
 
   private:
     struct Request;
+    struct Entry {
+        std::filesystem::path path;
+        std::string chosenBy; // the key of the scene's choices; empty when it has none
+    };
+    using Index = std::map<std::string, Entry, std::less<>>;
     std::shared_ptr<const ComponentCatalog> catalog();
     void replacePending(std::unique_ptr<Request> next);
+    std::unique_ptr<Request> request(Index::const_iterator scene);
+    // The choice `key` makes now (nullopt: every choice).
+    std::optional<int> choose(const std::string& key) const;
 
     std::filesystem::path assetsDir_;
-    std::map<std::string, std::filesystem::path, std::less<>> index_;
+    Index index_;
+    Chooser chooser_;
     std::shared_ptr<const ComponentCatalog> catalog_;
     std::unique_ptr<Request> pending_;
     std::string active_;

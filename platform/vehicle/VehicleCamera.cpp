@@ -48,23 +48,11 @@ float VehicleCamera::clearReach(SceneObject& vehicle, glm::vec3 look, glm::vec3 
     const float full = glm::length(line);
     const PhysicsWorld* physics = world().service<PhysicsWorld>();
     if (!physics || full < 1e-3f) return full;
-    const glm::vec3 dir = line / full;
-    // The vehicle's own colliders do not block its view; the ray goes on past them.
-    glm::vec3 from = look;
-    for (int pass = 0; pass < 4; ++pass) {
-        const float left = full - glm::length(from - look);
-        if (left <= 0) return full;
-        const auto hit = physics->raycast(from, dir, left);
-        if (!hit) return full;
-        const SceneObject* o = hit->object;
-        if (o && (o == &vehicle || o->isDescendantOf(vehicle))) {
-            from = hit->point + dir * 0.05f;
-            continue;
-        }
-        constexpr float kMargin = 0.4f; // keeps the near plane out of the wall
-        return glm::length(hit->point - look) - kMargin;
-    }
-    return full;
+    // The vehicle's own colliders do not block its view.
+    const auto hit = physics->raycast(look, line / full, full, false, &vehicle);
+    if (!hit) return full;
+    constexpr float kMargin = 0.4f; // keeps the near plane out of the wall
+    return glm::length(hit->point - look) - kMargin;
 }
 
 void VehicleCamera::place(float blend) {

@@ -79,11 +79,14 @@ TEST_F(MissionSetup, ChosenLevelAndVehicleArePlacedOnTheStartPoint) {
         EXPECT_EQ(on[0], gm.levels[static_cast<size_t>(c.levelIndex)].tryGet());
         EXPECT_EQ(gm.levelPrefab.tryGet(), on[0]);
         EXPECT_EQ(gm.levelNum, c.level);
-        // Only that level is built: the other roots have no road, land or colliders.
-        for (int i = 0; i < gm.levels.count(); ++i)
-            EXPECT_EQ(gm.levels[static_cast<size_t>(i)]->findChild("Road") != nullptr,
-                      i == c.levelIndex)
-                << "level root " << i;
+        // Only that level is read and built: the other levels' objects are not in the scene.
+        for (int i = 0; i < gm.levels.count(); ++i) {
+            const SceneObject* root = gm.levels[static_cast<size_t>(i)].tryGet();
+            EXPECT_EQ(root != nullptr, i == c.levelIndex) << "level root " << i;
+            if (root) {
+                EXPECT_NE(root->findChild("Road"), nullptr);
+            }
+        }
         // One vehicle, made from the right template, on child 0 of that root.
         const auto players = w.findAllWithTag("Player");
         ASSERT_EQ(players.size(), 1u);

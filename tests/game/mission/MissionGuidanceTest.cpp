@@ -153,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, ArrowInView, ::testing::ValuesIn(arrowCases()),
 
 TEST_F(Guidance, TheMapAndTheReadoutsFollowTheDrive) {
     enter(2, "at 0.5 drive on\n");
+    w().setOnScreen(true); // the map is kept only where someone sees it
     ASSERT_TRUE(waitForControl());
     step();
     MiniMap* map = nullptr;
@@ -282,11 +283,19 @@ TEST_F(Guidance, EscapePausesAndResumesTheMission) {
 // The HUD's information and the map sit clear of the banners the mission shows and of the
 // on-screen controls of either hand.
 TEST(HudLayout, TheInformationIsClearOfTheBannersAndOfBothHandsControls) {
-    std::ifstream f(std::string(FL_TEST_ASSETS) + "/scenes/game_play.json");
+    const std::string scenes = std::string(FL_TEST_ASSETS) + "/scenes/";
+    std::ifstream f(scenes + "game_play.json");
     const nlohmann::json scene = nlohmann::json::parse(f);
+    // The scene's own objects and every level's.
+    nlohmann::json objects = scene["objects"];
+    for (const auto& c : scene["choices"]) {
+        std::ifstream in(scenes + c["part"].get<std::string>());
+        const nlohmann::json part = nlohmann::json::parse(in);
+        for (const auto& o : part["objects"]) objects.push_back(o);
+    }
     std::map<std::string, std::vector<glm::vec4>> rects;
     std::map<std::string, std::string> parents;
-    for (const auto& o : scene["objects"]) {
+    for (const auto& o : objects) {
         parents[o["id"]] = o.value("parent", "");
         for (const auto& c : o.value("components", nlohmann::json::array()))
             if (c.contains("fields") && c["fields"].contains("rect")) {

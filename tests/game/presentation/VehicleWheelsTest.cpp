@@ -22,6 +22,7 @@ class Wheels : public test::VehicleFixture {
         cab.setLocalPosition({0, 1, 1});
         cabin = &cab.add<MeshRenderer>();
         wheels = &v.add<VehicleWheels>();
+        world.setWindowed(true);
     }
 
     MeshRenderer* body = nullptr;
@@ -72,6 +73,30 @@ TEST_F(Wheels, RollByTheDistanceDrivenAndSteerWithTheController) {
         world.setTimeScale(1);
         pad.release();
     }
+}
+
+// In frames that are not drawn (headless, or a window catching up with the clock) the wheels
+// keep rolling but nothing is posed; the next drawn frame shows the whole roll.
+TEST_F(Wheels, FramesNotDrawnKeepTheRollForTheNextDrawnOne) {
+    build();
+    pad.setState({0.6f, 1, 0, false});
+    for (int i = 0; i < 30; ++i) world.frame(kDt);
+    const float drawn = body->wheelSpin;
+    world.setWindowed(false);
+    double expected = drawn;
+    for (int i = 0; i < 45; ++i) {
+        world.frame(kDt);
+        expected +=
+            controller->speed() / 3.6 * world.time().deltaTime / controller->wheelRadius * 57.2958;
+        ASSERT_EQ(body->wheelSpin, drawn) << "frame " << i << " is not drawn";
+    }
+    world.setWindowed(true);
+    world.frame(kDt);
+    expected +=
+        controller->speed() / 3.6 * world.time().deltaTime / controller->wheelRadius * 57.2958;
+    EXPECT_NEAR(body->wheelSpin, std::fmod(expected, 360.0), 1e-2);
+    EXPECT_EQ(body->wheelSpin, wheels->spin());
+    EXPECT_EQ(body->wheelSteer, controller->steerAngle());
 }
 
 // A trailer with a controller of its own keeps its own wheels; a body without a controller keeps

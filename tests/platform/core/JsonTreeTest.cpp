@@ -101,6 +101,40 @@ TEST(JsonTreeTest, APeekFromAStreamStopsReadingAtTheName) {
     EXPECT_LT(static_cast<size_t>(in.tellg()), 100u);
 }
 
+// Several strings of a file's head at once: each is found wherever it stands before the first
+// list or object that comes after one of them; what stands after that is not read.
+TEST(JsonTreeTest, PeeksAtSeveralStringsOfTheHead) {
+    struct Case {
+        const char* text;
+        const char* scene; // nullptr: none
+        const char* key;
+    } cases[] = {
+        {R"({"note": "x", "scene": "Play", "chosenBy": "Level", "objects": []})", "Play", "Level"},
+        {R"({"chosenBy": "Level", "scene": "Play"})", "Play", "Level"},
+        {R"({"scene": "Play", "objects": [], "chosenBy": "Late"})", "Play", nullptr},
+        {R"({"objects": [{"scene": "x", "chosenBy": "y"}], "scene": "Play", "chosenBy": "K"})",
+         "Play", "K"},
+        {R"({"scene": "Play"})", "Play", nullptr},
+        {R"({"scene": "Play", "chosenBy": 3, "x": "y"})", "Play", nullptr},
+        {R"({"objects": [1,, "scene": "Play"})", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::istringstream in(c.text);
+        const auto got = JsonTree::peekStrings(in, {"scene", "chosenBy"});
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].value_or("(none)"), c.scene ? c.scene : "(none)");
+        EXPECT_EQ(got[1].value_or("(none)"), c.key ? c.key : "(none)");
+    }
+    const std::string rest = ", \"objects\": [" + std::string(100000, ' ') + "]}";
+    std::istringstream in(R"({"scene": "Play", "chosenBy": "Level")" + rest);
+    EXPECT_EQ(JsonTree::peekStrings(in, {"scene", "chosenBy"})[1], "Level");
+    EXPECT_LT(static_cast<size_t>(in.tellg()), 100u);
+    std::istringstream without(R"({"scene": "Play")" + rest);
+    EXPECT_FALSE(JsonTree::peekStrings(without, {"scene", "chosenBy"})[1]);
+    EXPECT_LT(static_cast<size_t>(without.tellg()), 100u) << "the objects are not read";
+}
+
 // Readers that walk a file recursively ask for a bound on its nesting: deeper is an error, and
 // the bound itself is still read.
 TEST(JsonTreeTest, ADepthBoundRefusesDeeperNestingOnly) {

@@ -9,12 +9,15 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/ui/BackKey.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/window/PlayerInput.h"
+#include "tests/support/TempDir.h"
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -201,6 +204,71 @@ const Case kCases[] = {
          EXPECT_TRUE(r.has("b.destroyed"));
          EXPECT_TRUE(r.has("c.start"));
          EXPECT_TRUE(r.has("a.wait1"));
+     }},
+    // A hook asks for a scene that chooses among parts and then changes the key the choice is
+    // made by; a hook of the chosen part changes it again and asks for the scene once more, in
+    // the background, and last to a part that is refused: each switch builds the choice the key
+    // makes at that switch, and the refused one leaves the scene as it stands.
+    {"ChoiceKeyChangedAfterAHookAsksForTheScene",
+     [](Rig& r) {
+         TempDir assets("choice");
+         std::filesystem::create_directories(assets / "scenes" / "parts");
+         auto write = [&](const std::string& file, const std::string& text) {
+             std::ofstream(assets / "scenes" / file) << text;
+         };
+         write("play.json", R"({"scene": "Play", "chosenBy": "Level", "choices": [
+             {"part": "parts/a.json", "root": "a"}, {"part": "parts/b.json", "root": "b"},
+             {"part": "parts/bad.json", "root": "bad"}], "objects": []})");
+         for (const char* id : {"a", "b"})
+             write("parts/" + std::string(id) + ".json",
+                   R"({"part": "P", "objects": [{"id": ")" + std::string(id) +
+                       R"(", "components": [{"type": "Actor", "fields": {"id": ")" + id +
+                       R"("}}]}]})");
+         write("parts/bad.json", R"({"part": "P", "objects": [{"id": "bad", "components": [
+             {"type": "Nothing"}]}]})");
+         auto& scenes = r.world.add(std::make_unique<SceneManager>(assets.path()));
+         int level = 1;
+         scenes.setChooser([&](std::string_view) { return level; });
+         Actor* asker = nullptr;
+         r.world.replaceScene("s", [&] { asker = &r.make("asker"); });
+         r.world.frame(1 / 60.f);
+         int asked = 0; // each hook asks once
+         asker->frameDo = [&](Actor&) {
+             if (asked++ > 0) return;
+             scenes.loadScene("Play");
+             level = 2;
+         };
+         r.world.frame(1 / 60.f);
+         r.world.frame(1 / 60.f);
+         EXPECT_TRUE(r.has("b.start"));
+         EXPECT_FALSE(r.has("a.start"));
+         Actor* b = r.world.findComponent<Actor>();
+         ASSERT_NE(b, nullptr);
+         std::shared_ptr<SceneLoad> again;
+         asked = 0;
+         b->frameDo = [&](Actor&) {
+             if (asked++ > 0) return;
+             level = 3;
+             again = scenes.loadSceneAsync("Play");
+             level = 1;
+         };
+         for (int i = 0; i < 3; ++i) r.world.frame(1 / 60.f);
+         ASSERT_TRUE(again);
+         EXPECT_TRUE(again->isDone());
+         EXPECT_TRUE(r.has("a.start"));
+         Actor* a = r.world.findComponent<Actor>();
+         ASSERT_NE(a, nullptr);
+         EXPECT_EQ(a->id, "a");
+         asked = 0;
+         a->frameDo = [&](Actor&) {
+             if (asked++ > 0) return;
+             scenes.loadScene("Play");
+             level = 3;
+         };
+         for (int i = 0; i < 3; ++i) r.world.frame(1 / 60.f);
+         EXPECT_TRUE(Log::contains("cannot load scene \"Play\""));
+         EXPECT_EQ(r.world.findComponent<Actor>(), a) << "the scene stays";
+         EXPECT_FALSE(r.has("a.destroyed"));
      }},
     {"SequenceStartsSequencesInItsFirstStep",
      [](Rig& r) {

@@ -480,6 +480,35 @@ TEST(PhysicsTriggers, PairJitteringAtTheSurfaceStaysInside) {
     EXPECT_EQ(sim.count("zone", "box"), 3);
 }
 
+// Two pairs begin in one step: the behaviours hear them in the order of their colliders, not in
+// the order Bullet happened to find them (here the later pair's bounds met a step before).
+TEST(PhysicsTriggers, PairsBeginningInOneStepArriveInTheOrderOfTheirColliders) {
+    Sim sim;
+    sim.probe(sim.staticBox("early zone", {10, 0, 0}, glm::vec3(1), true));
+    SceneObject& late = sim.object("late zone", {0, 0, 0});
+    auto& sphere = late.add<SphereCollider>();
+    sphere.radius = 1;
+    sphere.isTrigger = true;
+    sim.probe(late);
+    // A box by the sphere's bounds, short of the sphere itself; another one well away.
+    const float k = (1 + 0.1f + 0.04f) / std::sqrt(3.0f) + 1 - 0.04f;
+    SceneObject& near = sim.box("near", {k, k, k}, glm::vec3(2), 1, true);
+    SceneObject& far = sim.box("far", {20, 0, 0}, glm::vec3(1), 1, true);
+    sim.probe(near);
+    sim.probe(far);
+    sim.runSteps(3);
+    ASSERT_EQ(sim.physics.bulletWorld().getDispatcher()->getNumManifolds(), 1);
+    ASSERT_TRUE(sim.hits.empty());
+    near.setPosition({1.5f, 0, 0});
+    far.setPosition({10.5f, 0, 0});
+    sim.runSteps(1);
+    ASSERT_EQ(sim.hits.size(), 4u);
+    std::vector<std::string> heard;
+    for (const Hit& h : sim.hits) heard.push_back(h.self + "/" + h.other);
+    EXPECT_EQ(heard, (std::vector<std::string>{"early zone/far", "far/early zone", "late zone/near",
+                                               "near/late zone"}));
+}
+
 TEST(PhysicsTriggers, StaticThingsDoNotMeetEachOther) {
     Sim sim;
     sim.probe(sim.ground());
@@ -654,6 +683,34 @@ TEST(PhysicsActivation, InactiveObjectsAreOutOfTheSimulation) {
     sim.world.find("ground")->setActive(false);
     sim.run(0.5f);
     EXPECT_LT(box.position().y, -0.5f);
+}
+
+// A body asleep on the ground wakes and falls however the ground leaves from under it, also
+// many steps after it fell asleep.
+TEST(PhysicsActivation, ASleepingBodyFallsWhenItsGroundMovesOrGoes) {
+    const std::vector<std::pair<const char*, std::function<void(SceneObject&)>>> ways = {
+        {"moved down",
+         [](SceneObject& g) {
+             g.setPosition({0, -3, 0});
+         }},
+        {"moved aside",
+         [](SceneObject& g) {
+             g.setPosition({45, -0.5f, 0});
+         }},
+        {"deactivated", [](SceneObject& g) { g.setActive(false); }},
+        {"collider off", [](SceneObject& g) { g.get<BoxCollider>().setEnabled(false); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        Sim sim;
+        SceneObject& ground = sim.ground();
+        SceneObject& box = sim.box("box", {0, 0.5f, 0});
+        sim.run(4);
+        ASSERT_TRUE(box.get<RigidBody>().sleeping());
+        leave(ground);
+        sim.run(0.5f);
+        EXPECT_LT(box.position().y, -0.3f);
+    }
 }
 
 TEST(PhysicsActivation, ChangesToCollidersArePickedUpBeforeTheNextStep) {
@@ -871,6 +928,14 @@ TEST(PhysicsQueries, RaycastFindsTheNearestColliderAlongTheRay) {
     Sim sim;
     SceneObject& ground = sim.ground();
     SceneObject& volume = sim.staticBox("volume", {1, 2, 2}, {2, 2, 2}, true);
+    // A van (a body of two boxes, the rack a child object) and a sign with a plate below it,
+    // both over the ground.
+    SceneObject& van = sim.box("van", {10, 1, 0}, {2, 2, 4}, 1, true);
+    SceneObject& rack = sim.object("rack", {0, 1.25f, 0}, &van);
+    rack.add<BoxCollider>().size = {2, 0.5f, 2};
+    SceneObject& sign = sim.staticBox("sign", {-10, 6, 0}, {2, 1, 1});
+    SceneObject& plate = sim.object("plate", {0, -2, 0}, &sign);
+    plate.add<BoxCollider>().size = {2, 1, 1};
     struct Case {
         const char* name;
         glm::vec3 origin, direction;
@@ -878,6 +943,7 @@ TEST(PhysicsQueries, RaycastFindsTheNearestColliderAlongTheRay) {
         bool triggers;
         SceneObject* object;
         float distance;
+        SceneObject* passThrough = nullptr;
     };
     const Case cases[] = {
         {"straight down", {1, 10, 2}, {0, -1, 0}, 100, false, &ground, 10},
@@ -887,11 +953,17 @@ TEST(PhysicsQueries, RaycastFindsTheNearestColliderAlongTheRay) {
         {"away from everything", {1, 10, 2}, {0, 1, 0}, 100, false, nullptr, 0},
         {"no direction", {1, 10, 2}, {0, 0, 0}, 100, false, nullptr, 0},
         {"slanted", {-3, 4, 0}, {3, -4, 0}, 100, false, &ground, 5},
+        {"onto the van's rack", {10, 10, 0}, {0, -1, 0}, 100, false, &rack, 7.5f},
+        {"through the van", {10, 10, 0}, {0, -1, 0}, 100, false, &ground, 10, &van},
+        {"through something else", {10, 10, 0}, {0, -1, 0}, 100, false, &rack, 7.5f, &sign},
+        {"through sign and plate", {-10, 10, 0}, {0, -1, 0}, 100, false, &ground, 10, &sign},
+        {"past the plate alone", {-10, 5, 0}, {0, -1, 0}, 100, false, &ground, 5, &plate},
     };
     sim.run(0.1f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto hit = sim.physics.raycast(c.origin, c.direction, c.maxDistance, c.triggers);
+        auto hit =
+            sim.physics.raycast(c.origin, c.direction, c.maxDistance, c.triggers, c.passThrough);
         if (!c.object) {
             EXPECT_FALSE(hit);
             continue;
@@ -963,7 +1035,27 @@ TEST(PhysicsQueries, RayTestFindsWhatBulletsFindsToTheBit) {
         .add<HeightFieldCollider>()
         .setHeights(16, 16, std::vector<float>(256, 0.25f), 4);
     sim.staticBox("box", {3, 2, -2}, {1, 2, 1});
+    // Two boxes in one place, and two copies of a small bumpy mesh: a ray meets both of a pair
+    // at the very same distance, and which one it reports is up to the order of the search.
+    sim.staticBox("twin box", {40, 1, 30}, {4, 2, 4});
+    sim.staticBox("twin box", {40, 1, 30}, {4, 2, 4});
+    std::vector<glm::vec3> pv;
+    std::vector<int> pt;
+    for (int z = 0; z <= 4; ++z)
+        for (int x = 0; x <= 4; ++x) pv.push_back({x - 2.0f, 0.2f * ((x * 3 + z) % 4), z - 2.0f});
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x) {
+            const int a = z * 5 + x;
+            pt.insert(pt.end(), {a, a + 5, a + 1, a + 1, a + 5, a + 6});
+        }
+    for (int k = 0; k < 2; ++k)
+        sim.object("twin patch", {40, 0, -30}).add<MeshCollider>().setMesh(pv, pt);
+    sim.staticBox("twin box", {40, 1, 60}, {4, 2, 4});
     sim.run(0.1f);
+    // The second of this pair joins after the first has settled in the broadphase, so the two
+    // come in the other order.
+    sim.staticBox("late twin box", {40, 1, 60}, {4, 2, 4});
+    sim.physics.sync();
 
     btCollisionWorld& bullet = sim.physics.bulletWorld();
     auto same = [&](const btVector3& from, const btVector3& to) {
@@ -1020,6 +1112,16 @@ TEST(PhysicsQueries, RayTestFindsWhatBulletsFindsToTheBit) {
          [&](int i) {
              const btVector3 at(-55.5f + (i % 17), 5, -55.5f + (i % 13));
              return std::pair{at, at - btVector3(0, 10, 0)};
+         }},
+        {"onto two things in one place",
+         [&](int i) {
+             const btVector3 at = btVector3(40, 4,
+                                            i % 3 == 0   ? 30
+                                            : i % 3 == 1 ? -30
+                                                         : 60) +
+                                  btVector3(std::fmod(i * 0.618f, 1.0f) * 3.8f - 1.9f, 0,
+                                            std::fmod(i * 0.414f, 1.0f) * 3.8f - 1.9f);
+             return std::pair{at, at - btVector3(0, 6, 0)};
          }},
         {"upwards from below",
          [&](int i) {

@@ -51,7 +51,7 @@ const BadFile kBadFiles[] = {
     {"empty scene name", R"({"scene": "", "objects": []})",
      "bad.json: scene: expected the scene's name (a non-empty string)"},
     {"unknown top-level key", R"({"scene": "T", "objects": [], "lights": 1})",
-     "bad.json: lights: unknown key (allowed: scene, objects, includes, note)"},
+     "bad.json: lights: unknown key (allowed: scene, objects, includes, chosenBy, choices, note)"},
     {"note that is not a string", R"({"scene": "T", "objects": [], "note": ["a"]})",
      "bad.json: note: expected a string (a comment)"},
     {"no objects", R"({"scene": "T"})",
