@@ -13,7 +13,8 @@ namespace fl {
 //
 // A proxy is filed again whenever it is given new bounds that reach beyond its columns (one that
 // shrinks may stay filed more widely than it needs); the tree itself only ever shrinks a proxy's
-// box otherwise (when it moves to the fixed set), so the filing always covers it.
+// box otherwise (when it moves to the fixed set), so the filing always covers it. Boxes are to
+// be changed through setAabb only (setAabbForceUpdate, which is not virtual, would go unseen).
 class RayBroadphase : public btDbvtBroadphase {
   public:
     // The proxies whose box in the tree the ray passes, by the tree's own test with the same

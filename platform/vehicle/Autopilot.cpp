@@ -37,6 +37,7 @@ void Autopilot::onStart() {
     stuck_ = reversing_ = 0;
     pts_.clear();
     along_.clear();
+    corners_.clear();
     for (const glm::vec3& p : route) {
         const glm::vec2 q = flat(p);
         if (!pts_.empty() && glm::length(q - pts_.back()) < 0.01f) continue;
@@ -74,19 +75,31 @@ glm::vec2 Autopilot::pointAhead(glm::vec2, float ahead) const {
     return pts_[i] + (pts_[i + 1] - pts_[i]) * std::clamp(t, 0.0f, 1.0f);
 }
 
-float Autopilot::speedLimitAhead(float v) const {
-    float limit = cruiseSpeed / 3.6f;
-    const float horizon = v * v / (2 * braking) + 30;
-    for (size_t i = seg_ + 1; i + 1 < pts_.size(); ++i) {
-        const float d = along_[i] - at_;
-        if (d > horizon) break;
+// The speed each bend of the route allows (none where it runs straight on), worked out once
+// per route and grip rather than at every step.
+void Autopilot::measureBends() const {
+    corners_.assign(pts_.size(), -1.0f);
+    for (size_t i = 1; i + 1 < pts_.size(); ++i) {
         const glm::vec2 in = pts_[i] - pts_[i - 1], out = pts_[i + 1] - pts_[i];
         const float li = glm::length(in), lo = glm::length(out);
         const float c = std::clamp(glm::dot(in, out) / (li * lo), -1.0f, 1.0f);
         const float turn = std::acos(c);
         if (turn < 1e-3f) continue;
         const float curvature = turn / (0.5f * (li + lo));
-        const float corner = std::sqrt(cornerGrip / curvature);
+        corners_[i] = std::sqrt(cornerGrip / curvature);
+    }
+    cornersGrip_ = cornerGrip;
+}
+
+float Autopilot::speedLimitAhead(float v) const {
+    if (corners_.size() != pts_.size() || cornersGrip_ != cornerGrip) measureBends();
+    float limit = cruiseSpeed / 3.6f;
+    const float horizon = v * v / (2 * braking) + 30;
+    for (size_t i = seg_ + 1; i + 1 < pts_.size(); ++i) {
+        const float d = along_[i] - at_;
+        if (d > horizon) break;
+        const float corner = corners_[i];
+        if (corner < 0) continue;
         const float room = std::max(0.0f, d - 4);
         limit = std::min(limit, std::sqrt(corner * corner + 2 * braking * room));
     }

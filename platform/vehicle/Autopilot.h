@@ -41,13 +41,16 @@ class Autopilot final : public Behaviour {
     void advance(glm::vec2 p);
     glm::vec2 pointAhead(glm::vec2 p, float ahead) const;
     float speedLimitAhead(float v) const;
+    void measureBends() const;
     float trafficLimit(const VehicleController& c) const;
     void release();
 
     std::vector<glm::vec2> pts_;
-    std::vector<float> along_; // distance from the start to each point
-    size_t seg_ = 0;           // the segment the vehicle is on
-    float at_ = 0;             // distance along the route of the vehicle
+    std::vector<float> along_;           // distance from the start to each point
+    mutable std::vector<float> corners_; // per point, the speed its bend allows; below 0: none
+    mutable float cornersGrip_ = 0;      // the grip they were worked out for
+    size_t seg_ = 0;                     // the segment the vehicle is on
+    float at_ = 0;                       // distance along the route of the vehicle
     float remaining_ = 0;
     bool arrived_ = false;
     float stuck_ = 0;

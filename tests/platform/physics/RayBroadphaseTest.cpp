@@ -38,6 +38,10 @@ struct Broadphase {
     std::vector<btBroadphaseProxy*> live;
     int made = 0;
 
+    ~Broadphase() {
+        while (!live.empty()) drop(live.size() - 1);
+    }
+
     btBroadphaseProxy* add(btVector3 lo, btVector3 hi) {
         btBroadphaseProxy* p =
             tree.createProxy(lo, hi, BOX_SHAPE_PROXYTYPE, &made, 1, -1, &dispatcher);

@@ -166,5 +166,47 @@ TEST_F(Vehicle, AutopilotFollowsARouteAndStopsAtItsEnd) {
     EXPECT_LT(glm::length(van.position() - glm::vec3(90, 0, 90)), 5);
 }
 
+// The fastest the autopilot goes through a long 90° bend of radius 40 after a straight run up,
+// with `grip` set once it has started.
+class AutopilotBend : public VehicleFixture {
+  protected:
+    float fastestInTheBend(float grip) {
+        ground();
+        SceneObject& van = vehicle();
+        auto& pilot = van.add<Autopilot>();
+        pilot.cruiseSpeed = 100;
+        for (int i = 0; i <= 24; ++i) pilot.route.push_back({0, 0, i * 5.0f});
+        for (int i = 1; i <= 18; ++i) {
+            const float a = glm::radians(i * 5.0f);
+            pilot.route.push_back({40 - 40 * std::cos(a), 0, 120 + 40 * std::sin(a)});
+        }
+        for (int i = 1; i <= 8; ++i) pilot.route.push_back({40 + i * 5.0f, 0, 160});
+        run(1);
+        pilot.cornerGrip = grip;
+        float fastest = 0;
+        for (double t = 0; t < 40 && !pilot.arrived(); t += kDt) {
+            world.frame(kDt);
+            const glm::vec3 p = van.position();
+            if (p.z > 130 && p.x < 30) fastest = std::max(fastest, controller->speed() / 3.6f);
+        }
+        EXPECT_TRUE(pilot.arrived());
+        return fastest;
+    }
+};
+
+// It slows for the bend to what its grip allows, sqrt(grip × radius), and a grip changed on
+// the way counts.
+TEST_F(AutopilotBend, KeepsToItsGrip) {
+    const float v = fastestInTheBend(3.2f);
+    EXPECT_LT(v, std::sqrt(3.2f * 40) * 1.15f);
+    EXPECT_GT(v, std::sqrt(3.2f * 40) * 0.7f);
+}
+
+TEST_F(AutopilotBend, KeepsToAGripChangedOnTheWay) {
+    const float v = fastestInTheBend(0.8f);
+    EXPECT_LT(v, std::sqrt(0.8f * 40) * 1.15f);
+    EXPECT_GT(v, std::sqrt(0.8f * 40) * 0.6f);
+}
+
 } // namespace
 } // namespace fl::test
