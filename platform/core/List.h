@@ -19,11 +19,14 @@ template <class T> class List : public std::vector<T> {
     int count() const { return static_cast<int>(this->size()); }
 
   private:
+    // The check stays small enough to inline into every look-up; the message is built apart.
     T& at_checked(long long i) {
-        if (i < 0 || static_cast<std::size_t>(i) >= this->size())
-            throw EngineError("index " + std::to_string(i) + " out of range (list of " +
-                              std::to_string(this->size()) + ")");
+        if (i < 0 || static_cast<std::size_t>(i) >= this->size()) outOfRange(i, this->size());
         return std::vector<T>::operator[](static_cast<std::size_t>(i));
+    }
+    [[noreturn, gnu::cold, gnu::noinline]] static void outOfRange(long long i, std::size_t n) {
+        throw EngineError("index " + std::to_string(i) + " out of range (list of " +
+                          std::to_string(n) + ")");
     }
 };
 
