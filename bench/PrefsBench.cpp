@@ -73,4 +73,27 @@ void BM_ReadInt(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadInt);
 
+// The game's start: a player's store of 60 keys opened (checked and loaded) and closed again.
+void BM_OpenAndCloseAStore(benchmark::State& state) {
+    TempStore t;
+    for (const auto& k : keys(60)) t.store->setInt(k, 1);
+    t.store.reset();
+    const fs::path file = t.dir / "prefs.db";
+    for (auto _ : state) benchmark::DoNotOptimize(fl::PrefStore::open(file)->getInt("LevelStar1"));
+}
+BENCHMARK(BM_OpenAndCloseAStore)->Unit(benchmark::kMicrosecond);
+
+// The first start: no store yet, so a new one is made, opened and closed (the file removed
+// again each time is part of the figure).
+void BM_FirstStartMakesANewStore(benchmark::State& state) {
+    TempStore t;
+    t.store.reset();
+    const fs::path file = t.dir / "prefs.db";
+    for (auto _ : state) {
+        fs::remove(file);
+        benchmark::DoNotOptimize(fl::PrefStore::open(file)->saves());
+    }
+}
+BENCHMARK(BM_FirstStartMakesANewStore)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -102,6 +102,8 @@ void poolShutdown(void*) {}
 void installSqlitePool() {
     static const sqlite3_mem_methods methods = {poolMalloc,  poolFree, poolRealloc,  poolSize,
                                                 poolRoundup, poolInit, poolShutdown, nullptr};
+    // One thread: SQLite's mutexes would only cost.
+    sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
     sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }

@@ -79,6 +79,10 @@ struct MemoryVfs {
         if (c->readOnly) return SQLITE_IOERR_WRITE;
         std::string& bytes = c->node->bytes;
         const auto at = static_cast<size_t>(offset), n = static_cast<size_t>(amount);
+        if (at == bytes.size()) { // a log grows at its end
+            bytes.append(static_cast<const char*>(in), n);
+            return SQLITE_OK;
+        }
         if (bytes.size() < at + n) bytes.resize(at + n);
         std::memcpy(bytes.data() + at, in, n);
         return SQLITE_OK;
@@ -110,6 +114,9 @@ struct MemoryVfs {
             c->lock = SQLITE_LOCK_SHARED;
             if (level == SQLITE_LOCK_SHARED) return SQLITE_OK;
         }
+        // A file opened for reading only takes no write lock, as a descriptor opened so cannot
+        // (unix: EBADF): such a connection never checkpoints a log, nor removes it at close.
+        if (c->readOnly) return SQLITE_IOERR_LOCK;
         if (n.writer && n.writer != c) return SQLITE_BUSY;
         n.writer = c;
         if (level == SQLITE_LOCK_RESERVED) {
@@ -143,7 +150,8 @@ struct MemoryVfs {
         Connection* c = of(f);
         if (op == SQLITE_FCNTL_HAS_MOVED) {
             // Renamed or removed while open: SQLite then leaves the log alone at close.
-            *static_cast<int*>(arg) = c->files->find(c->name) != c->node;
+            const auto* now = c->files->find(c->name);
+            *static_cast<int*>(arg) = !now || *now != c->node;
             return SQLITE_OK;
         }
         return SQLITE_NOTFOUND;
@@ -158,8 +166,8 @@ struct MemoryVfs {
         *out = nullptr;
         if (!c->shm) {
             const std::string name = c->name + "-shm";
-            auto node = c->files->find(name);
-            if (!node) node = c->files->create(name);
+            const auto* found = c->files->find(name);
+            auto node = found ? *found : c->files->create(name);
             if (!node) return SQLITE_CANTOPEN;
             // The first connection to map it starts from an empty index, which SQLite rebuilds
             // from the log: the unix VFS truncates the file then.
@@ -254,9 +262,11 @@ struct MemoryVfs {
                     int* outFlags) {
         MemoryPrefFiles* fs = files(vfs);
         f->pMethods = nullptr;
-        std::string name =
-            zName ? MemoryPrefFiles::key(zName) : "/.sqlite-temp-" + std::to_string(++fs->scratch_);
-        std::shared_ptr<Node> node = fs->find(name);
+        std::string scratch;
+        std::string name = zName ? std::string(MemoryPrefFiles::key(zName, scratch))
+                                 : "/.sqlite-temp-" + std::to_string(++fs->scratch_);
+        const auto* found = fs->find(name);
+        std::shared_ptr<Node> node = found ? *found : nullptr;
         if (node && (flags & SQLITE_OPEN_EXCLUSIVE)) return SQLITE_CANTOPEN;
         if (!node) {
             if (!(flags & SQLITE_OPEN_CREATE) || fs->folders_.contains(name))
@@ -277,7 +287,8 @@ struct MemoryVfs {
 
     static int remove(sqlite3_vfs* vfs, const char* zName, int) {
         MemoryPrefFiles* fs = files(vfs);
-        const auto it = fs->files_.find(MemoryPrefFiles::key(zName));
+        std::string scratch;
+        const auto it = fs->files_.find(MemoryPrefFiles::key(zName, scratch));
         if (it == fs->files_.end()) return SQLITE_IOERR_DELETE_NOENT;
         fs->erase(it);
         return SQLITE_OK;
@@ -285,21 +296,24 @@ struct MemoryVfs {
 
     static int access(sqlite3_vfs* vfs, const char* zName, int flags, int* out) {
         MemoryPrefFiles* fs = files(vfs);
-        const std::string name = MemoryPrefFiles::key(zName);
+        std::string scratch;
+        const std::string_view name = MemoryPrefFiles::key(zName, scratch);
         const bool folder = fs->folders_.contains(name);
-        const auto node = fs->find(name);
+        const auto* node = fs->find(name);
         // As the unix VFS: an empty file does not count as existing (an empty log is no log).
         if (flags == SQLITE_ACCESS_EXISTS)
-            *out = folder || (node && node->size() > 0);
+            *out = folder || (node && (*node)->size() > 0);
         else
             *out = folder || node != nullptr;
         return SQLITE_OK;
     }
 
     static int fullPathname(sqlite3_vfs*, const char* zName, int size, char* out) {
-        const std::string name = MemoryPrefFiles::key(zName);
+        std::string scratch;
+        const std::string_view name = MemoryPrefFiles::key(zName, scratch);
         if (static_cast<int>(name.size()) >= size) return SQLITE_CANTOPEN;
-        std::memcpy(out, name.c_str(), name.size() + 1);
+        std::memcpy(out, name.data(), name.size());
+        out[name.size()] = '\0';
         return SQLITE_OK;
     }
 
@@ -353,29 +367,44 @@ MemoryPrefFiles::~MemoryPrefFiles() {
     sqlite3_vfs_unregister(vfs_.get());
 }
 
-std::string MemoryPrefFiles::key(const fs::path& p) {
-    // Most names are normal already; normalizing costs more than the rest of a lookup.
-    const std::string& s = p.native();
-    const bool normal = !s.empty() && s.find("//") == std::string::npos &&
-                        s.find("/.") == std::string::npos && !s.starts_with("./") &&
-                        !s.starts_with("../") && s != "." && s != ".." && !s.ends_with("/");
-    return normal ? s : p.lexically_normal().string();
+std::string_view MemoryPrefFiles::key(std::string_view s, std::string& scratch) {
+    // Normalizing costs more than the rest of a lookup, and the store's names are normal: no
+    // empty part but a leading one, no "." or "..", no '/' at the end.
+    bool normal = !s.empty() && s.back() != '/';
+    for (size_t at = 0; normal && at <= s.size();) {
+        const size_t end = std::min(s.find('/', at), s.size());
+        const std::string_view part = s.substr(at, end - at);
+        normal = (!part.empty() || at == 0) && part != "." && part != "..";
+        at = end + 1;
+    }
+    if (normal) return s;
+    scratch = fs::path(s).lexically_normal().string();
+    return scratch;
 }
 
-bool MemoryPrefFiles::folderOf(const std::string& name) const {
-    const fs::path parent = fs::path(name).parent_path();
-    return parent.empty() || parent == parent.root_path() || folders_.contains(parent.string());
+bool MemoryPrefFiles::folderOf(std::string_view name) const {
+    // A normal name: its folder is what comes before its last '/'.
+    const auto slash = name.rfind('/');
+    return slash == std::string_view::npos || slash == 0 ||
+           folders_.contains(name.substr(0, slash));
 }
 
-std::shared_ptr<MemoryPrefFiles::Node> MemoryPrefFiles::find(const std::string& name) const {
+const std::shared_ptr<MemoryPrefFiles::Node>* MemoryPrefFiles::find(std::string_view name) const {
     const auto it = files_.find(name);
-    return it == files_.end() ? nullptr : it->second;
+    return it == files_.end() ? nullptr : &it->second;
 }
 
-std::shared_ptr<MemoryPrefFiles::Node> MemoryPrefFiles::create(const std::string& name) {
+std::shared_ptr<MemoryPrefFiles::Node> MemoryPrefFiles::create(std::string_view name) {
     if (!folderOf(name) || folders_.contains(name)) return nullptr;
-    auto node = std::make_shared<Node>();
-    files_[name] = node;
+    auto node = newNode();
+    files_.insert_or_assign(std::string(name), node);
+    return node;
+}
+
+std::shared_ptr<MemoryPrefFiles::Node> MemoryPrefFiles::newNode() {
+    if (spareNodes_.empty()) return std::make_shared<Node>();
+    auto node = std::move(spareNodes_.back());
+    spareNodes_.pop_back();
     return node;
 }
 
@@ -399,17 +428,19 @@ void MemoryPrefFiles::recycle(Node& node) {
 }
 
 void MemoryPrefFiles::put(const fs::path& p, std::string_view bytes) {
-    const std::string name = key(p);
+    std::string scratch;
+    const std::string name(key(p.native(), scratch));
     std::error_code ec;
     createFolders(fs::path(name).parent_path(), ec);
-    auto node = std::make_shared<Node>();
+    auto node = newNode();
     node->bytes.assign(bytes);
-    files_[name] = std::move(node);
+    files_.insert_or_assign(name, std::move(node));
 }
 
 const std::string* MemoryPrefFiles::get(const fs::path& p) const {
-    const auto node = find(key(p));
-    return node ? &node->bytes : nullptr;
+    std::string scratch;
+    const auto* node = find(key(p.native(), scratch));
+    return node ? &(*node)->bytes : nullptr;
 }
 
 std::vector<std::string> MemoryPrefFiles::names() const {
@@ -421,7 +452,17 @@ std::vector<std::string> MemoryPrefFiles::names() const {
 }
 
 MemoryPrefFiles::Files::iterator MemoryPrefFiles::erase(Files::iterator it) {
-    if (it->second.use_count() == 1) recycle(*it->second);
+    // A file no connection holds any more; an open one lives on with its connections.
+    if (it->second.use_count() == 1) {
+        Node& n = *it->second;
+        recycle(n);
+        n.shared = n.mappers = 0;
+        n.writer = nullptr;
+        std::fill(std::begin(n.shmShared), std::end(n.shmShared), 0);
+        std::fill(std::begin(n.shmExclusive), std::end(n.shmExclusive), nullptr);
+        constexpr size_t kSpareNodes = 16;
+        if (spareNodes_.size() < kSpareNodes) spareNodes_.push_back(std::move(it->second));
+    }
     return files_.erase(it);
 }
 
@@ -436,9 +477,11 @@ const char* MemoryPrefFiles::sqliteVfs() const {
 
 fs::file_type MemoryPrefFiles::status(const fs::path& p, std::error_code& ec) const {
     ec.clear();
-    const std::string name = key(p);
+    std::string scratch;
+    const std::string_view name = key(p.native(), scratch);
     if (files_.contains(name)) return fs::file_type::regular;
-    if (folders_.contains(name) || name == p.root_path().string() || name == ".")
+    // The root, and the current folder of a relative name.
+    if (folders_.contains(name) || name == "/" || name == "." || name.empty())
         return fs::file_type::directory;
     return fs::file_type::not_found;
 }
@@ -458,15 +501,17 @@ bool MemoryPrefFiles::writable(const fs::path& p) const {
 
 std::uintmax_t MemoryPrefFiles::size(const fs::path& p, std::error_code& ec) const {
     ec.clear();
-    if (const auto node = find(key(p))) return node->size();
+    std::string scratch;
+    if (const auto* node = find(key(p.native(), scratch))) return (*node)->size();
     ec = std::make_error_code(present(p) ? std::errc::is_a_directory
                                          : std::errc::no_such_file_or_directory);
     return static_cast<std::uintmax_t>(-1);
 }
 
 std::string MemoryPrefFiles::read(const fs::path& p, std::size_t limit) const {
-    const auto node = find(key(p));
-    return node ? node->bytes.substr(0, limit) : std::string();
+    std::string scratch;
+    const auto* node = find(key(p.native(), scratch));
+    return node ? (*node)->bytes.substr(0, limit) : std::string();
 }
 
 std::optional<std::uintmax_t> MemoryPrefFiles::freeBytes(const fs::path&) const {
@@ -475,8 +520,10 @@ std::optional<std::uintmax_t> MemoryPrefFiles::freeBytes(const fs::path&) const 
 
 void MemoryPrefFiles::rename(const fs::path& from, const fs::path& to, std::error_code& ec) {
     ec.clear();
-    const std::string a = key(from), b = key(to);
-    auto node = find(a);
+    std::string scratchA, scratchB;
+    const std::string a(key(from.native(), scratchA)), b(key(to.native(), scratchB));
+    const auto* found = find(a);
+    auto node = found ? *found : nullptr;
     const bool folder = !node && folders_.contains(a);
     const auto fail = [&](std::errc e) { ec = std::make_error_code(e); };
     if (!node && !folder)
@@ -493,7 +540,7 @@ void MemoryPrefFiles::rename(const fs::path& from, const fs::path& to, std::erro
     if (node) {
         files_.erase(a);
         if (const auto it = files_.find(b); it != files_.end()) erase(it);
-        files_[b] = std::move(node);
+        files_.insert_or_assign(b, std::move(node));
         return;
     }
     // A folder moves with everything in it.
@@ -512,7 +559,7 @@ void MemoryPrefFiles::rename(const fs::path& from, const fs::path& to, std::erro
         it = files_.erase(it);
     }
     files_.merge(moved);
-    std::set<std::string> movedFolders{b};
+    std::set<std::string, std::less<>> movedFolders{b};
     for (auto it = folders_.lower_bound(inside); it != folders_.end() && under(*it);) {
         movedFolders.insert(b + it->substr(a.size()));
         it = folders_.erase(it);
@@ -523,8 +570,9 @@ void MemoryPrefFiles::rename(const fs::path& from, const fs::path& to, std::erro
 
 void MemoryPrefFiles::copy(const fs::path& from, const fs::path& to, std::error_code& ec) {
     ec.clear();
-    const std::string a = key(from), b = key(to);
-    const auto node = find(a);
+    std::string scratchA, scratchB;
+    const std::string_view a = key(from.native(), scratchA), b = key(to.native(), scratchB);
+    const auto* node = find(a);
     if (!node)
         ec = std::make_error_code(folders_.contains(a) ? std::errc::is_a_directory
                                                        : std::errc::no_such_file_or_directory);
@@ -533,14 +581,15 @@ void MemoryPrefFiles::copy(const fs::path& from, const fs::path& to, std::error_
     else if (!folderOf(b))
         ec = std::make_error_code(std::errc::no_such_file_or_directory);
     if (ec) return;
-    auto copy = std::make_shared<Node>();
-    copy->bytes = node->bytes;
-    files_[b] = std::move(copy);
+    auto copy = newNode();
+    copy->bytes = (*node)->bytes;
+    files_.insert_or_assign(std::string(b), std::move(copy));
 }
 
 void MemoryPrefFiles::remove(const fs::path& p, std::error_code& ec) {
     ec.clear();
-    const std::string name = key(p);
+    std::string scratch;
+    const std::string name(key(p.native(), scratch));
     if (const auto it = files_.find(name); it != files_.end()) {
         erase(it);
         return;
@@ -558,20 +607,25 @@ void MemoryPrefFiles::remove(const fs::path& p, std::error_code& ec) {
 
 void MemoryPrefFiles::createFolders(const fs::path& p, std::error_code& ec) {
     ec.clear();
-    fs::path at;
-    for (const auto& part : fs::path(key(p))) {
-        at /= part;
-        if (at == at.root_path() || at == ".") continue;
-        if (files_.contains(at.string())) {
+    std::string scratch;
+    const std::string_view name = key(p.native(), scratch);
+    // Every folder on the way down: "/a", "/a/b"... (the root and "." exist already).
+    for (size_t at = 0; at <= name.size();) {
+        const size_t end = std::min(name.find('/', at), name.size());
+        const std::string_view folder = name.substr(0, end);
+        at = end + 1;
+        if (folder.empty() || folder == "/" || folder == ".") continue;
+        if (files_.contains(folder)) {
             ec = std::make_error_code(std::errc::not_a_directory);
             return;
         }
-        folders_.insert(at.string());
+        if (!folders_.contains(folder)) folders_.emplace(folder);
     }
 }
 
 void MemoryPrefFiles::removeAll(const fs::path& p) {
-    const std::string name = key(p), inside = name + "/";
+    std::string scratch;
+    const std::string name(key(p.native(), scratch)), inside = name + "/";
     if (const auto it = files_.find(name); it != files_.end()) erase(it);
     folders_.erase(name);
     for (auto it = files_.lower_bound(inside); it != files_.end() && it->first.starts_with(inside);)

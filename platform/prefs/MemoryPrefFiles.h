@@ -57,21 +57,27 @@ class MemoryPrefFiles final : public PrefFiles {
     struct Connection;
 
   private:
-    static std::string key(const std::filesystem::path& p);
-    bool folderOf(const std::string& name) const; // its folder exists
-    std::shared_ptr<Node> find(const std::string& name) const;
-    std::shared_ptr<Node> create(const std::string& name); // null when its folder is missing
+    // The name a path is kept under: normal as lexically_normal makes it. Most names are normal
+    // already and come back as they are, without a copy; `scratch` holds one that was not.
+    static std::string_view key(std::string_view p, std::string& scratch);
+    bool folderOf(std::string_view name) const;                     // its folder exists
+    const std::shared_ptr<Node>* find(std::string_view name) const; // null when absent
+    std::shared_ptr<Node> create(std::string_view name); // null when its folder is missing
     // A log index's regions come back for the next index: zeroed, without a new allocation.
     std::unique_ptr<char[]> region(size_t size);
     void recycle(Node& node);
-    using Files = std::map<std::string, std::shared_ptr<Node>>;
+    // A new empty file, from the files erased before when there are: their buffers keep their
+    // room, so that a fuzz run does not allocate a file's bytes anew for every input.
+    std::shared_ptr<Node> newNode();
+    using Files = std::map<std::string, std::shared_ptr<Node>, std::less<>>;
     Files::iterator erase(Files::iterator it); // keeps its regions when no connection holds it
 
     Files files_;
-    std::set<std::string> folders_;
+    std::set<std::string, std::less<>> folders_;
     std::string vfsName_;
     std::unique_ptr<sqlite3_vfs> vfs_;
     std::vector<std::unique_ptr<char[]>> spare_;
+    std::vector<std::shared_ptr<Node>> spareNodes_;
     size_t spareSize_ = 0;
     int scratch_ = 0;
 

@@ -23,15 +23,22 @@ static_assert(sizeof(int) == 4, "values are 32-bit integers");
 // (PrefRecovery), and the schema version in user_version. The session table was added later
 // without a new version: a file without it reads as before and gets it on its next open.
 constexpr int kSchemaVersion = 1;
-constexpr const char* kCreateSchema =
-    "BEGIN IMMEDIATE;"
-    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)"
-    " WITHOUT ROWID;"
-    "PRAGMA user_version = 1;"
-    "COMMIT;";
-constexpr const char* kCreateSession =
-    "CREATE TABLE IF NOT EXISTS session(id INTEGER PRIMARY KEY CHECK (id = 1),"
-    " token INTEGER NOT NULL, base INTEGER NOT NULL)";
+#define FL_PREFS_TABLE                                                                             \
+    "CREATE TABLE IF NOT EXISTS prefs("                                                            \
+    "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID"
+#define FL_SESSION_TABLE                                                                           \
+    "CREATE TABLE IF NOT EXISTS session("                                                          \
+    "id INTEGER PRIMARY KEY CHECK (id = 1), token INTEGER NOT NULL, base INTEGER NOT NULL)"
+constexpr const char* kCreateSchema = "BEGIN IMMEDIATE;" FL_PREFS_TABLE ";"
+                                      "PRAGMA user_version = 1;"
+                                      "COMMIT;";
+constexpr const char* kCreateSession = FL_SESSION_TABLE;
+// Everything a new file holds, in one transaction.
+constexpr const char* kNewStore = "BEGIN IMMEDIATE;" FL_PREFS_TABLE ";" FL_SESSION_TABLE ";"
+                                  "PRAGMA user_version = 1;"
+                                  "COMMIT;";
+#undef FL_PREFS_TABLE
+#undef FL_SESSION_TABLE
 // The kind column: the value's index in PrefStore::Value, plus one.
 constexpr int kKindInt = 1;
 constexpr int kKindFloat = 2;
@@ -106,8 +113,47 @@ std::string diskProblem(const PrefFiles& files, const fs::path& file, const std:
     return "the disk is full: " + std::to_string(room / 1024) + " KB free (" + said + ")";
 }
 
+// An empty store in memory, made once: a new file is a page copy of it (SQLite's backup), which
+// costs a third of making its tables anew. Null when it could not be made.
+sqlite3* emptyStore() {
+    static const SqliteHandle store = [] {
+        int rc;
+        SqliteHandle db = openSqlite(":memory:", SQLITE_OPEN_READWRITE, 0, rc);
+        if (rc != SQLITE_OK || sqlite3_exec(db.get(), kNewStore, 0, 0, 0) != SQLITE_OK) db.reset();
+        return db;
+    }();
+    return store.get();
+}
+
+int pageSize(sqlite3* db, int& out) {
+    SqlStatement st(db, "PRAGMA page_size");
+    if (!st.ok()) return errorCode(db);
+    const int rc = st.step();
+    if (rc != SQLITE_ROW) return rc;
+    out = sqlite3_column_int(st.get(), 0);
+    return SQLITE_OK;
+}
+
+// Fills a new file with the empty store. The copy needs the file's pages to be the size of the
+// store's in memory; where the file system asks for others, the tables are made in the file.
+int fillNewStore(sqlite3* db) {
+    sqlite3* from = emptyStore();
+    int want = 0, have = 0;
+    int rc = from ? pageSize(from, want) : SQLITE_NOMEM;
+    if (rc == SQLITE_OK) rc = pageSize(db, have);
+    if (rc != SQLITE_OK) return rc;
+    if (want != have) return sqlite3_exec(db, kNewStore, 0, 0, 0);
+    sqlite3_backup* copy = sqlite3_backup_init(db, "main", from, "main");
+    if (!copy) return errorCode(db);
+    rc = sqlite3_backup_step(copy, -1);
+    const int finished = sqlite3_backup_finish(copy);
+    return rc != SQLITE_DONE ? rc : finished;
+}
+
 // A new store is built beside its place and moved in whole, so a kill while it is being made
-// never leaves an empty prefs.db (which the next start would take for a damaged one).
+// never leaves an empty prefs.db (which the next start would take for a damaged one). The file is
+// private until it is moved, so it is held in exclusive locking mode: its log needs no index
+// file beside it.
 int createStoreFile(PrefFiles& files, const fs::path& dbFile) {
     const fs::path tmp = dbFile.string() + ".new";
     std::error_code ec;
@@ -117,8 +163,9 @@ int createStoreFile(PrefFiles& files, const fs::path& dbFile) {
         SqliteHandle db = openSqlite(tmp.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                      kOpenBusyMs, rc, files.sqliteVfs());
         if (rc != SQLITE_OK) return rc;
-        for (const char* sql : {"PRAGMA journal_mode=WAL", kCreateSchema, kCreateSession})
-            if ((rc = sqlite3_exec(db.get(), sql, 0, 0, 0)) != SQLITE_OK) return rc;
+        rc = sqlite3_exec(db.get(), "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL", 0, 0,
+                          0);
+        if (rc != SQLITE_OK || (rc = fillNewStore(db.get())) != SQLITE_OK) return rc;
     } // closing the last connection folds the log into the file
     files.rename(tmp, dbFile, ec);
     return ec ? SQLITE_CANTOPEN : SQLITE_OK;
@@ -217,7 +264,8 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile, PrefFiles& fi
     std::string reason;
     const bool hadLog = files.present(PrefRecovery::companion(dbFile, "-wal"));
     const bool hadIndex = files.present(PrefRecovery::companion(dbFile, "-shm"));
-    auto store = tryOpen(files, dbFile, problem, reason);
+    Readable readable;
+    auto store = tryOpen(files, dbFile, problem, reason, false, &readable);
     // An open that could not write (a full disk) may have made an empty log and its index on
     // the way; left there, they would outlive the session that never used them.
     if (!store || !store->saves()) PrefRecovery::dropUnusedLog(files, dbFile, hadLog, hadIndex);
@@ -244,7 +292,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& dbFile, PrefFiles& fi
         return inMemory();
     }
     // What can still be read of the old file goes into the new one, and is saved there.
-    const int carried = store->carryOver(aside);
+    const int carried = readable.known ? store->carry(readable.entries) : store->carryOver(aside);
     Log::error("prefs: " + name + " cannot be read (" + reason + "); moved it to " +
                aside.string() +
                (carried > 0 ? " and started a new store with the " + std::to_string(carried) +
@@ -270,7 +318,11 @@ int PrefStore::carryOver(const fs::path& damaged) {
     PrefStore old(*files_);
     std::string reason;
     old.load(db.get(), reason, /*quiet=*/true); // the rows up to the first it cannot read
-    for (auto& [key, entry] : old.entries_) {
+    return carry(old.entries_);
+}
+
+int PrefStore::carry(const Entries& readable) {
+    for (const auto& [key, entry] : readable) {
         if (auto* i = std::get_if<int>(&entry.value))
             setInt(key, *i);
         else if (auto* f = std::get_if<float>(&entry.value))
@@ -279,7 +331,7 @@ int PrefStore::carryOver(const fs::path& damaged) {
             setString(key, std::get<std::string>(entry.value));
     }
     flush();
-    return static_cast<int>(old.entries_.size());
+    return static_cast<int>(readable.size());
 }
 
 std::unique_ptr<PrefStore> PrefStore::read(const fs::path& dbFile, std::string& problem,
@@ -384,21 +436,23 @@ int PrefStore::inspect(sqlite3* db, int& version, std::string& reason) {
     if (version != 0 && version != kSchemaVersion)
         return fail(SQLITE_FORMAT, "schema version " + std::to_string(version) +
                                        ", this build reads " + std::to_string(kSchemaVersion));
-    if (version == 0) return SQLITE_OK;
     // The whole check, indexes against their tables included: a key missing from its index
-    // would take every later write as a second row, and the first row would still be read.
+    // would take every later write as a second row, and the first row would still be read. A
+    // file with no tables yet is checked too: the store is made inside it, and a damaged header
+    // (an auto-vacuum setting that does not hold) would damage everything saved there.
     SqlStatement st(db, "PRAGMA integrity_check(1)");
     if (!st.ok()) return fail(errorCode(db));
     if ((rc = st.step()) != SQLITE_ROW) return fail(rc);
     const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
     if (!verdict || std::string_view(verdict) != "ok")
         return fail(SQLITE_CORRUPT, std::string("damaged: ") + (verdict ? verdict : "?"));
+    if (version == 0) return SQLITE_OK;
     return load(db, reason);
 }
 
 std::unique_ptr<PrefStore> PrefStore::tryOpen(PrefFiles& files, const fs::path& dbFile,
-                                              OpenProblem& problem, std::string& reason,
-                                              bool quiet) {
+                                              OpenProblem& problem, std::string& reason, bool quiet,
+                                              Readable* readable) {
     auto fail = [&](sqlite3* db, int code, std::string why = {}) {
         problem = isBadContent(code) ? OpenProblem::BadFile : OpenProblem::Unavailable;
         reason = !why.empty() ? why : db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
@@ -422,20 +476,64 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(PrefFiles& files, const fs::path& 
     const bool exists = files.present(dbFile);
     const auto size = exists ? files.size(dbFile, ec) : 0;
     // SQLite would take an empty file for a new store; ours never are, so one was cut short.
-    if (exists && !ec && size == 0 && !hasLog) return fail(nullptr, SQLITE_NOTADB, "it is empty");
+    if (exists && !ec && size == 0 && !hasLog) {
+        if (readable) readable->known = true; // and holds nothing
+        return fail(nullptr, SQLITE_NOTADB, "it is empty");
+    }
+    const bool canWrite =
+        folderWritable(files, dbFile) && (!files.reachable(dbFile) || files.writable(dbFile));
+    // The connection that saves; it may be the one that inspected the file.
+    SqliteHandle db{nullptr, nullptr};
+    // The file (and its log) as a copy of it moved aside would read: what is still readable in a
+    // file found damaged is taken from the connection that found it.
+    auto damaged = [&](sqlite3* at, int code, const std::string& why) {
+        if (readable && isBadContent(code)) {
+            readable->known = true;
+            std::string ignored;
+            if (version == kSchemaVersion) store->load(at, ignored, /*quiet=*/true);
+            readable->entries = std::move(store->entries_);
+        }
+        return fail(at, code, why);
+    };
     if (exists && (size != 0 || hasLog)) {
         // Inspect before writing, so that a file that turns out bad is set aside untouched.
-        // Without a log the file alone is the store: read it as it is, creating nothing beside
-        // it (a read-only folder included). With one, SQLite reads through it, under its locks.
         std::string why;
-        SqliteHandle db =
-            hasJournal ? openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE, kOpenBusyMs, rc, vfs)
-            : hasLog   ? openSqlite(dbFile.string(), SQLITE_OPEN_READONLY, kOpenBusyMs, rc, vfs)
-                       : openSqlite(PrefRecovery::fileOnlyUri(dbFile),
-                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, kOpenBusyMs, rc, vfs);
-        if (rc != SQLITE_OK) return fail(db.get(), rc);
-        if ((rc = store->inspect(db.get(), version, why)) != SQLITE_OK)
-            return fail(db.get(), rc, why);
+        if (!hasJournal && canWrite) {
+            // Where it will be saved, the saving connection reads the file first (through its
+            // log, when there is one). A connection that turns the file down has written nothing
+            // to it: without a log, the empty log it made goes when it closes; with one, it
+            // closes without folding that log in, which stays as it was. Anything but damage
+            // (busy, an I/O error) is looked at again as a reader would, as below.
+            db = openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            kOpenBusyMs, rc, vfs);
+            const bool opened = rc == SQLITE_OK;
+            if (opened) rc = store->inspect(db.get(), version, why);
+            if (rc != SQLITE_OK) {
+                if (hasLog && db)
+                    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                if (opened && isBadContent(rc)) return damaged(db.get(), rc, why);
+                db.reset();
+                store->entries_.clear();
+                version = 0;
+                why.clear();
+            }
+        }
+        if (!db) {
+            // Without a log the file alone is the store: read it as it is, creating nothing
+            // beside it (a read-only folder included). With one, SQLite reads through it, under
+            // its locks.
+            SqliteHandle reader =
+                hasJournal
+                    ? openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE, kOpenBusyMs, rc, vfs)
+                : hasLog ? openSqlite(dbFile.string(), SQLITE_OPEN_READONLY, kOpenBusyMs, rc, vfs)
+                         : openSqlite(PrefRecovery::fileOnlyUri(dbFile),
+                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, kOpenBusyMs, rc, vfs);
+            if (rc != SQLITE_OK) return fail(reader.get(), rc);
+            if ((rc = store->inspect(reader.get(), version, why)) != SQLITE_OK) {
+                if (!hasJournal) return damaged(reader.get(), rc, why);
+                return fail(reader.get(), rc, why);
+            }
+        }
     }
 
     // What was read is played with even where it cannot be saved.
@@ -448,14 +546,16 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(PrefFiles& files, const fs::path& 
         problem = OpenProblem::None;
         return std::move(store);
     };
-    const bool canWrite =
-        folderWritable(files, dbFile) && (!files.reachable(dbFile) || files.writable(dbFile));
     if (!canWrite && version != 0) return readOnly("the data folder or the file is read-only");
 
-    if (!exists && canWrite && (rc = createStoreFile(files, dbFile)) != SQLITE_OK)
-        return fail(nullptr, rc);
-    SqliteHandle db = openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 kOpenBusyMs, rc, vfs);
+    // A file made here holds the whole schema already.
+    const bool fresh = !exists && canWrite;
+    if (fresh && (rc = createStoreFile(files, dbFile)) != SQLITE_OK) return fail(nullptr, rc);
+    if (!db)
+        db = openSqlite(dbFile.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kOpenBusyMs,
+                        rc, vfs);
+    else
+        rc = SQLITE_OK;
     auto failWrite = [&](int code) -> std::unique_ptr<PrefStore> {
         if (version != 0 && !isBadContent(code)) {
             const std::string why = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code);
@@ -480,14 +580,16 @@ std::unique_ptr<PrefStore> PrefStore::tryOpen(PrefFiles& files, const fs::path& 
     }
     if ((rc = sqlite3_exec(db.get(), "PRAGMA synchronous=NORMAL", 0, 0, 0)) != SQLITE_OK)
         return failWrite(rc);
-    if (version == 0 && (rc = sqlite3_exec(db.get(), kCreateSchema, 0, 0, 0)) != SQLITE_OK) {
+    if (!fresh && version == 0 &&
+        (rc = sqlite3_exec(db.get(), kCreateSchema, 0, 0, 0)) != SQLITE_OK) {
         auto result = failWrite(rc);
         sqlite3_exec(db.get(), "ROLLBACK", 0, 0, 0);
         return result;
     }
-    if ((rc = sqlite3_exec(db.get(), kCreateSession, 0, 0, 0)) != SQLITE_OK) return failWrite(rc);
-    int64_t token = 0;
-    PrefRecovery::readSession(db.get(), token, store->base_);
+    if (!fresh && (rc = sqlite3_exec(db.get(), kCreateSession, 0, 0, 0)) != SQLITE_OK)
+        return failWrite(rc);
+    int64_t token = 0; // a fresh file has no session yet
+    if (!fresh) PrefRecovery::readSession(db.get(), token, store->base_);
     store->base_ = token; // this session's saves are written on top of the file as it is now
     store->session_ = newToken();
     store->db_ = std::move(db);

@@ -91,17 +91,24 @@ class PrefStore {
     };
     using Entries = std::map<std::string, Entry, std::less<>>;
     enum class OpenProblem { None, BadFile, Unavailable };
+    // The keys still readable in a file found damaged, when they were read from the file itself
+    // before it was moved aside (known); otherwise they are read from a copy of it afterwards.
+    struct Readable {
+        bool known = false;
+        Entries entries;
+    };
 
     explicit PrefStore(PrefFiles& files) : files_(&files) {}
     static std::unique_ptr<PrefStore> tryOpen(PrefFiles& files, const std::filesystem::path& dbFile,
                                               OpenProblem& problem, std::string& reason,
-                                              bool quiet = false);
+                                              bool quiet = false, Readable* readable = nullptr);
     int prepare(std::string& reason); // SQLite result codes
     // Checks an open file is a store of this build and loads it; the schema version found.
     int inspect(sqlite3* db, int& version, std::string& reason);
     int load(sqlite3* db, std::string& reason, bool quiet = false);
     // Writes into this store the keys still readable in a damaged store file; how many.
     int carryOver(const std::filesystem::path& damaged);
+    int carry(const Entries& readable);
     template <class T> void write(const std::string& key, T&& value);
 
     PrefFiles* files_;

@@ -273,6 +273,39 @@ TEST_F(MemoryPrefFilesTest, SqliteLocksAndTheLogBehaveAsOnDisk) {
     EXPECT_NE(memory.get(file + "-wal"), nullptr);
 }
 
+// A connection that only reads takes no write lock, on disk (its descriptor is read-only) as in
+// memory: at close it neither folds a log into the file nor removes it, even one SQLite takes
+// nothing from (a header and a frame cut short), so a log the store looked at through a reader
+// is still there to be set aside with its file.
+TEST_F(MemoryPrefFilesTest, AReaderLeavesTheLogWhereItWas) {
+    goodStore(db);
+    test::crashAfter(db, [](PrefStore& s) { s.setInt("TotalEarning", 99); });
+    ASSERT_TRUE(fs::exists(db.string() + "-wal"));
+    writeBytes(db.string() + "-wal", test::fileBytes(db.string() + "-wal").substr(0, 100));
+    MemoryPrefFiles memory;
+    memory.put(db, test::fileBytes(db));
+    memory.put(db.string() + "-wal", test::fileBytes(db.string() + "-wal"));
+    auto readThrough = [&](const char* vfs) {
+        sqlite3* raw = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READONLY, vfs), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        int earning = -1;
+        if (sqlite3_prepare_v2(raw, "SELECT value FROM prefs WHERE key = 'TotalEarning'", -1, &st,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            earning = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+        return earning;
+    };
+    const std::string wal = test::fileBytes(db.string() + "-wal");
+    EXPECT_EQ(readThrough(nullptr), 4321);
+    EXPECT_EQ(test::fileBytes(db.string() + "-wal"), wal) << "on disk";
+    EXPECT_EQ(readThrough(memory.sqliteVfs()), 4321);
+    ASSERT_NE(memory.get(db.string() + "-wal"), nullptr) << "in memory";
+    EXPECT_EQ(*memory.get(db.string() + "-wal"), wal);
+}
+
 // The same operations on disk and in memory end the same way, errors included: the store's
 // messages name these errors.
 TEST_F(MemoryPrefFilesTest, FileOperationsFailAsOnDisk) {

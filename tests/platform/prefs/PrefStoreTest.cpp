@@ -427,6 +427,41 @@ TEST_F(PrefStoreTest, SettingAsideNeverReplacesAnEarlierBrokenFile) {
     EXPECT_EQ(contents, (std::vector<std::string>{"first broken file", "second broken file"}));
 }
 
+// A SQLite file with no tables yet is where a new store would be made; one whose header fails
+// SQLite's check would damage every save made in it (the next start found the saves unreadable).
+// It is damaged like any other: set aside untouched, and the saves go to a new file.
+TEST_F(PrefStoreTest, AnEmptyDatabaseThatFailsTheCheckIsSetAsideBeforeAnythingIsSavedInIt) {
+    fs::create_directories(db.parent_path());
+    {
+        RawDb raw(db);
+        ASSERT_EQ(raw.exec("PRAGMA page_size = 512; VACUUM"), SQLITE_OK);
+    }
+    std::string bytes = readFile(db);
+    ASSERT_EQ(bytes.size(), 512u);
+    bytes.replace(64, 4, "\xff\xff\xff\xff"); // incremental vacuum, with auto-vacuum off
+    writeFile(db, bytes);
+
+    std::string problem, note;
+    EXPECT_EQ(PrefStore::read(db, problem, note), nullptr);
+    EXPECT_NE(problem.find("incremental_vacuum"), std::string::npos) << problem;
+    {
+        auto s = PrefStore::open(db);
+        EXPECT_TRUE(s->saves());
+        s->setInt("TotalEarning", 100);
+        EXPECT_TRUE(s->flush());
+    }
+    const auto errors = errorLines();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("incremental_vacuum"), std::string::npos) << errors[0];
+    const auto broken = brokenFiles();
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_TRUE(readFile(broken[0]) == bytes) << "the damaged file was changed";
+
+    auto view = PrefStore::read(db, problem, note);
+    ASSERT_NE(view, nullptr) << problem;
+    EXPECT_EQ(view->getInt("TotalEarning"), 100);
+}
+
 TEST_F(PrefStoreTest, AFileThatCannotBeUsedIsLeftAloneAndTheSessionRunsInMemory) {
     struct Case {
         const char* name;
