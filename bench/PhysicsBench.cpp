@@ -1,3 +1,4 @@
+#include "platform/core/Behaviour.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -71,6 +72,75 @@ void FixedStepGroundMeshAnd21Cars(benchmark::State& state) {
     }
 }
 BENCHMARK(FixedStepGroundMeshAnd21Cars)->Arg(100)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// One fixed step of a mission's mix: the ground mesh (800 triangles), the player's vehicle with
+// two trigger boxes riding on it (one listened to), 19 kinematic traffic cars driving round in
+// circles (their box above their origin, as the traffic's is) and 15 coin triggers spinning where
+// they stand.
+void FixedStepTrafficAndSpinningCoins(benchmark::State& state) {
+    fl::World world;
+    auto& physics = world.add(std::make_unique<fl::PhysicsWorld>(world));
+    buildGround(world, 20);
+    auto& player = world.createObject("player");
+    player.setPosition({0, 1.5f, 0});
+    auto& body = player.add<fl::RigidBody>();
+    body.mass = 8000;
+    body.neverSleep = true;
+    body.centerOfMassOffset = {0, 0.6f, 0};
+    player.add<fl::BoxCollider>().size = {2.5f, 2.5f, 8};
+    // As the game's: the outer box has a behaviour that hears what it enters, the inner none.
+    struct Listener : fl::Behaviour {
+        int heard = 0;
+        void onZoneEntered(fl::SceneObject&) override { ++heard; }
+    };
+    for (float shrink : {1.1f, 0.8f}) {
+        auto& zoneObj = world.createObject("zone", &player);
+        auto& zone = zoneObj.add<fl::BoxCollider>();
+        zone.size = glm::vec3(2.5f, 2.5f, 8) * shrink;
+        zone.isTrigger = true;
+        if (shrink > 1) zoneObj.add<Listener>();
+    }
+    std::vector<fl::SceneObject*> cars, coins;
+    for (int i = 0; i < 19; ++i) {
+        auto& car = world.createObject("car" + std::to_string(i));
+        auto& b = car.add<fl::RigidBody>();
+        b.mass = 1500;
+        b.isKinematic = true;
+        auto& box = car.add<fl::BoxCollider>();
+        box.size = {1.8f, 1.4f, 4.4f};
+        box.center = {0, 1, 0};
+        cars.push_back(&car);
+    }
+    for (int i = 0; i < 15; ++i) {
+        auto& coin = world.createObject("coin" + std::to_string(i));
+        coin.setPosition({i * 12.0f - 84, 1.1f, 30});
+        auto& box = coin.add<fl::BoxCollider>();
+        box.size = glm::vec3(1.6f);
+        box.isTrigger = true;
+        coins.push_back(&coin);
+    }
+    int steps = 0;
+    auto move = [&] {
+        const float t = steps * 0.02f;
+        for (size_t i = 0; i < cars.size(); ++i) {
+            const float a = t * 0.2f + static_cast<float>(i) * 0.33f, r = 20 + 3.0f * (i % 5);
+            cars[i]->setPose({r * std::cos(a), 0.3f, r * std::sin(a)},
+                             glm::angleAxis(-a, glm::vec3(0, 1, 0)));
+        }
+        for (fl::SceneObject* coin : coins)
+            coin->setRotation(glm::angleAxis(t * 2.1f, glm::vec3(0, 1, 0)));
+        ++steps;
+    };
+    for (int i = 0; i < 100; ++i) {
+        move();
+        physics.fixedStep(world, 0.02f);
+    }
+    for (auto _ : state) {
+        move();
+        physics.fixedStep(world, 0.02f);
+    }
+}
+BENCHMARK(FixedStepTrafficAndSpinningCoins)->Unit(benchmark::kMicrosecond);
 
 // A wheel's suspension ray (1.5 m, down) on a level as the mission builds one: land as a height
 // field, a winding road with its rails and a props mesh that each span the level, 20 traffic

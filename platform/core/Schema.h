@@ -20,7 +20,13 @@ class Behaviour;
 
 // The hooks called every frame or step. A class that leaves one to Behaviour's own (empty)
 // version is left out of that pass.
-enum HookBit : uint8_t { kHookFixedStep = 1, kHookFrame = 2, kHookLateFrame = 4, kHookOverlay = 8 };
+enum HookBit : uint8_t {
+    kHookFixedStep = 1,
+    kHookFrame = 2,
+    kHookLateFrame = 4,
+    kHookOverlay = 8,
+    kHookZoneEntered = 16, // no pass: the physics layer skips trigger pairs nobody hears
+};
 
 // What a scene-set field holds. References hold the object (or component) they point at.
 enum class FieldKind {
@@ -294,6 +300,12 @@ template <class T> ClassInfo& ClassRegistry::add(std::string name) {
             info->hooksLeftOut |= kHookLateFrame;
     if constexpr (requires { &T::onOverlay; })
         if (std::is_same_v<decltype(&T::onOverlay), BaseHook>) info->hooksLeftOut |= kHookOverlay;
+    if constexpr (requires { &T::onZoneEntered; }) {
+        if (std::is_same_v<decltype(&T::onZoneEntered), void (Behaviour::*)(SceneObject&)>)
+            info->hooksLeftOut |= kHookZoneEntered;
+    } else {
+        info->hooksLeftOut |= kHookZoneEntered; // not a behaviour at all
+    }
     ClassInfo& ref = insert(std::move(info));
     Schema<T> s(ref);
     if constexpr (requires { T::describe(s); }) T::describe(s);

@@ -1,7 +1,9 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/core/Behaviour.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Schema.h"
 #include "platform/core/World.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/Collider.h"
@@ -10,10 +12,13 @@
 #include "platform/physics/TriangleGrid.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
+#include <typeinfo>
 
 namespace fl {
 namespace {
@@ -200,10 +205,137 @@ struct ObjectHit : btCollisionWorld::RayResultCallback {
 
 } // namespace
 
+// Bullet's world, except that the velocity Bullet derives for each kinematic body at the start
+// of a step (from the pose it moved from to the pose it stands at) is worked out only for the
+// bodies something reads it of: a mission moves tens of cars that touch nothing. Worked out, it
+// is Bullet's own arithmetic on the same two poses, so it is the same to the bit.
+class PhysicsWorld::Dynamics final : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void solveConstraints(btContactSolverInfo& info) override {
+        if (getNumConstraints() > 0) {
+            settleAll();
+        } else {
+            const int manifolds = m_dispatcher1->getNumManifolds();
+            for (int i = 0; i < manifolds; ++i) {
+                const btPersistentManifold* m = m_dispatcher1->getManifoldByIndexInternal(i);
+                settle(m->getBody0());
+                settle(m->getBody1());
+            }
+        }
+        btDiscreteDynamicsWorld::solveConstraints(info);
+    }
+
+  protected:
+    void saveKinematicState(btScalar dt) override {
+        deferred_.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (!body || body->getActivationState() == ISLAND_SLEEPING ||
+                !body->isKinematicObject())
+                continue;
+            if (deferVelocity(*body, dt))
+                deferred_.push_back(body);
+            else
+                body->saveKinematicState(dt);
+        }
+    }
+
+    // The actions run next. A raycast vehicle reads its own chassis (Bullet's stands its wheels
+    // on a fixed body, whatever the rays hit); anything else may read anything.
+    void integrateTransforms(btScalar dt) override {
+        btDiscreteDynamicsWorld::integrateTransforms(dt);
+        for (int a = 0; a < m_actions.size(); ++a) {
+            btActionInterface* action = m_actions[a];
+            if (typeid(*action) != typeid(btRaycastVehicle)) {
+                settleAll();
+                return;
+            }
+            settle(static_cast<btRaycastVehicle*>(action)->getRigidBody());
+        }
+    }
+
+  private:
+    static void settle(const btCollisionObject* o) {
+        if (o->getUserIndex() != kIsBody) return;
+        auto* b = static_cast<RigidBody*>(o->getUserPointer());
+        if (b->velocityPending_) settleVelocity(*b);
+    }
+    void settleAll() {
+        for (btRigidBody* body : deferred_) settle(body);
+    }
+
+    std::vector<btRigidBody*> deferred_; // this step's kinematic bodies, velocities deferred
+};
+
+bool PhysicsWorld::deferVelocity(btRigidBody& body, float dt) {
+    if (body.getUserIndex() != kIsBody || body.getActivationState() != DISABLE_DEACTIVATION ||
+        dt == 0)
+        return false;
+    auto& b = *static_cast<RigidBody*>(body.getUserPointer());
+    // Bullet takes the velocity from the pose the body had when it last worked one out; one that
+    // was not needed last step still counts from the pose of then.
+    b.velocityFrom_ = b.velocityPending_ ? b.velocityTo_ : body.getInterpolationWorldTransform();
+    b.velocityTo_ = body.getWorldTransform();
+    b.velocityStep_ = dt;
+    b.velocityPending_ = true;
+    return true;
+}
+
+void PhysicsWorld::settleVelocity(RigidBody& b) {
+    b.velocityPending_ = false;
+    btRigidBody& body = *b.body_;
+    body.setInterpolationWorldTransform(b.velocityFrom_);
+    const btTransform now = body.getWorldTransform();
+    const bool moved = std::memcmp(&now, &b.velocityTo_, sizeof now) != 0;
+    if (moved) body.setWorldTransform(b.velocityTo_); // placed for the next step already
+    body.saveKinematicState(b.velocityStep_);
+    if (moved) body.setWorldTransform(now);
+}
+
 // The objects whose boxes the ray passes come from the broadphase's grid rather than its trees,
 // and each gives its closest hit on its own; the nearest of those is the answer. Only where two
 // objects are hit at the very same distance does the trees' order decide (the first one wins),
 // so then the trees are walked as Bullet walks them.
+namespace {
+// A behaviour on `o` may hear onZoneEntered (any unregistered one may).
+bool hearsZones(const SceneObject& o) {
+    for (const auto& c : o.components()) {
+        if (const ClassInfo* info = c->classInfo()) {
+            if (!(info->hooksLeftOut & kHookZoneEntered)) return true;
+        } else if (dynamic_cast<const Behaviour*>(c.get())) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+bool PhysicsWorld::heard(const btCollisionObject* o) {
+    if (o->getUserIndex() == kIsCollider)
+        return hearsZones(static_cast<const Collider*>(o->getUserPointer())->object());
+    if (o->getUserIndex() != kIsBody) return true;
+    for (const Collider* c : static_cast<const RigidBody*>(o->getUserPointer())->solids_)
+        if (c && hearsZones(c->object())) return true;
+    return false;
+}
+
+// A trigger pair only tells behaviours that it began; when neither side has one that listens
+// (a car passing a coin, a bare trigger box on the vehicle over the land), Bullet's contact
+// search for it is skipped. Pairs that push each other are always searched.
+void PhysicsWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                const btDispatcherInfo& info) {
+    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    auto trigger = [](const btCollisionObject* o) {
+        return o->getUserIndex() == kIsCollider &&
+               static_cast<const Collider*>(o->getUserPointer())->builtTrigger_;
+    };
+    if ((trigger(o0) || trigger(o1)) && !heard(o0) && !heard(o1)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 void PhysicsWorld::rayTest(const btVector3& from, const btVector3& to,
                            btCollisionWorld::RayResultCallback& callback) const {
     GridRayCallback ray(from, to, callback, rayTriangles_);
@@ -246,6 +378,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    dispatcher_->setNearCallback(&PhysicsWorld::nearCallback);
     auto broadphase = std::make_unique<RayBroadphase>();
     // A moving box's leaf is stretched half its size ahead of it, so a car at speed goes back
     // into the tree every few steps instead of every step; and only a box that went back looks
@@ -256,8 +389,8 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     rayTree_ = broadphase.get();
     broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                          solver_.get(), config_.get());
+    dynamics_ = std::make_unique<Dynamics>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                           config_.get());
     filter_ = std::make_unique<PairFilter>();
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     // Static colliders refresh their bounds when they are moved, not every step.
@@ -408,13 +541,15 @@ void PhysicsWorld::syncCollider(Collider& c, RigidBody* owner) {
         return;
     }
     // Nothing on the way up changed since the last sync: the pose and scale are the ones built.
+    // On a body the pose counts up to the body's object (exclusive), the scale all the way.
     uint64_t poseStamp = 0, scaleStamp = 0;
     const SceneObject* top = owner ? &owner->object() : nullptr;
-    for (const SceneObject* x = &o; x; x = x->parent()) {
-        if (x == top) top = nullptr;
-        if (top || !owner) poseStamp = std::max(poseStamp, x->poseStamp());
+    const SceneObject* x = &o;
+    for (; x && x != top; x = x->parent()) {
+        poseStamp = std::max(poseStamp, x->poseStamp());
         scaleStamp = std::max(scaleStamp, x->scaleStamp());
     }
+    for (; x; x = x->parent()) scaleStamp = std::max(scaleStamp, x->scaleStamp());
     const bool sameScale = c.built_ && scaleStamp == c.seenScale_;
     const bool samePose = sameScale && poseStamp == c.seenPose_;
     glm::vec3 scale = sameScale ? c.builtScale_ : o.lossyScale();
@@ -672,6 +807,7 @@ void PhysicsWorld::addBodyToWorld(RigidBody& b) {
 }
 
 void PhysicsWorld::removeBodyFromWorld(RigidBody& b) {
+    if (b.velocityPending_) settleVelocity(b);
     for (Collider* c : b.triggers_)
         if (c->own_ && c->own_->getBroadphaseHandle())
             dynamics_->removeCollisionObject(c->own_.get());

@@ -17,7 +17,10 @@ class btCollisionDispatcher;
 class btCollisionObject;
 class btConstraintSolver;
 class btDiscreteDynamicsWorld;
+class btRigidBody;
 class btTransform;
+struct btBroadphasePair;
+struct btDispatcherInfo;
 struct btOverlapFilterCallback;
 
 namespace fl {
@@ -51,11 +54,13 @@ struct RaycastHit {
 // A pair is two colliders, so `other` is always the object carrying the other collider; for a
 // body made of child colliders that is the child that touched, and the body's own object hears
 // only of its own collider's pairs. A pair needs a body on at least one side: static against
-// static never reports, nor kinematic against static or kinematic without a trigger. Touching
-// ends when the pair has been apart for 0.1 s, or when either side leaves the simulation; so a
-// bounce or a rattle is one touch. A pair whose object went during the batch is skipped;
-// one whose object an earlier hook deactivated still reaches the other side. A behaviour that has
-// not started yet (made in this step) hears of its pairs right after its onStart.
+// static never reports, nor kinematic against static or kinematic without a trigger. A trigger
+// pair neither of whose objects has a behaviour that hears onZoneEntered is not searched at all
+// (no one could hear it), so for a listener added later while the pair overlaps, it begins then.
+// Touching ends when the pair has been apart for 0.1 s, or when either side leaves the simulation;
+// so a bounce or a rattle is one touch. A pair whose object went during the batch is skipped; one
+// whose object an earlier hook deactivated still reaches the other side. A behaviour that has not
+// started yet (made in this step) hears of its pairs right after its onStart.
 class PhysicsWorld : public Subsystem {
   public:
     // Takes in the components already attached to `world`'s objects.
@@ -97,6 +102,17 @@ class PhysicsWorld : public Subsystem {
   private:
     friend class Collider;
     friend class RigidBody;
+    class Dynamics;
+
+    // A kinematic body's velocity for the step, as Bullet works it out, the first time it is
+    // needed: by the solver for a body in a manifold, by a raycast vehicle for its chassis, by
+    // RigidBody's velocity getters and setters, or before the body leaves the simulation.
+    static bool deferVelocity(btRigidBody& body, float dt);
+    // Bullet's pair processing, except for trigger pairs that no behaviour on either side hears.
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
+    static bool heard(const btCollisionObject* o);
+    static void settleVelocity(RigidBody& b);
 
     void add(Collider& c);
     void remove(Collider& c);

@@ -33,21 +33,25 @@ void RigidBody::describe(Schema<RigidBody>& s) {
 }
 
 glm::vec3 RigidBody::velocity() const {
+    if (velocityPending_) PhysicsWorld::settleVelocity(const_cast<RigidBody&>(*this));
     return bt::vec(body_->getLinearVelocity());
 }
 
 void RigidBody::setVelocity(glm::vec3 v) {
     if (isKinematic) return;
+    if (velocityPending_) PhysicsWorld::settleVelocity(*this); // or it would overwrite this one
     body_->setLinearVelocity(bt::vec(v));
     if (inWorld_) body_->activate(true);
 }
 
 glm::vec3 RigidBody::angularVelocity() const {
+    if (velocityPending_) PhysicsWorld::settleVelocity(const_cast<RigidBody&>(*this));
     return bt::vec(body_->getAngularVelocity());
 }
 
 void RigidBody::setAngularVelocity(glm::vec3 w) {
     if (isKinematic) return;
+    if (velocityPending_) PhysicsWorld::settleVelocity(*this);
     body_->setAngularVelocity(bt::vec(w));
     if (inWorld_) body_->activate(true);
 }

@@ -2,6 +2,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Schema.h"
 
+#include <LinearMath/btTransform.h>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -90,6 +91,11 @@ class RigidBody final : public Component {
     glm::quat lastRot_{1, 0, 0, 0};
     glm::vec3 lastBodyPos_{0};
     glm::quat lastBodyRot_{1, 0, 0, 0};
+    // Kinematic: the velocity of the last step, which Bullet derives from the poses the body
+    // moved between, is worked out when something first reads it (PhysicsWorld::settleVelocity).
+    bool velocityPending_ = false;
+    float velocityStep_ = 0;
+    btTransform velocityFrom_, velocityTo_;
 };
 
 } // namespace fl

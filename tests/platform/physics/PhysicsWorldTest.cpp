@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/core/Log.h"
+#include "platform/core/Schema.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/BulletMath.h"
@@ -206,6 +207,89 @@ TEST(PhysicsBodies, KinematicBodyFollowsItsObjectAndPushesADynamicOne) {
     EXPECT_EQ(pusher.position().y, 0.5f);
     EXPECT_GT(crate.position().x, pusher.position().x + 0.9f);
     EXPECT_GT(crate.position().x, 1.5f);
+}
+
+// A kinematic body's velocity is the one Bullet derives from its moves, to the bit, however
+// seldom it is read: each step, every third, once at the end, or after a sync that already
+// placed it for the next step. The reference is a plain Bullet world moving the same body.
+TEST(PhysicsBodies, AKinematicBodysVelocityIsBulletsWhenEverItIsRead) {
+    auto poseAt = [](int step, glm::vec3& p, glm::quat& r) {
+        const float t = 0.02f * static_cast<float>(step);
+        p = {3 * t * t, 0.5f + 0.1f * t, std::sin(t)};
+        r = glm::angleAxis(0.3f * t + 0.4f * t * t, glm::normalize(glm::vec3(0.2f, 1, 0.1f)));
+    };
+    auto bits = [](glm::vec3 v) { return std::bit_cast<std::array<uint32_t, 3>>(v); };
+    struct Case {
+        const char* name;
+        int every;        // read after every n-th step (0: only after the last)
+        bool syncedAhead; // the last read comes after sync() placed the body for the next step
+    };
+    for (Case c : {Case{"each step", 1, false}, Case{"every third", 3, false},
+                   Case{"at the end", 0, false}, Case{"after a sync", 0, true}}) {
+        SCOPED_TRACE(c.name);
+        Sim sim;
+        glm::vec3 p;
+        glm::quat r;
+        poseAt(0, p, r);
+        SceneObject& car = sim.box("car", p, glm::vec3(1), 1, true);
+        car.setRotation(r);
+        auto& body = car.get<RigidBody>();
+        sim.physics.sync();
+
+        // The same moves in a plain world, a step ahead of the reads.
+        btDefaultCollisionConfiguration config;
+        btCollisionDispatcher dispatcher(&config);
+        btDbvtBroadphase broadphase;
+        btSequentialImpulseConstraintSolver solver;
+        btDiscreteDynamicsWorld plain(&dispatcher, &broadphase, &solver, &config);
+        btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+        btRigidBody ref(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &shape));
+        ref.setCollisionFlags(ref.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        plain.addRigidBody(&ref);
+        ref.forceActivationState(DISABLE_DEACTIVATION);
+        auto placed = [&] {
+            return bt::pose(car.position(), car.rotation()) *
+                   btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 0));
+        };
+        ref.setCenterOfMassTransform(placed());
+
+        const int steps = 12;
+        for (int i = 1; i <= steps; ++i) {
+            poseAt(i, p, r);
+            car.setPose(p, r);
+            ref.setWorldTransform(placed());
+            plain.stepSimulation(0.02f, 0);
+            sim.runSteps(1);
+            const bool read = c.every ? i % c.every == 0 : i == steps;
+            if (!read) continue;
+            if (c.syncedAhead) {
+                poseAt(i + 1, p, r);
+                car.setPose(p, r);
+                sim.physics.sync();
+            }
+            SCOPED_TRACE(i);
+            EXPECT_EQ(bits(body.velocity()), bits(bt::vec(ref.getLinearVelocity())));
+            EXPECT_EQ(bits(body.angularVelocity()), bits(bt::vec(ref.getAngularVelocity())));
+        }
+        plain.removeRigidBody(&ref);
+    }
+}
+
+// A velocity set between steps on a body just switched from kinematic to dynamic is the one it
+// moves off with; the velocity of its kinematic steps does not replace it.
+TEST(PhysicsBodies, AVelocitySetAsAKinematicBodyTurnsDynamicHolds) {
+    Sim sim;
+    SceneObject& box = sim.box("box", {0, 5, 0}, glm::vec3(1), 1, true);
+    auto& body = box.get<RigidBody>();
+    sim.physics.setGravity(glm::vec3(0));
+    sim.eachStep([&] { box.translate({0.02f, 0, 0}); }); // 1 m/s while kinematic
+    sim.runSteps(5);
+    sim.eachStep([] {});
+    sim.world.find("hook")->setActive(false);
+    body.isKinematic = false;
+    body.setVelocity({0, 0, -4});
+    sim.runSteps(1);
+    expectNear(body.velocity(), {0, 0, -4}, 1e-4f);
 }
 
 TEST(PhysicsBodies, KinematicSwitchStopsAndReleasesABody) {
@@ -507,6 +591,29 @@ TEST(PhysicsTriggers, PairsBeginningInOneStepArriveInTheOrderOfTheirColliders) {
     for (const Hit& h : sim.hits) heard.push_back(h.self + "/" + h.other);
     EXPECT_EQ(heard, (std::vector<std::string>{"early zone/far", "far/early zone", "late zone/near",
                                                "near/late zone"}));
+}
+
+// A trigger pair that no behaviour on either side hears (a car through a zone with nothing on
+// it but a spinner) is not searched for contacts; once a side has a listener it is, and the
+// listener hears the pair begin.
+TEST(PhysicsTriggers, ATriggerPairNobodyHearsIsSearchedOnceSomeoneListens) {
+    struct Spinner : Behaviour {
+        void onFrame() override {}
+    };
+    ClassRegistry::instance().add<Spinner>("PhysicsTestSpinner");
+    Sim sim;
+    SceneObject& zone = sim.staticBox("zone", {0, 0, 0}, glm::vec3(4), true);
+    zone.add<Spinner>();
+    SceneObject& car = sim.box("car", {0, 0, 0}, glm::vec3(1), 1, true);
+    car.add<Spinner>();
+    sim.runSteps(5);
+    btDiscreteDynamicsWorld& bullet = sim.physics.bulletWorld();
+    ASSERT_EQ(bullet.getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs(), 1);
+    EXPECT_EQ(bullet.getDispatcher()->getNumManifolds(), 0);
+    sim.probe(zone);
+    sim.runSteps(2);
+    EXPECT_EQ(bullet.getDispatcher()->getNumManifolds(), 1);
+    EXPECT_EQ(sim.count("zone", "car"), 1);
 }
 
 TEST(PhysicsTriggers, StaticThingsDoNotMeetEachOther) {
