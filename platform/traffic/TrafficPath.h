@@ -15,7 +15,8 @@ class TrafficPath final : public Component {
     float halfWidth = 0;     // metres from the line to the kerb; 0: twice laneOffset
 
     // Distance from the first point to each point, metres. It is made on first use, with the
-    // lanes' ways along each segment: the line is not to be moved once cars drive on it.
+    // lanes' ways along each segment, and made again only when the number of points changes:
+    // a line in use is not moved point by point.
     const std::vector<float>& along() const {
         if (builtFor_ != points.size() || along_.size() != points.size()) build();
         return along_;
@@ -47,12 +48,13 @@ class TrafficPath final : public Component {
   private:
     void build() const;
     // The segment that holds `distance` (already clamped to the line), trying `hint` and its
-    // neighbours before a search of the whole line.
-    size_t segmentAt(float distance, size_t hint) const;
+    // neighbours before a search of the whole line. (The inline helpers here are used, and
+    // defined, in TrafficPath.cpp only.)
+    inline size_t segmentAt(float distance, size_t hint) const;
     size_t searchSegment(float distance, size_t hint) const;
-    bool holds(size_t segment, float distance) const;
+    inline bool holds(size_t segment, float distance) const;
     // The point of the lane `right` of the line at `distance` (on `segment`).
-    glm::vec3 lanePoint(size_t segment, float distance, glm::vec3 right) const;
+    inline glm::vec3 lanePoint(size_t segment, float distance, glm::vec3 right) const;
     size_t sampleAt(float distance, int direction, glm::vec3& point, glm::vec3& heading,
                     size_t hint = kNoHint) const;
 

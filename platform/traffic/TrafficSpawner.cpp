@@ -35,10 +35,11 @@ glm::vec3 flat(glm::vec3 v) {
 }
 
 // Looks the car's place up on its path, unless it is still where it was looked up last.
-void frameOf(TrafficSpawner::Car& c, const TrafficPath& path) {
-    if (c.framedAt == c.at) return;
+inline void frameOf(TrafficSpawner::Car& c, const TrafficPath& path) {
+    if (c.framedAt == c.at && c.framedOffset == path.laneOffset) return;
     path.frame(c.at, c.direction, c.centre, c.heading, c.right, &c.bend, &c.segment);
     c.framedAt = c.at;
+    c.framedOffset = path.laneOffset;
 }
 
 // True when `a` and `b` are more than `distance` apart on the ground, by a margin well over the
@@ -201,7 +202,7 @@ void TrafficSpawner::sortLanes() {
 
 // The free road ahead of a car, bumper to bumper: the nearest car of its lane, or the player's
 // vehicle wherever it stands across the car's way (its front, middle and rear are looked at).
-float TrafficSpawner::gapAhead(size_t index, glm::vec3 pos, glm::vec3 fwd) const {
+inline float TrafficSpawner::gapAhead(size_t index, glm::vec3 pos, glm::vec3 fwd) const {
     const Car& car = cars_[index];
     float gap = kLookAhead;
     const float at = car.at, direction = static_cast<float>(car.direction);
@@ -234,8 +235,8 @@ float TrafficSpawner::gapAhead(size_t index, glm::vec3 pos, glm::vec3 fwd) const
     return gap;
 }
 
-bool TrafficSpawner::giveWay(const Car& car, const TrafficPath& path, float bend, float& shift,
-                             bool& clear, bool& sameWay) const {
+inline bool TrafficSpawner::giveWay(const Car& car, const TrafficPath& path, float bend,
+                                    float& shift, bool& clear, bool& sameWay) const {
     clear = true;
     sameWay = false;
     if (yieldRange <= 0) return false;
@@ -280,8 +281,8 @@ bool TrafficSpawner::giveWay(const Car& car, const TrafficPath& path, float bend
 
 // A car still in the vehicle's way just ahead of it (it found no room, or the vehicle came
 // round a bend onto it) turns off the road: it goes, rather than block or be pushed.
-bool TrafficSpawner::inTheWay(const Car& car, const TrafficPath* path,
-                              const SceneObject& object) const {
+inline bool TrafficSpawner::inTheWay(const Car& car, const TrafficPath* path,
+                                     const SceneObject& object) const {
     if (yieldRange <= 0) return false;
     for (const Vehicle& v : vehicles_) {
         const float reach = v.halfLength + car.halfLength + kTurnOffGap;
@@ -388,8 +389,8 @@ void TrafficSpawner::onFixedStep() {
     }
 }
 
-bool TrafficSpawner::closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm::vec3 fwd,
-                              float bend) const {
+inline bool TrafficSpawner::closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm::vec3 fwd,
+                                     float bend) const {
     const glm::vec3 right(fwd.z, 0, -fwd.x);
     // In a bend the ends of a long car stand out of its lane.
     const float near = car.halfWidth + 0.6f + 0.5f * car.halfLength * car.halfLength * bend;

@@ -57,8 +57,9 @@ class TrafficSpawner : public Behaviour {
         size_t lane = 0;       // its path and direction, as the spawner numbers them
         // Where it was last looked up on its path, where the next look-up starts.
         size_t segment = TrafficPath::kNoHint;
-        // Its path's frame at `framedAt`, kept from the end of the last step for the next one.
-        float framedAt = std::numeric_limits<float>::quiet_NaN();
+        // Its path's frame at `framedAt` (the lanes `framedOffset` apart from the line), kept
+        // from the end of the last step for the next one.
+        float framedAt = std::numeric_limits<float>::quiet_NaN(), framedOffset = 0;
         glm::vec3 centre{0}, heading{0}, right{0};
         float bend = 0;
         // The way its nose was last turned to, and its rotation for that way.
@@ -113,19 +114,21 @@ class TrafficSpawner : public Behaviour {
     void placeOnRoad(Player& p, Vehicle& v);
     // Sorts the cars into their lanes (mates_), for gapAhead.
     void sortLanes();
-    float gapAhead(size_t car, glm::vec3 pos, glm::vec3 fwd) const;
+    // The rules of one car in a step, inline in onFixedStep (defined in TrafficSpawner.cpp only).
+    inline float gapAhead(size_t car, glm::vec3 pos, glm::vec3 fwd) const;
     // Where across the road `car` should be for the vehicles (its shift), false when none needs
     // it aside. `clear` tells whether it is out of every path already, `sameWay` whether it
     // drives the vehicle's way. `bend` is the road's at the car: in a bend a long body reaches
     // out of its lane.
-    bool giveWay(const Car& car, const TrafficPath& path, float bend, float& shift, bool& clear,
-                 bool& sameWay) const;
+    inline bool giveWay(const Car& car, const TrafficPath& path, float bend, float& shift,
+                        bool& clear, bool& sameWay) const;
     bool inPath(const TrafficPath& path, float at, int direction, glm::vec3 p,
                 float halfWidth) const;
-    bool inTheWay(const Car& car, const TrafficPath* path, const SceneObject& object) const;
+    inline bool inTheWay(const Car& car, const TrafficPath* path, const SceneObject& object) const;
     // True when moving `car` from `from` to `to` (across its way `fwd`, the road turning by
     // `bend` there) brings it against a vehicle abreast of it.
-    bool closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm::vec3 fwd, float bend) const;
+    inline bool closesIn(const Car& car, glm::vec3 from, glm::vec3 to, glm::vec3 fwd,
+                         float bend) const;
 
     std::vector<Car> cars_;
     int turnedOff_ = 0;

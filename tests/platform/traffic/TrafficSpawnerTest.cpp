@@ -259,6 +259,26 @@ SceneObject& addTruck(Town& t, glm::vec3 at, float yawDegrees) {
     return truck;
 }
 
+// Lanes set wider while cars are on them: a standing car and moving ones all take the new lane
+// at the next step.
+TEST(Traffic, CarsTakeTheirLaneAgainWhenTheLanesAreSetApart) {
+    Log::setQuiet(true);
+    for (const bool standing : {true, false}) {
+        Town t(2);
+        if (standing) {
+            t.standingCarNear(300);
+        } else {
+            t.run(1);
+        }
+        ASSERT_FALSE(t.spawner->cars().empty());
+        t.path().laneOffset = 3;
+        t.run(0.05);
+        for (const auto& c : t.spawner->cars())
+            EXPECT_NEAR(c.object->position().x, 3.0f * static_cast<float>(c.direction), 1e-4f)
+                << (standing ? "a standing car" : "a moving car");
+    }
+}
+
 // A vehicle standing in the +Z lane of one of two parallel roads (its right of way off): the
 // cars of that lane queue up behind it, each short of the one ahead; the cars of the other lane
 // and of the other road, at the same places along their lines, drive on.
