@@ -34,6 +34,22 @@ bool HeadlessRunner::gameOptions(const CommandLine& c, GameOptions& o) {
 int HeadlessRunner::run(const CommandLine& c) {
     GameOptions o;
     if (!gameOptions(c, o)) return 2;
+    // The log goes out once a frame rather than a line at a time: a headless run is read
+    // through a pipe, and each write wakes the reader. Whatever way the run ends, the lines
+    // still held go out before anything the caller prints.
+    struct LogHeld {
+        LogHeld() { Log::hold(true); }
+        ~LogHeld() { Log::hold(false); }
+    } held;
+    try {
+        return runGame(c, std::move(o));
+    } catch (...) {
+        Log::hold(false); // before the exception's message, which may end the process
+        throw;
+    }
+}
+
+int HeadlessRunner::runGame(const CommandLine& c, GameOptions o) {
     Game game(std::move(o));
     World& world = game.world();
     if (c.quality) world.get<RenderSettings>().chooseQualityLevel(*c.quality);
@@ -42,6 +58,7 @@ int HeadlessRunner::run(const CommandLine& c) {
         if (c.seconds && world.time().unscaledTime + 1e-9 >= *c.seconds) break;
         const auto start = std::chrono::steady_clock::now();
         game.frame(kFrame);
+        Log::flush();
         if (c.stats)
             stats.add(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0,
@@ -52,6 +69,7 @@ int HeadlessRunner::run(const CommandLine& c) {
     }
     game.finish();
     Log::flushRepeats();
+    Log::flush();
     // Nothing is drawn headless: the frame times are the game's own work.
     if (c.stats) std::cout << stats.summary() << "\n";
     return 0;

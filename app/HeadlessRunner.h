@@ -13,6 +13,9 @@ class HeadlessRunner {
     // The game's options from the command line, for both runners; false (with the error printed)
     // when the play script cannot be read.
     static bool gameOptions(const CommandLine& c, GameOptions& out);
+
+  private:
+    static int runGame(const CommandLine& c, GameOptions o);
 };
 
 } // namespace fl

@@ -1,6 +1,14 @@
 # Everything comes from Debian packages installed by scripts/setup.
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)
+# SQLite's static archive where the package ships one: the shared library costs the dynamic
+# loader some 1,600 symbol bindings at every start, a fifth of all it binds for the game.
+find_library(FL_SQLITE3_STATIC NAMES libsqlite3.a)
+if(FL_SQLITE3_STATIC)
+  set_target_properties(SQLite::SQLite3 PROPERTIES IMPORTED_LOCATION "${FL_SQLITE3_STATIC}")
+  set_property(TARGET SQLite::SQLite3 APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+               m ${CMAKE_DL_LIBS} Threads::Threads)
+endif()
 find_package(nlohmann_json 3 REQUIRED)
 find_package(glm REQUIRED)
 find_package(GTest REQUIRED)

@@ -134,21 +134,32 @@ void buildLand(SceneObject& root, const LevelLayout& layout, const LevelPlan& pl
     std::vector<float> nearD(cells, 1e30f);
     std::vector<int> nearI(cells, -1);
     const int span = static_cast<int>(std::ceil(kReach / kTerrainStep));
+    // The grid's coordinates once, and a sample's squared x distances once per sample rather
+    // than at every point of its window (the same sums, so the same nearest samples).
+    std::vector<float> gridX(static_cast<size_t>(cols)), dx2(static_cast<size_t>(cols));
+    for (int cx = 0; cx < cols; ++cx) gridX[static_cast<size_t>(cx)] = lo.x + cx * kTerrainStep;
     for (size_t i = 0; i < plan.centre.size(); ++i) {
         const glm::vec3 c = plan.centre[i];
         const int cx0 = static_cast<int>(std::lround((c.x - lo.x) / kTerrainStep));
         const int rz0 = static_cast<int>(std::lround((c.z - lo.y) / kTerrainStep));
-        for (int rz = std::max(0, rz0 - span); rz <= std::min(rows - 1, rz0 + span); ++rz)
-            for (int cx = std::max(0, cx0 - span); cx <= std::min(cols - 1, cx0 + span); ++cx) {
-                const float dx = lo.x + cx * kTerrainStep - c.x,
-                            dz = lo.y + rz * kTerrainStep - c.z;
-                const float d = dx * dx + dz * dz;
-                const size_t k = static_cast<size_t>(rz * cols + cx);
-                if (d < nearD[k]) {
-                    nearD[k] = d;
-                    nearI[k] = static_cast<int>(i);
+        const int cxLo = std::max(0, cx0 - span), cxHi = std::min(cols - 1, cx0 + span);
+        for (int cx = cxLo; cx <= cxHi; ++cx) {
+            const float dx = gridX[static_cast<size_t>(cx)] - c.x;
+            dx2[static_cast<size_t>(cx)] = dx * dx;
+        }
+        for (int rz = std::max(0, rz0 - span); rz <= std::min(rows - 1, rz0 + span); ++rz) {
+            const float dz = lo.y + rz * kTerrainStep - c.z;
+            const float dz2 = dz * dz;
+            float* rowD = nearD.data() + static_cast<size_t>(rz * cols);
+            int* rowI = nearI.data() + static_cast<size_t>(rz * cols);
+            for (int cx = cxLo; cx <= cxHi; ++cx) {
+                const float d = dx2[static_cast<size_t>(cx)] + dz2;
+                if (d < rowD[cx]) {
+                    rowD[cx] = d;
+                    rowI[cx] = static_cast<int>(i);
                 }
             }
+        }
     }
     std::vector<float> h(cells);
     for (int rz = 0; rz < rows; ++rz)

@@ -16,17 +16,27 @@ struct LogState {
     std::mutex mutex;
     std::ofstream file;
     bool quiet = false;
+    bool held = false;
+    std::string pending; // stderr lines held back, each with its newline
     std::deque<std::string> recent;
     uint64_t written = 0;
     std::unordered_map<std::string, Repeats> repeats; // error line -> its repeats
     ~LogState();
 };
+// Writes the held lines in one go.
+void writeOut(std::string& pending) {
+    if (pending.empty()) return;
+    std::fwrite(pending.data(), 1, pending.size(), stderr);
+    std::fflush(stderr);
+    pending.clear();
+}
 LogState& state() {
     static LogState s;
     return s;
 }
 constexpr size_t kRecent = 4000;
-constexpr size_t kMaxCauses = 1000; // distinct error lines counted at once
+constexpr size_t kMaxCauses = 1000;      // distinct error lines counted at once
+constexpr size_t kHeldBytes = 16 * 1024; // held lines are written when they reach this much
 
 std::string repeatedLine(const std::string& line, uint64_t times) {
     return line + " \u2026 repeated " + std::to_string(times) + (times == 1 ? " time" : " times");
@@ -38,6 +48,7 @@ bool milestone(uint64_t n) {
 } // namespace
 
 LogState::~LogState() {
+    writeOut(pending);
     // A run that ends without flushRepeats() still says how often its errors came back.
     for (auto& [line, r] : repeats)
         if (r.count > 1 + r.reported) {
@@ -109,16 +120,36 @@ void Log::writeLocked(std::string line) {
         s.file << line << '\n';
         s.file.flush();
     } else if (!s.quiet) {
-        std::fprintf(stderr, "%s\n", line.c_str());
+        s.pending += line.c_str(); // as printf's %s wrote it: up to a NUL
+        s.pending += '\n';
+        if (!s.held || line.rfind("error: ", 0) == 0 || s.pending.size() >= kHeldBytes)
+            flushLocked();
     }
     s.recent.push_back(std::move(line));
     if (s.recent.size() > kRecent) s.recent.pop_front();
+}
+
+void Log::flushLocked() {
+    writeOut(state().pending);
+}
+
+void Log::flush() {
+    std::lock_guard lock(state().mutex);
+    flushLocked();
+}
+
+void Log::hold(bool on) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.held = on;
+    if (!on) flushLocked();
 }
 
 bool Log::toFile(const std::string& path) {
     flushRepeats(); // counts belong to the file their first line went to
     auto& s = state();
     std::lock_guard lock(s.mutex);
+    writeOut(s.pending); // what was held belongs to stderr
     if (s.file.is_open()) s.file.close();
     if (path.empty()) return true;
     s.file.open(path, std::ios::app);

@@ -30,6 +30,12 @@ class Log {
     // then goes to stderr).
     static bool toFile(const std::string& path);
     static void setQuiet(bool quiet); // tests: keep lines in memory only
+    // While held, lines for stderr wait in memory until flush(), so that a run that logs in
+    // bursts writes each burst at once instead of a line at a time to whoever reads the other
+    // end of a pipe. Errors are written at once all the same (with what waited before them).
+    // Releasing the hold flushes. The file log is not affected.
+    static void hold(bool on);
+    static void flush();
     // `text` for a message: at most `max` bytes (cut on a character boundary) and, when cut, how
     // long it was, so that an argument of any size makes a line of sane length.
     static std::string excerpt(std::string_view text, size_t max = 160);
@@ -42,6 +48,7 @@ class Log {
     static void write(std::string line);
     static void writeLocked(std::string line);
     static void flushRepeatsLocked();
+    static void flushLocked();
 };
 
 } // namespace fl

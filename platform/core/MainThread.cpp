@@ -50,6 +50,7 @@ void MainThread::runPosted(const Runner& run) {
 #ifdef FL_THREAD_CHECKS
 void MainThread::check(const char* what) {
     if (!isMain()) {
+        Log::flush(); // what was held, before the process ends
         std::fprintf(stderr, "error: %s off the main thread; post it with MainThread::post\n",
                      what);
         std::abort();

@@ -21,14 +21,22 @@ void FrameStats::add(double s, int draws, long tris) {
     maxTriangles_ = std::max(maxTriangles_, tris);
 }
 
-double FrameStats::percentileMs(double p) const {
-    if (frames_.empty()) return 0;
-    std::vector<float> sorted(frames_);
-    std::sort(sorted.begin(), sorted.end());
-    // Nearest rank.
+namespace {
+
+// Nearest rank of frame times sorted ascending; 0 without frames.
+double rankOf(const std::vector<float>& sorted, double p) {
+    if (sorted.empty()) return 0;
     const double rank = std::ceil(std::clamp(p, 0.0, 100.0) / 100.0 * double(sorted.size()));
     const size_t i = rank < 1 ? 0 : std::min(sorted.size() - 1, size_t(rank) - 1);
     return sorted[i];
+}
+
+} // namespace
+
+double FrameStats::percentileMs(double p) const {
+    std::vector<float> sorted(frames_);
+    std::sort(sorted.begin(), sorted.end());
+    return rankOf(sorted, p);
 }
 
 double FrameStats::peakMemoryMb() {
@@ -71,12 +79,16 @@ double FrameStats::meanTriangles() const {
 }
 
 std::string FrameStats::summary() const {
+    // One sort for all four percentiles rather than one each.
+    std::vector<float> sorted(frames_);
+    std::sort(sorted.begin(), sorted.end());
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "stats: %zu frames, %.1f fps; frame ms p50 %.2f p90 %.2f p99 %.2f max %.2f; "
                   "draw calls per frame mean %.1f max %d; triangles per frame mean %.0f max %ld",
-                  frames_.size(), meanFps(), percentileMs(50), percentileMs(90), percentileMs(99),
-                  percentileMs(100), meanDrawCalls(), maxDraws_, meanTriangles(), maxTriangles_);
+                  frames_.size(), meanFps(), rankOf(sorted, 50), rankOf(sorted, 90),
+                  rankOf(sorted, 99), rankOf(sorted, 100), meanDrawCalls(), maxDraws_,
+                  meanTriangles(), maxTriangles_);
     return buf;
 }
 
