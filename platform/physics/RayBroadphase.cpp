@@ -11,7 +11,8 @@ constexpr float kPerColumn = 1 / 8.0f; // columns eight metres wide: a wheel's r
 constexpr int kWideColumns = 4;        // a box over more columns than this on either axis is wide
 constexpr uint32_t kBuckets = 1024;    // columns share buckets by a hash of their place
 constexpr int kMostRayColumns = 16;    // a longer ray looks at every proxy
-constexpr float kSlack = 1e-3f; // and a part in 10^5: far more than the rounding of the tree's test
+constexpr float kColumnSlack =
+    1e-3f; // and a part in 10^5: far more than the rounding of the tree's test
 constexpr uint32_t kMostIds = 1u << 22;
 
 uint32_t bucket(int32_t column, int32_t row) {
@@ -30,7 +31,7 @@ bool columnOf(float v, int32_t& out) {
 
 // The columns and rows from (x0, z0) to (x1, z1); false when they cannot be filed.
 bool spanOf(float x0, float z0, float x1, float z1, int32_t s[4]) {
-    auto slack = [](float v) { return kSlack + std::abs(v) * 1e-5f; };
+    auto slack = [](float v) { return kColumnSlack + std::abs(v) * 1e-5f; };
     return columnOf(x0 - slack(x0), s[0]) && columnOf(x1 + slack(x1), s[1]) &&
            columnOf(z0 - slack(z0), s[2]) && columnOf(z1 + slack(z1), s[3]);
 }
@@ -123,7 +124,7 @@ void RayBroadphase::file(uint32_t place) {
     // for the slack spanOf adds.
     auto within = [](int32_t column, float side) {
         const float edge = static_cast<float>(column) / kPerColumn;
-        return edge + side * 2 * (kSlack + std::abs(edge) * 1e-5f);
+        return edge + side * 2 * (kColumnSlack + std::abs(edge) * 1e-5f);
     };
     e.inside[0] = within(s[0], 1);
     e.inside[1] = within(s[2], 1);
