@@ -56,7 +56,6 @@ class UiPainter {
 
     const UiAssets& assets_;
     int placeholders_ = 0;
-    float time_ = 0;
     std::set<std::string> reported_; // sprite names already logged as missing
     std::vector<std::string_view> lines_;
     std::vector<ImVec2> lineBuffer_; // a polyline's points in window pixels
